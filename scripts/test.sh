@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Harkwell and runs every test: the normal build (with the app), a second
+# build of everything but the app under AddressSanitizer and UBSan, and short
+# bounded fuzzing runs when clang is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+
+jobs=$(nproc)
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 0700 "$XDG_RUNTIME_DIR"
+
+echo "== build (tests) =="
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARKWELL_BUILD_TESTS=ON >/dev/null
+cmake --build build/test -j "$jobs"
+echo "== tests =="
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+
+echo "== build (AddressSanitizer + UBSan, without the app) =="
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARKWELL_SANITIZE=ON \
+  -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+echo "== tests under sanitizers =="
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitizer
+
+if command -v clang++-14 >/dev/null; then
+  echo "== fuzzing (bounded) =="
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHARKWELL_FUZZ=ON -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  for f in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    corpus="build/fuzz/corpus/$name"; mkdir -p "$corpus"
+    seeds="fuzz/seeds/${name#fuzz_}"
+    [ -d "$seeds" ] || seeds=""
+    echo "-- $name"
+    "$f" -max_total_time=20 -timeout=10 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+  done
+fi
+echo "All test stages passed."
