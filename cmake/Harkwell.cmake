@@ -27,3 +27,34 @@ function(harkwell_test)
     HARKWELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
 endfunction()
+
+if(HARKWELL_FUZZ)
+  # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# harkwell_bench(NAME name SOURCES ... LIBS ...): a Google Benchmark program,
+# built only with HARKWELL_BUILD_BENCH and never part of the test run.
+function(harkwell_bench)
+  if(NOT HARKWELL_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  harkwell_warnings(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# harkwell_fuzzer(NAME fuzz_x SOURCES ... LIBS ...): a libFuzzer target, built
+# only with HARKWELL_FUZZ (clang). scripts/test.sh runs each for a bounded time,
+# seeded from fuzz/seeds/<x>/ when that folder exists.
+function(harkwell_fuzzer)
+  if(NOT HARKWELL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -29,8 +29,7 @@ if command -v clang++-14 >/dev/null; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHARKWELL_FUZZ=ON -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
-  for f in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+  for f in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
     name=$(basename "$f")
     corpus="build/fuzz/corpus/$name"; mkdir -p "$corpus"
     seeds="fuzz/seeds/${name#fuzz_}"
