@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
 jobs=$(nproc)
+summary=$(mktemp)
+run_ctest() {
+  ctest "$@" 2>&1 | tee -a "$summary"
+}
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 
@@ -14,7 +18,7 @@ echo "== build (tests) =="
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARKWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build/test -j "$jobs"
 echo "== tests =="
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+run_ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build (AddressSanitizer + UBSan, without the app) =="
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARKWELL_SANITIZE=ON \
@@ -22,7 +26,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARKWELL_SANITIZE=O
 cmake --build build/asan -j "$jobs"
 echo "== tests under sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitizer
+  run_ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitizer
 
 if command -v clang++-14 >/dev/null; then
   echo "== fuzzing (bounded) =="
@@ -38,4 +42,9 @@ if command -v clang++-14 >/dev/null; then
     "$f" -max_total_time=20 -timeout=10 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
   done
 fi
+# One closing line for both ctest runs together.
+total=0; failed=0
+while read -r f t; do total=$((total + t)); failed=$((failed + f)); done < <(
+  sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$summary")
 echo "All test stages passed."
+echo "$((total - failed)) passed, $failed failed"
