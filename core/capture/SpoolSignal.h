@@ -1,0 +1,53 @@
+#pragma once
+// The spool's change signal. After each append the hook program pokes the app
+// so a running app drains at once; the app also polls every 5 s, so a lost
+// signal only delays ingestion.
+//
+// On Linux the signal is a Unix datagram socket, spool/signal.sock in the data
+// folder, bound by the app. Posting sends one byte without blocking and ignores
+// every error (no app, stale socket, full queue). The data folder's 0700 mode
+// keeps other users out.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/capture/HarkwellPaths.h"
+
+namespace harkwell {
+
+namespace SpoolSignal {
+
+// The notification's name, kept for logs and diagnostics.
+inline constexpr std::string_view name = "com.harkwell.spool.changed";
+
+// Fire and forget: one non-blocking sendto of one byte to paths.spoolSignalSocket().
+void post(const HarkwellPaths& paths) noexcept;
+
+}  // namespace SpoolSignal
+
+// The app's end of the signal. Binds spool/signal.sock (creating the spool
+// folder), replacing a stale socket file that nobody listens on; when another
+// process is still listening there, throws FileSystemError("bind", EADDRINUSE).
+// fd() is non-blocking and close-on-exec: wrap it in a notifier and call drain()
+// on every wake, which reads every queued datagram so a burst wakes once.
+class SpoolSignalListener {
+public:
+    explicit SpoolSignalListener(const HarkwellPaths& paths);
+    ~SpoolSignalListener();
+    SpoolSignalListener(const SpoolSignalListener&) = delete;
+    SpoolSignalListener& operator=(const SpoolSignalListener&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& socketPath() const { return path_; }
+    // Reads and discards every queued datagram; returns how many there were.
+    size_t drain();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    unsigned long long inode_ = 0;
+};
+
+}  // namespace harkwell
