@@ -1,0 +1,40 @@
+#pragma once
+// Runs a short-lived child program and collects its standard output, giving up
+// after a time-out. Used for the agents' "--version" probes, where a hanging or
+// chatty executable must never stall detection.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harkwell {
+
+namespace ProcessRunner {
+
+struct Result {
+    // The exit code for a normal exit; the signal number when a signal ended the child.
+    int32_t status = 0;
+    // Standard output cut to the byte limit, invalid UTF-8 replaced by U+FFFD.
+    std::string output;
+
+    bool operator==(const Result&) const = default;
+};
+
+// Runs the program at `path` (no PATH search, no shell) with `arguments`,
+// inherited environment and working folder; standard input and standard error
+// are the null device. Returns nothing when the program cannot be started or
+// does not finish (end of output and exit) within `timeoutSeconds`. The child
+// runs in its own process group; on time-out the group gets SIGTERM, then
+// SIGKILL one second later, and the child is always reaped before returning.
+// Output past `maxOutputBytes` is read and discarded so the child never blocks.
+std::optional<Result> run(const std::string& path, const std::vector<std::string>& arguments,
+                          double timeoutSeconds, size_t maxOutputBytes);
+
+// `bytes` as UTF-8 text with each invalid sequence (maximal subpart) replaced by U+FFFD.
+std::string decodeUTF8Lossy(std::string_view bytes);
+
+}  // namespace ProcessRunner
+}  // namespace harkwell
