@@ -1,0 +1,120 @@
+#include "core/capture/HarkwellPaths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace harkwell {
+
+FileSystemError::FileSystemError(std::string operation, std::string path, int errnoValue)
+    : std::system_error(errnoValue, std::generic_category(), operation + " " + path),
+      operation_(std::move(operation)),
+      path_(std::move(path)) {}
+
+std::string userHomeFolder() {
+    // HOME first: the agents find ~/.claude and ~/.codex through it, and the
+    // paths we write for them must agree.
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    size_t size = suggested > 0 ? static_cast<size_t>(suggested) : 4096;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        std::vector<char> buffer(size);
+        struct passwd entry {};
+        struct passwd* result = nullptr;
+        int rc = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result);
+        if (rc == ERANGE) {
+            size *= 4;
+            continue;
+        }
+        if (rc == 0 && result != nullptr && result->pw_dir != nullptr && result->pw_dir[0] == '/') {
+            return result->pw_dir;
+        }
+        break;
+    }
+    return "";
+}
+
+namespace {
+
+std::string stripTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+HarkwellPaths::HarkwellPaths(std::string home) : home(stripTrailingSlashes(std::move(home))) {}
+
+std::string HarkwellPaths::defaultHome() {
+    std::string user = userHomeFolder();
+    if (user.empty()) user = "/";
+    user = stripTrailingSlashes(user);
+    if (user == "/") return "/.local/share/Harkwell";
+    return user + "/.local/share/Harkwell";
+}
+
+HarkwellPaths HarkwellPaths::standard() {
+    return HarkwellPaths(defaultHome());
+}
+
+namespace {
+
+std::string join(const std::string& home, const char* relative) {
+    if (home == "/") return std::string("/") + relative;
+    if (home.empty()) return relative;
+    return home + "/" + relative;
+}
+
+}  // namespace
+
+std::string HarkwellPaths::spoolDirectory() const { return join(home, "spool"); }
+std::string HarkwellPaths::activeSpoolFile() const { return join(home, "spool/events.jsonl"); }
+std::string HarkwellPaths::spoolLockFile() const { return join(home, "spool/spool.lock"); }
+std::string HarkwellPaths::spoolSignalSocket() const { return join(home, "spool/signal.sock"); }
+std::string HarkwellPaths::logsDirectory() const { return join(home, "logs"); }
+std::string HarkwellPaths::helperLogFile() const { return join(home, "logs/helper.log"); }
+std::string HarkwellPaths::appLogFile() const { return join(home, "logs/app.log"); }
+std::string HarkwellPaths::databaseFile() const { return join(home, "Harkwell.sqlite"); }
+std::string HarkwellPaths::backupsDirectory() const { return join(home, "backups"); }
+std::string HarkwellPaths::binDirectory() const { return join(home, "bin"); }
+std::string HarkwellPaths::installedHelper() const { return join(home, "bin/harkwell-hook"); }
+std::string HarkwellPaths::editorsDirectory() const { return join(home, "editors"); }
+std::string HarkwellPaths::editorRequestsDirectory() const { return join(home, "editors/requests"); }
+
+void HarkwellPaths::ensureDirectory(const std::string& folder) {
+    if (folder.empty()) throw FileSystemError("mkdir", folder, ENOENT);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return;
+        throw FileSystemError("mkdir", folder, EEXIST);
+    }
+    // Walk down from the top, creating what is missing. Each prefix ends just
+    // before a "/", so "a//b" and a trailing "/" are handled alike.
+    std::string path = stripTrailingSlashes(folder);
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        if (path[i - 1] == '/') continue;
+        std::string prefix = path.substr(0, i);
+        // 0700 exactly, whatever the umask: the folders hold private data.
+        if (::mkdir(prefix.c_str(), 0700) == 0) {
+            ::chmod(prefix.c_str(), 0700);
+            continue;
+        }
+        int error = errno;
+        if (error == EEXIST) {
+            if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            throw FileSystemError("mkdir", prefix, i == path.size() ? EEXIST : ENOTDIR);
+        }
+        // A parent we may not create in may still exist (e.g. EACCES on "/home").
+        if (i != path.size() && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        throw FileSystemError("mkdir", prefix, error);
+    }
+}
+
+}  // namespace harkwell

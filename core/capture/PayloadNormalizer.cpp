@@ -1,0 +1,245 @@
+#include "core/capture/PayloadNormalizer.h"
+
+namespace harkwell {
+
+using nlohmann::json;
+
+std::string_view rawValue(PayloadSource value) {
+    switch (value) {
+        case PayloadSource::claudeCodeHook: return "claude-code";
+        case PayloadSource::codexHook: return "codex";
+        case PayloadSource::codexNotify: return "codex-notify";
+    }
+    return "";
+}
+
+Provider provider(PayloadSource value) {
+    return value == PayloadSource::claudeCodeHook ? Provider::claudeCode : Provider::codexCLI;
+}
+
+EventChannel channel(PayloadSource value) {
+    return value == PayloadSource::codexNotify ? EventChannel::notify : EventChannel::hook;
+}
+
+// ---- NormalizationError
+
+NormalizationError::NormalizationError(Kind kind, int64_t bytes) : kind_(kind), bytes_(bytes) {
+    switch (kind) {
+        case Kind::payloadTooLarge: code_ = "payload-too-large(" + std::to_string(bytes) + ")"; break;
+        case Kind::emptyPayload: code_ = "empty-payload"; break;
+        case Kind::invalidJSON: code_ = "invalid-json"; break;
+        case Kind::notAnObject: code_ = "not-an-object"; break;
+    }
+}
+
+NormalizationError NormalizationError::payloadTooLarge(int64_t bytes) { return {Kind::payloadTooLarge, bytes}; }
+NormalizationError NormalizationError::emptyPayload() { return {Kind::emptyPayload, 0}; }
+NormalizationError NormalizationError::invalidJSON() { return {Kind::invalidJSON, 0}; }
+NormalizationError NormalizationError::notAnObject() { return {Kind::notAnObject, 0}; }
+
+// ---- FieldSanitizer
+
+namespace FieldSanitizer {
+
+namespace {
+
+bool isTokenByte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == ':' || c == '_';
+}
+
+}  // namespace
+
+std::optional<std::string> token(const json* value, size_t maxLength) {
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    const auto& text = value->get_ref<const std::string&>();
+    if (text.empty() || text.size() > maxLength) return std::nullopt;
+    // Every allowed character is ASCII, so checking bytes checks scalars: any
+    // byte of a multi-byte sequence is outside the set.
+    for (unsigned char c : text) {
+        if (!isTokenByte(c)) return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> identifier(const json* value, size_t maxLength) {
+    return token(value, maxLength);
+}
+
+std::optional<std::string> path(const json* value, size_t maxLength) {
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    const auto& text = value->get_ref<const std::string&>();
+    if (text.empty() || text.front() != '/' || text.size() > maxLength) return std::nullopt;
+    // Bytes below 0x20 and 0x7F never occur inside a multi-byte UTF-8 sequence,
+    // so a byte check equals the scalar check.
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+    }
+    // The text is all ASCII up to its last byte when it ends in "/", so byte
+    // length and character count agree for the "at least two" rule.
+    size_t end = text.size();
+    while (end >= 2 && text[end - 1] == '/') --end;
+    return text.substr(0, end);
+}
+
+}  // namespace FieldSanitizer
+
+// ---- PayloadNormalizer
+
+namespace PayloadNormalizer {
+
+namespace {
+
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> tokenAt(const json& payload, const char* key, size_t maxLength) {
+    return FieldSanitizer::token(member(payload, key), maxLength);
+}
+
+std::optional<std::string> identifierAt(const json& payload, const char* key) {
+    return FieldSanitizer::identifier(member(payload, key), identifierMaxLength);
+}
+
+std::optional<std::string> pathAt(const json& payload, const char* key) {
+    return FieldSanitizer::path(member(payload, key), pathMaxLength);
+}
+
+// Reads the event name; when there is one, stores it and returns it.
+std::optional<std::string> takeEventName(const json& payload, const char* key, AgentEvent& event) {
+    auto name = tokenAt(payload, key, nameMaxLength);
+    if (name) event.eventType = *name;
+    return name;
+}
+
+}  // namespace
+
+void mapClaudeCode(const json& payload, AgentEvent& event) {
+    event.sessionID = identifierAt(payload, "session_id");
+    event.cwd = pathAt(payload, "cwd");
+    auto name = takeEventName(payload, "hook_event_name", event);
+    if (!name) return;
+
+    if (*name == "SessionStart") {
+        event.category = EventCategory::sessionStarted;
+        event.detail.sessionSource = tokenAt(payload, "source", nameMaxLength);
+    } else if (*name == "UserPromptSubmit") {
+        event.category = EventCategory::promptSubmitted;
+    } else if (*name == "PermissionRequest") {
+        event.category = EventCategory::attentionRequested;
+        event.attention = AttentionKind::permission;
+        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
+    } else if (*name == "Notification") {
+        event.detail.notificationType = tokenAt(payload, "notification_type", nameMaxLength);
+        const auto& type = event.detail.notificationType;
+        if (type == "permission_prompt") {
+            event.category = EventCategory::attentionRequested;
+            event.attention = AttentionKind::permission;
+        } else if (type == "elicitation_dialog" || type == "elicitation_url_dialog") {
+            event.category = EventCategory::attentionRequested;
+            event.attention = AttentionKind::input;
+        } else {
+            event.category = EventCategory::informational;
+        }
+    } else if (*name == "PostToolUse") {
+        event.category = EventCategory::activity;
+        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
+    } else if (*name == "Stop") {
+        event.category = EventCategory::turnCompleted;
+    } else if (*name == "StopFailure") {
+        event.category = EventCategory::turnFailed;
+        event.detail.errorType = tokenAt(payload, "error", nameMaxLength);
+    } else if (*name == "SessionEnd") {
+        event.category = EventCategory::sessionEnded;
+        event.detail.endReason = tokenAt(payload, "reason", nameMaxLength);
+    } else {
+        event.category = EventCategory::unrecognized;
+    }
+}
+
+void mapCodexHook(const json& payload, AgentEvent& event) {
+    event.sessionID = identifierAt(payload, "session_id");
+    event.turnID = identifierAt(payload, "turn_id");
+    event.cwd = pathAt(payload, "cwd");
+    auto name = takeEventName(payload, "hook_event_name", event);
+    if (!name) return;
+
+    if (*name == "SessionStart") {
+        event.category = EventCategory::sessionStarted;
+        event.detail.sessionSource = tokenAt(payload, "source", nameMaxLength);
+    } else if (*name == "UserPromptSubmit") {
+        event.category = EventCategory::promptSubmitted;
+    } else if (*name == "PermissionRequest") {
+        event.category = EventCategory::attentionRequested;
+        event.attention = AttentionKind::permission;
+        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
+    } else if (*name == "PostToolUse") {
+        event.category = EventCategory::activity;
+        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
+    } else if (*name == "Stop") {
+        event.category = EventCategory::turnCompleted;
+    } else if (*name == "Interrupt") {
+        event.category = EventCategory::turnInterrupted;
+    } else if (*name == "SessionEnd") {
+        event.category = EventCategory::sessionEnded;
+        event.detail.endReason = tokenAt(payload, "reason", nameMaxLength);
+    } else {
+        event.category = EventCategory::unrecognized;
+    }
+}
+
+void mapCodexNotify(const json& payload, AgentEvent& event) {
+    event.sessionID = identifierAt(payload, "thread-id");
+    event.turnID = identifierAt(payload, "turn-id");
+    event.cwd = pathAt(payload, "cwd");
+    auto name = takeEventName(payload, "type", event);
+    if (!name) return;
+
+    if (*name == "agent-turn-complete") {
+        event.category = EventCategory::turnCompleted;
+    } else {
+        event.category = EventCategory::unrecognized;
+    }
+}
+
+AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin origin, Date observedAt,
+                     const Uuid& id) {
+    if (payload.empty()) throw NormalizationError::emptyPayload();
+    // The bound is checked on the byte count, so an oversized payload is never parsed.
+    if (payload.size() > maxPayloadBytes) {
+        throw NormalizationError::payloadTooLarge(static_cast<int64_t>(payload.size()));
+    }
+
+    json object;
+    try {
+        object = json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
+    } catch (const json::exception&) {
+        throw NormalizationError::invalidJSON();
+    }
+    if (object.is_discarded()) throw NormalizationError::invalidJSON();
+    if (!object.is_object()) throw NormalizationError::notAnObject();
+
+    AgentEvent event;
+    event.schema = AgentEvent::currentSchema;
+    event.id = id;
+    event.provider = provider(source);
+    event.channel = channel(source);
+    event.origin = origin;
+    event.eventType = "Unknown";
+    event.category = EventCategory::unrecognized;
+    event.observedAt = observedAt;
+    event.adapterVersion = std::string(adapterVersion);
+
+    switch (source) {
+        case PayloadSource::claudeCodeHook: mapClaudeCode(object, event); break;
+        case PayloadSource::codexHook: mapCodexHook(object, event); break;
+        case PayloadSource::codexNotify: mapCodexNotify(object, event); break;
+    }
+    return event;
+}
+
+}  // namespace PayloadNormalizer
+}  // namespace harkwell

@@ -1,0 +1,96 @@
+#include "core/capture/SpoolDrainer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/capture/EventCoding.h"
+#include "core/capture/SpoolWriter.h"
+
+namespace harkwell {
+
+namespace {
+
+std::string readWholeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileSystemError("open", path, errno);
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            data.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        int error = errno;
+        ::close(fd);
+        throw FileSystemError("read", path, error);
+    }
+    ::close(fd);
+    return data;
+}
+
+bool activeFileHasData(const HarkwellPaths& paths) {
+    struct stat st {};
+    return ::stat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
+    {
+        SpoolLock lock(paths, lockTimeout);
+        if (activeFileHasData(paths)) {
+            std::string segment = paths.spoolDirectory() + "/" +
+                                  SpoolFileName::make(SpoolFileName::Prefix::ingest, currentDate());
+            if (::rename(paths.activeSpoolFile().c_str(), segment.c_str()) != 0) {
+                throw SpoolError::io("claim", errno);
+            }
+        }
+    }
+    std::vector<std::string> result;
+    for (auto& entry : SpoolFileName::pendingFiles(paths.spoolDirectory())) result.push_back(std::move(entry.url));
+    return result;
+}
+
+SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
+    std::string data = readWholeFile(segment);
+    SpoolReadResult result;
+    std::string_view rest(data);
+    while (!rest.empty()) {
+        size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+        if (line.empty()) continue;
+        try {
+            AgentEvent event = EventCoding::decodeLine(line);
+            if (event.schema > AgentEvent::currentSchema) {
+                ++result.invalidLineCount;
+                continue;
+            }
+            result.events.push_back(std::move(event));
+        } catch (const DecodingError&) {
+            ++result.invalidLineCount;
+        } catch (const nlohmann::json::exception&) {
+            ++result.invalidLineCount;
+        }
+    }
+    return result;
+}
+
+void SpoolDrainer::remove(const std::string& segment) const {
+    ::unlink(segment.c_str());
+}
+
+int64_t SpoolDrainer::pendingSegmentCount() const {
+    int64_t count = activeFileHasData(paths) ? 1 : 0;
+    return count + static_cast<int64_t>(SpoolFileName::pendingFiles(paths.spoolDirectory()).size());
+}
+
+}  // namespace harkwell

@@ -1,0 +1,105 @@
+#include "core/capture/SpoolSignal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace harkwell {
+
+namespace {
+
+// Fills `address` for `path`; false when the path does not fit sun_path.
+bool makeAddress(const std::string& path, sockaddr_un& address, socklen_t& length) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+namespace SpoolSignal {
+
+void post(const HarkwellPaths& paths) noexcept {
+    try {
+        sockaddr_un address;
+        socklen_t length = 0;
+        if (!makeAddress(paths.spoolSignalSocket(), address, length)) return;
+        int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return;
+        const char byte = 1;
+        // Fire and forget: no listener, a stale socket file or a full queue all
+        // end here silently; the app's poll picks the event up anyway.
+        (void)::sendto(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
+        ::close(fd);
+    } catch (...) {
+    }
+}
+
+}  // namespace SpoolSignal
+
+SpoolSignalListener::SpoolSignalListener(const HarkwellPaths& paths) : path_(paths.spoolSignalSocket()) {
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!makeAddress(path_, address, length)) throw FileSystemError("bind", path_, ENAMETOOLONG);
+
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0) throw FileSystemError("socket", path_, errno);
+
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(fd_, raw, length) != 0) {
+        int error = errno;
+        if (error == EADDRINUSE) {
+            // A socket file is there. If nobody receives on it (the app that
+            // bound it is gone), it is stale and may be replaced; a live
+            // listener is left alone.
+            int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            bool alive = probe >= 0 && ::connect(probe, raw, length) == 0;
+            int probeError = errno;
+            if (probe >= 0) ::close(probe);
+            if (!alive && (probeError == ECONNREFUSED || probeError == ENOENT)) {
+                ::unlink(path_.c_str());
+                error = ::bind(fd_, raw, length) == 0 ? 0 : errno;
+            }
+        }
+        if (error != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            throw FileSystemError("bind", path_, error);
+        }
+    }
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) inode_ = st.st_ino;
+}
+
+SpoolSignalListener::~SpoolSignalListener() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    // Remove the socket file only while it is still ours; a later listener
+    // may have replaced it.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode_) ::unlink(path_.c_str());
+}
+
+size_t SpoolSignalListener::drain() {
+    size_t count = 0;
+    char buffer[64];
+    for (;;) {
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n >= 0) {
+            ++count;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        break;  // EAGAIN: the queue is empty
+    }
+    return count;
+}
+
+}  // namespace harkwell
