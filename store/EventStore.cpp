@@ -1,0 +1,265 @@
+#include "store/EventStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/capture/EventCoding.h"
+#include "core/capture/HarkwellPaths.h"
+#include "store/Utf8Text.h"
+
+namespace harkwell {
+
+namespace {
+
+using Value = SQLiteDatabase::Value;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS events (\n"
+    "    seq INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    id TEXT NOT NULL UNIQUE,\n"
+    "    provider TEXT NOT NULL,\n"
+    "    session_id TEXT,\n"
+    "    observed_at REAL NOT NULL,\n"
+    "    ingested_at REAL NOT NULL,\n"
+    "    effect TEXT NOT NULL,\n"
+    "    status_after TEXT,\n"
+    "    event_json TEXT NOT NULL\n"
+    ");\n"
+    "CREATE INDEX IF NOT EXISTS events_by_session ON events(provider, session_id, observed_at);\n"
+    "CREATE INDEX IF NOT EXISTS events_by_time ON events(observed_at);\n"
+    "CREATE TABLE IF NOT EXISTS sessions (\n"
+    "    storage_id TEXT PRIMARY KEY,\n"
+    "    provider TEXT NOT NULL,\n"
+    "    session_id TEXT NOT NULL,\n"
+    "    last_seen_at REAL NOT NULL,\n"
+    "    snapshot_json TEXT NOT NULL\n"
+    ");\n"
+    "CREATE TABLE IF NOT EXISTS notification_log (\n"
+    "    dedupe_key TEXT PRIMARY KEY,\n"
+    "    delivered_at REAL NOT NULL\n"
+    ");\n";
+
+Value text(std::string_view value) { return Value::text(std::string(value)); }
+Value optionalText(const std::optional<std::string>& value) {
+    return value ? Value::text(*value) : Value::null();
+}
+Value real(Date date) { return Value::real(unixSeconds(date)); }
+
+// Stored times come from millisecond dates, so the nearest millisecond is the
+// exact original; flooring could lose one to the binary fraction.
+Date storedDate(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 9.0e12) return dateFromUnixSeconds(seconds);
+    return Date{std::chrono::milliseconds{std::llround(seconds * 1000.0)}};
+}
+
+std::optional<double> number(const Value& value) {
+    if (auto r = value.asReal()) return *r;
+    if (auto i = value.asInteger()) return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+// Creates the file 0600 if it is missing, so it is never briefly readable by
+// others, and narrows an existing file to 0600. Failures are left for SQLite's
+// own open to report.
+void prepareDatabaseFile(const std::string& url) {
+    int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(url.c_str(), 0600);
+}
+
+}  // namespace
+
+EventStore::EventStore(const std::string& url) {
+    auto parent = std::filesystem::path(url).parent_path();
+    if (!parent.empty()) HarkwellPaths::ensureDirectory(parent.string());
+    prepareDatabaseFile(url);
+    db_ = std::make_unique<SQLiteDatabase>(url);
+    db_->execute(kSchema);
+    auto statement = db_->prepare("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', ?)");
+    statement.bind({text("1")});
+    stepWrite(statement);
+}
+
+void EventStore::stepWrite(SQLiteDatabase::Statement& statement) {
+    int rc = statement.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const char* message = sqlite3_errmsg(statement.db());
+        throw SQLiteError(rc, message != nullptr ? message : "unknown");
+    }
+}
+
+bool EventStore::contains(const Uuid& eventID) {
+    auto statement = db_->prepare("SELECT 1 FROM events WHERE id = ? LIMIT 1");
+    return !statement.bind({text(eventID.string())}).rows().empty();
+}
+
+bool EventStore::insert(const AgentEvent& event, EventEffect effect, std::optional<SessionStatus> statusAfter,
+                        Date ingestedAt) {
+    std::string json = EventCoding::dump(EventCoding::encode(event));
+    auto statement = db_->prepare(
+        "INSERT OR IGNORE INTO events (id, provider, session_id, observed_at, ingested_at, effect, status_after, "
+        "event_json)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    statement.bind({
+        text(event.id.string()),
+        text(rawValue(event.provider)),
+        optionalText(event.sessionID),
+        real(event.observedAt),
+        real(ingestedAt),
+        text(rawValue(effect)),
+        statusAfter ? text(rawValue(*statusAfter)) : Value::null(),
+        Value::text(std::move(json)),
+    });
+    stepWrite(statement);
+    return db_->changes() > 0;
+}
+
+std::vector<StoredEvent> EventStore::events(const std::optional<SessionKey>& session, int64_t limit) {
+    const std::string columns = "SELECT seq, effect, status_after, ingested_at, event_json";
+    std::vector<SQLiteDatabase::Row> rows;
+    if (session) {
+        auto statement = db_->prepare(columns +
+                                      " FROM events WHERE provider = ? AND session_id = ?\n"
+                                      "ORDER BY observed_at DESC, seq DESC LIMIT ?");
+        rows = statement.bind({text(rawValue(session->provider)), text(session->sessionID), Value::integer(limit)})
+                   .rows();
+    } else {
+        auto statement = db_->prepare(columns + " FROM events ORDER BY observed_at DESC, seq DESC LIMIT ?");
+        rows = statement.bind({Value::integer(limit)}).rows();
+    }
+    std::vector<StoredEvent> result;
+    result.reserve(rows.size());
+    for (const auto& row : rows) {
+        if (row.values.size() < 5) continue;
+        auto seq = row.values[0].asInteger();
+        auto effectText = row.values[1].asText();
+        auto ingested = number(row.values[3]);
+        auto json = row.values[4].asText();
+        if (seq == nullptr || effectText == nullptr || !ingested || json == nullptr) continue;
+        auto effect = enumFromRaw<EventEffect>(*effectText);
+        if (!effect) continue;
+        AgentEvent event;
+        try {
+            event = EventCoding::decodeEvent(nlohmann::json::parse(*json));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::optional<SessionStatus> status;
+        if (auto statusText = row.values[2].asText()) status = enumFromRaw<SessionStatus>(*statusText);
+        result.emplace_back(*seq, std::move(event), *effect, status, storedDate(*ingested));
+    }
+    return result;
+}
+
+int64_t EventStore::eventCount() {
+    auto rows = db_->prepare("SELECT COUNT(*) FROM events").rows();
+    if (rows.empty() || rows[0].values.empty()) return 0;
+    auto count = rows[0].values[0].asInteger();
+    return count != nullptr ? *count : 0;
+}
+
+void EventStore::upsert(const SessionSnapshot& snapshot) {
+    std::string json = EventCoding::encodeSnapshotText(snapshot);
+    auto statement = db_->prepare(
+        "INSERT INTO sessions (storage_id, provider, session_id, last_seen_at, snapshot_json) VALUES (?, ?, ?, ?, "
+        "?)\nON CONFLICT(storage_id) DO UPDATE SET last_seen_at = excluded.last_seen_at, snapshot_json = "
+        "excluded.snapshot_json");
+    statement.bind({
+        text(snapshot.key.storageID()),
+        text(rawValue(snapshot.key.provider)),
+        text(snapshot.key.sessionID),
+        real(snapshot.lastSeenAt),
+        Value::text(std::move(json)),
+    });
+    stepWrite(statement);
+}
+
+std::vector<SessionSnapshot> EventStore::loadSessions() {
+    auto rows = db_->prepare("SELECT snapshot_json FROM sessions ORDER BY last_seen_at DESC").rows();
+    std::vector<SessionSnapshot> result;
+    result.reserve(rows.size());
+    for (const auto& row : rows) {
+        if (row.values.empty()) continue;
+        auto json = row.values[0].asText();
+        if (json == nullptr) continue;
+        try {
+            result.push_back(EventCoding::decodeSnapshotText(*json));
+        } catch (const std::exception&) {
+            // A damaged row must not hide the others.
+        }
+    }
+    return result;
+}
+
+void EventStore::deleteSessionRows(const SessionKey& key) {
+    const std::string storageID = key.storageID();
+    auto events = db_->prepare("DELETE FROM events WHERE provider = ? AND session_id = ?");
+    events.bind({text(rawValue(key.provider)), text(key.sessionID)});
+    stepWrite(events);
+
+    auto sessions = db_->prepare("DELETE FROM sessions WHERE storage_id = ?");
+    sessions.bind({text(storageID)});
+    stepWrite(sessions);
+
+    // A literal, case-sensitive prefix test: LIKE would treat "_" and "%" in a
+    // session identifier as wildcards and ignore letter case, deleting other
+    // sessions' delivery times.
+    const std::string prefix = storageID + "|";
+    auto log = db_->prepare("DELETE FROM notification_log WHERE substr(dedupe_key, 1, length(?1)) = ?1");
+    log.bind({text(prefix)});
+    stepWrite(log);
+}
+
+void EventStore::deleteAllRows() { db_->execute("DELETE FROM events; DELETE FROM sessions; DELETE FROM notification_log;"); }
+
+int64_t EventStore::pruneRows(Date cutoff) {
+    auto events = db_->prepare("DELETE FROM events WHERE observed_at < ?");
+    events.bind({real(cutoff)});
+    stepWrite(events);
+    int64_t deleted = db_->changes();
+
+    auto sessions = db_->prepare("DELETE FROM sessions WHERE last_seen_at < ?");
+    sessions.bind({real(cutoff)});
+    stepWrite(sessions);
+
+    auto log = db_->prepare("DELETE FROM notification_log WHERE delivered_at < ?");
+    log.bind({real(cutoff)});
+    stepWrite(log);
+    return deleted;
+}
+
+void EventStore::deleteSession(const SessionKey& key) {
+    db_->transaction([&] { deleteSessionRows(key); });
+}
+
+void EventStore::deleteAllHistory() {
+    db_->transaction([&] { deleteAllRows(); });
+}
+
+int64_t EventStore::prune(Date cutoff) {
+    return db_->transaction([&] { return pruneRows(cutoff); });
+}
+
+std::optional<Date> EventStore::lastDelivered(const std::string& dedupeKey) {
+    auto statement = db_->prepare("SELECT delivered_at FROM notification_log WHERE dedupe_key = ?");
+    auto rows = statement.bind({text(dedupeKey)}).rows();
+    if (rows.empty() || rows[0].values.empty()) return std::nullopt;
+    auto seconds = number(rows[0].values[0]);
+    if (!seconds) return std::nullopt;
+    return storedDate(*seconds);
+}
+
+void EventStore::recordDelivery(const std::string& dedupeKey, Date at) {
+    auto statement = db_->prepare(
+        "INSERT INTO notification_log (dedupe_key, delivered_at) VALUES (?, ?)\n"
+        "ON CONFLICT(dedupe_key) DO UPDATE SET delivered_at = excluded.delivered_at");
+    statement.bind({text(dedupeKey), real(at)});
+    stepWrite(statement);
+}
+
+}  // namespace harkwell

@@ -1,0 +1,92 @@
+#pragma once
+// The app's local database (Harkwell.sqlite): every ingested event with its
+// effect and the session status after it, the latest snapshot of every
+// session, and the last delivery time per notification de-duplication key.
+// Events and snapshots are kept as their JSON record plus query columns; times
+// are REAL Unix seconds.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/capture/AgentEvent.h"
+#include "core/capture/Date.h"
+#include "core/capture/Uuid.h"
+#include "core/sessions/SessionReducer.h"
+#include "core/sessions/SessionSnapshot.h"
+#include "store/SQLiteDatabase.h"
+
+namespace harkwell {
+
+struct StoredEvent {
+    int64_t seq = 0;
+    AgentEvent event;
+    EventEffect effect = EventEffect::noSession;
+    std::optional<SessionStatus> statusAfter;
+    Date ingestedAt{};
+
+    StoredEvent() = default;
+    StoredEvent(int64_t seq, AgentEvent event, EventEffect effect, std::optional<SessionStatus> statusAfter,
+                Date ingestedAt)
+        : seq(seq), event(std::move(event)), effect(effect), statusAfter(statusAfter), ingestedAt(ingestedAt) {}
+
+    const Uuid& id() const { return event.id; }
+
+    bool operator==(const StoredEvent&) const = default;
+};
+
+class EventStore {
+public:
+    // Creates the parent folder (0700) and, when missing, the file with mode
+    // 0600 before SQLite opens it; sets an existing file to 0600; opens the
+    // connection and creates the schema. Throws FileSystemError (folder) or
+    // SQLiteError.
+    explicit EventStore(const std::string& url);
+
+    EventStore(EventStore&&) noexcept = default;
+    EventStore& operator=(EventStore&&) noexcept = default;
+
+    SQLiteDatabase& db() { return *db_; }
+
+    // Whether an event with this identifier is stored.
+    bool contains(const Uuid& eventID);
+    // INSERT OR IGNORE; false when the identifier was already stored.
+    bool insert(const AgentEvent& event, EventEffect effect, std::optional<SessionStatus> statusAfter,
+                Date ingestedAt);
+    // At most `limit` events, newest observation first (later-inserted first
+    // among equal times), of one session or of all. Undecodable rows are skipped.
+    std::vector<StoredEvent> events(const std::optional<SessionKey>& session, int64_t limit);
+    int64_t eventCount();
+
+    void upsert(const SessionSnapshot& snapshot);
+    // Every decodable stored snapshot, most recently seen first.
+    std::vector<SessionSnapshot> loadSessions();
+
+    // Each in one immediate transaction of its own.
+    void deleteSession(const SessionKey& key);
+    void deleteAllHistory();
+    // Deletes events observed, sessions last seen and deliveries made before
+    // `cutoff`; returns the number of event rows deleted.
+    int64_t prune(Date cutoff);
+
+    // The same deletions without a transaction, for callers that run them
+    // inside a transaction of their own.
+    void deleteSessionRows(const SessionKey& key);
+    void deleteAllRows();
+    int64_t pruneRows(Date cutoff);
+
+    std::optional<Date> lastDelivered(const std::string& dedupeKey);
+    void recordDelivery(const std::string& dedupeKey, Date at);
+
+    template <class Body> auto transaction(Body&& body) { return db_->transaction(std::forward<Body>(body)); }
+
+private:
+    void stepWrite(SQLiteDatabase::Statement& statement);
+
+    std::unique_ptr<SQLiteDatabase> db_;
+};
+
+}  // namespace harkwell

@@ -1,0 +1,201 @@
+#include "store/IngestionEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+#include <utility>
+
+#include "core/capture/HarkwellPaths.h"
+
+namespace harkwell {
+
+namespace {
+
+constexpr int64_t kAppLogMaxBytes = 262144;
+
+std::string describeReadFailure(const std::exception& error) {
+    if (auto fs = dynamic_cast<const std::system_error*>(&error)) {
+        return "errno=" + std::to_string(fs->code().value());
+    }
+    return std::string("error=") + error.what();
+}
+
+}  // namespace
+
+IngestionEngine::IngestionEngine(EventStore store, SpoolDrainer drainer, SessionReducer reducer,
+                                 std::optional<DiagnosticLog> log)
+    : store_(std::move(store)),
+      drainer_(std::move(drainer)),
+      reducer_(reducer),
+      log_(log ? std::move(*log) : DiagnosticLog(drainer_.paths.appLogFile(), kAppLogMaxBytes)) {
+    for (auto& snapshot : store_.loadSessions()) {
+        // Newest first: with two rows for one key (only possible in a file
+        // changed by hand), the most recently seen one wins.
+        SessionKey key = snapshot.key;
+        sessions_.try_emplace(std::move(key), std::move(snapshot));
+    }
+}
+
+IngestionEngine::IngestionEngine(const HarkwellPaths& paths)
+    : IngestionEngine(EventStore(paths.databaseFile()), SpoolDrainer(paths, 2.0), SessionReducer(2.0)) {}
+
+void IngestionEngine::logSkippedSegment(const std::string& segment, std::string_view reason, Date now) {
+    if (!reportedSegments_.insert(segment).second) return;
+    std::string name = std::filesystem::path(segment).filename().string();
+    log_.append("app: skipped unreadable spool segment file=" + name + " " + std::string(reason), now);
+}
+
+IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& preferences, Date now,
+                                                const Calendar& calendar) {
+    std::vector<std::string> claimed = drainer_.claimPendingFiles();
+    reach(IngestionStep::claimed);
+    if (claimed.empty()) return IngestionOutcome{};
+
+    // A segment that cannot be read (its permissions, or something that is
+    // not a file under a segment's name) is left where it is and skipped, so
+    // it never holds back the segments behind it.
+    std::vector<std::string> readable;
+    std::vector<AgentEvent> events;
+    int64_t invalidLines = 0;
+    for (const auto& segment : claimed) {
+        SpoolReadResult result;
+        try {
+            result = drainer_.readEvents(segment);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            logSkippedSegment(segment, describeReadFailure(error), now);
+            continue;
+        }
+        reportedSegments_.erase(segment);
+        readable.push_back(segment);
+        invalidLines += result.invalidLineCount;
+        std::move(result.events.begin(), result.events.end(), std::back_inserter(events));
+        reach(IngestionStep::segmentRead);
+    }
+    if (readable.empty()) return IngestionOutcome{};
+
+    IngestionOutcome outcome = ingest(events, preferences, now, calendar);
+
+    for (const auto& segment : readable) {
+        drainer_.remove(segment);
+        reach(IngestionStep::segmentRemoved);
+    }
+    outcome.claimedFiles = static_cast<int64_t>(readable.size());
+    outcome.invalidLines = invalidLines;
+    return outcome;
+}
+
+IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
+                                         const NotificationPreferences& preferences, Date now,
+                                         const Calendar& calendar) {
+    // Earliest observation first; equal times keep their spool order.
+    std::vector<size_t> order(events.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return events[a].observedAt < events[b].observedAt; });
+
+    IngestionOutcome outcome;
+    SessionMap working = sessions_;
+    std::unordered_map<SessionKey, SessionSnapshot> changed;
+
+    store_.db().begin();
+    try {
+        reach(IngestionStep::transactionBegun);
+        LastDeliveredLookup lastDelivered = [this](const std::string& key) -> std::optional<Date> {
+            try {
+                return store_.lastDelivered(key);
+            } catch (const SQLiteError&) {
+                return std::nullopt;
+            }
+        };
+        for (size_t index : order) {
+            const AgentEvent& event = events[index];
+            bool stored = store_.contains(event.id);
+            reach(IngestionStep::duplicateChecked);
+            if (stored) {
+                ++outcome.skippedDuplicateIDs;
+                continue;
+            }
+
+            std::optional<SessionKey> key;
+            std::optional<SessionSnapshot> previous;
+            if (event.sessionID) {
+                key = SessionKey(event.provider, *event.sessionID);
+                auto found = working.find(*key);
+                if (found != working.end()) previous = found->second;
+            }
+
+            ReductionResult result = reducer_.reduce(previous, event);
+
+            if (key && result.current) {
+                working.insert_or_assign(*key, *result.current);
+                changed.insert_or_assign(*key, *result.current);
+                store_.upsert(*result.current);
+                reach(IngestionStep::sessionWritten);
+            }
+
+            std::optional<SessionStatus> statusAfter;
+            if (result.current) statusAfter = result.current->status;
+            store_.insert(event, result.effect, statusAfter, now);
+            ++outcome.newEvents;
+            reach(IngestionStep::eventWritten);
+
+            if (event.origin == EventOrigin::live) {
+                auto found = outcome.latestLiveEvent.find(event.provider);
+                if (found == outcome.latestLiveEvent.end() || found->second < event.observedAt) {
+                    outcome.latestLiveEvent[event.provider] = event.observedAt;
+                }
+            }
+
+            NotificationDecision decision =
+                NotificationPolicy::decide(event, result, preferences, now, calendar, lastDelivered);
+            if (decision.kind == NotificationDecision::Kind::deliver) {
+                store_.recordDelivery(decision.content->dedupeKey, now);
+                reach(IngestionStep::deliveryRecorded);
+            }
+            if (decision.kind != NotificationDecision::Kind::notApplicable) {
+                outcome.notifications.push_back(NotificationRecord{event, std::move(decision)});
+            }
+        }
+
+        outcome.changedSessions.reserve(changed.size());
+        for (auto& entry : changed) outcome.changedSessions.push_back(std::move(entry.second));
+
+        reach(IngestionStep::beforeCommit);
+        store_.db().commit();
+    } catch (...) {
+        store_.db().rollbackAfterFailure();
+        throw;
+    }
+
+    // Committed: nothing below may fail before the map matches the table.
+    sessions_.swap(working);
+    reach(IngestionStep::committed);
+    return outcome;
+}
+
+void IngestionEngine::deleteSession(const SessionKey& key) {
+    store_.transaction([&] { store_.deleteSessionRows(key); });
+    sessions_.erase(key);
+}
+
+void IngestionEngine::deleteAllHistory() {
+    store_.transaction([&] { store_.deleteAllRows(); });
+    sessions_.clear();
+}
+
+int64_t IngestionEngine::applyRetention(int64_t days, Date now) {
+    // Beyond a million days nothing is old enough to go; the clamp keeps the
+    // arithmetic inside 64-bit milliseconds.
+    days = std::clamp<int64_t>(days, 0, 1'000'000);
+    Date cutoff = now - std::chrono::seconds(days * 86400);
+    int64_t deleted = store_.transaction([&] { return store_.pruneRows(cutoff); });
+    std::erase_if(sessions_, [&](const auto& entry) { return entry.second.lastSeenAt < cutoff; });
+    return deleted;
+}
+
+}  // namespace harkwell
