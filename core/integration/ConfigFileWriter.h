@@ -70,7 +70,7 @@ ConfigChangePlan plan(const std::filesystem::path& fileURL, const Transform& tra
 
 // Writes the plan. Returns the backup written, or nullopt when none was made
 // (no previous file, or nothing to write). Throws ConfigFileError, or
-// std::filesystem::filesystem_error when the backups folder cannot be created.
+// FileSystemError (core/capture/HarkwellPaths.h) when a folder cannot be created.
 std::optional<std::filesystem::path> apply(const ConfigChangePlan& plan,
                                            const std::filesystem::path& backupDirectory,
                                            Date now);
@@ -81,7 +81,7 @@ std::string backupStamp(Date date);
 // Replaces `destination` atomically: a temporary file created 0600 in the same
 // folder, given the final mode (that of `keepingPermissionsOf` when readable,
 // else 0600), flushed to disk, renamed over the destination, and the folder
-// flushed. Throws ConfigFileError::writeFailed, or filesystem_error when the
+// flushed. Throws ConfigFileError::writeFailed, or FileSystemError when the
 // folder cannot be created.
 void writeAtomically(std::string_view text, const std::filesystem::path& destination,
                      const std::optional<std::filesystem::path>& keepingPermissionsOf);

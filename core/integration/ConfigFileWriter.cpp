@@ -1,0 +1,316 @@
+#include "core/integration/ConfigFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "core/capture/HarkwellPaths.h"
+#include "core/capture/Uuid.h"
+#include "core/integration/LineDiff.h"
+
+namespace harkwell {
+
+namespace fs = std::filesystem;
+
+// --- ConfigFileError ----------------------------------------------------------
+
+ConfigFileError::ConfigFileError(Kind kind) : kind(kind) {}
+
+ConfigFileError ConfigFileError::unreadable(std::string path, std::string reason) {
+    ConfigFileError error(Kind::unreadable);
+    error.text_ = "Could not read " + path + ": " + reason;
+    error.path = std::move(path);
+    error.reason = std::move(reason);
+    return error;
+}
+
+ConfigFileError ConfigFileError::notUTF8(std::string path) {
+    ConfigFileError error(Kind::notUTF8);
+    error.text_ = path + " is not UTF-8 text. It was not modified.";
+    error.path = std::move(path);
+    return error;
+}
+
+ConfigFileError ConfigFileError::changedSincePlan(std::string path) {
+    ConfigFileError error(Kind::changedSincePlan);
+    error.text_ = path + " changed after the preview was made. Nothing was written; review the new preview.";
+    error.path = std::move(path);
+    return error;
+}
+
+ConfigFileError ConfigFileError::writeFailed(std::string path, std::string reason) {
+    ConfigFileError error(Kind::writeFailed);
+    error.text_ = "Could not write " + path + ": " + reason;
+    error.path = std::move(path);
+    error.reason = std::move(reason);
+    return error;
+}
+
+namespace {
+
+std::string errnoText(int value) { return std::generic_category().message(value); }
+
+// A failure inside one of the write steps, carrying errno until the caller
+// knows which path to name.
+struct StepFailure {
+    int errnoValue;
+};
+
+// The path with every symbolic link replaced by its target. A link whose
+// target does not exist yet is still followed, so a new file is created where
+// the link points and the link itself stays; anything that cannot be resolved
+// stays as it is.
+fs::path resolveLinks(const fs::path& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        fs::path result(resolved);
+        ::free(resolved);
+        return result;
+    }
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        std::string target(PATH_MAX, '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
+        target.resize(static_cast<size_t>(length));
+        fs::path next(target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (!current.parent_path().empty()) {
+        if (char* folder = ::realpath(current.parent_path().c_str(), nullptr)) {
+            fs::path result = fs::path(folder) / current.filename();
+            ::free(folder);
+            return result;
+        }
+    }
+    return current;
+}
+
+bool isValidUTF8(std::string_view bytes) {
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c == 0xE0) {
+            length = 3, low = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            length = 3;
+        } else if (c == 0xED) {
+            length = 3, high = 0x9F;  // no surrogates
+        } else if (c == 0xF0) {
+            length = 4, low = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            length = 4;
+        } else if (c == 0xF4) {
+            length = 4, high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < static_cast<size_t>(length)) return false;
+        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high) return false;
+        for (int k = 2; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < 0x80 || next > 0xBF) return false;
+        }
+        i += static_cast<size_t>(length);
+    }
+    return true;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw StepFailure{errno};
+        }
+        done += static_cast<size_t>(written);
+    }
+}
+
+// Creates `path` exclusively, with mode 0600 from its first byte (never
+// briefly readable by others, whatever the umask), writes `bytes`, sets
+// `mode` and flushes the file to disk. The file is closed on return; on a
+// failure the caller decides whether to remove it.
+void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw StepFailure{errno};
+    try {
+        writeAll(fd, bytes);
+        if (::fchmod(fd, mode) != 0) throw StepFailure{errno};
+        // The data must be on disk before a rename makes it the file others read.
+        while (::fsync(fd) != 0) {
+            if (errno != EINTR) throw StepFailure{errno};
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR) throw StepFailure{errno};
+}
+
+// After a rename or a new entry, the folder itself must reach the disk too,
+// or a crash can bring back the old name. Best effort: the rename already
+// happened, so a failure here is not reported.
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// mkdir -p with default permissions (the umask decides).
+void createFolders(const fs::path& folder) {
+    if (folder.empty()) return;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return;
+        throw FileSystemError("mkdir", folder.string(), ENOTDIR);
+    }
+    createFolders(folder.parent_path() == folder ? fs::path() : folder.parent_path());
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw FileSystemError("mkdir", folder.string(), errno);
+    }
+}
+
+}  // namespace
+
+namespace ConfigFileWriter {
+
+std::optional<std::string> readText(const fs::path& fileURL) {
+    const fs::path resolved = resolveLinks(fileURL);
+    struct stat info;
+    if (::stat(resolved.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw ConfigFileError::unreadable(resolved.string(), errnoText(errno));
+    }
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw ConfigFileError::unreadable(resolved.string(), errnoText(errno));
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            throw ConfigFileError::unreadable(resolved.string(), errnoText(error));
+        }
+        if (count == 0) break;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    if (!isValidUTF8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
+    return bytes;
+}
+
+ConfigChangePlan plan(const fs::path& fileURL, const Transform& transform) {
+    ConfigChangePlan result;
+    result.fileURL = resolveLinks(fileURL);
+    result.originalText = readText(result.fileURL);
+    result.proposedText = transform(result.originalText);
+    const std::string label = result.fileURL.string();
+    result.diff = LineDiff::unified(result.originalText, result.proposedText, label, label, 2);
+    return result;
+}
+
+std::optional<fs::path> apply(const ConfigChangePlan& plan, const fs::path& backupDirectory, Date now) {
+    const fs::path resolved = resolveLinks(plan.fileURL);
+    const std::optional<std::string> current = readText(resolved);
+
+    if (!current) {
+        // The file has gone since planning: what the user reviewed no longer applies.
+        if (plan.originalText) throw ConfigFileError::changedSincePlan(plan.fileURL.string());
+        if (!plan.proposedText) return std::nullopt;
+        writeAtomically(*plan.proposedText, plan.fileURL, std::nullopt);
+        return std::nullopt;
+    }
+
+    if (!plan.originalText || *current != *plan.originalText) {
+        throw ConfigFileError::changedSincePlan(plan.fileURL.string());
+    }
+    // Nothing to write; and a plan never deletes an existing settings file.
+    if (!plan.proposedText || *plan.proposedText == *current) return std::nullopt;
+
+    HarkwellPaths::ensureDirectory(backupDirectory.string());
+    uint32_t random = 0;
+    fillRandom(&random, sizeof random);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(random));
+    const fs::path backup =
+        backupDirectory / (plan.fileURL.filename().string() + "." + backupStamp(now) + "." + hex + ".bak");
+    try {
+        writeNewFile(backup, *plan.originalText, 0600);
+    } catch (const StepFailure& failure) {
+        // Never leave a half-written backup that looks like a good one; a
+        // name that already existed was not ours to remove.
+        if (failure.errnoValue != EEXIST) ::unlink(backup.c_str());
+        throw ConfigFileError::writeFailed(backup.string(), errnoText(failure.errnoValue));
+    }
+    syncFolder(backupDirectory);
+
+    writeAtomically(*plan.proposedText, plan.fileURL, plan.fileURL);
+    return backup;
+}
+
+std::string backupStamp(Date date) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(date).time_since_epoch().count();
+    std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!::gmtime_r(&time, &parts)) parts = std::tm{};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+void writeAtomically(std::string_view text, const fs::path& destination,
+                     const std::optional<fs::path>& keepingPermissionsOf) {
+    const fs::path folder = destination.parent_path();
+    createFolders(folder);
+
+    mode_t mode = 0600;
+    if (keepingPermissionsOf) {
+        struct stat info;
+        if (::stat(keepingPermissionsOf->c_str(), &info) == 0) mode = info.st_mode & 07777;
+    }
+
+    const fs::path temporary =
+        folder / ("." + destination.filename().string() + ".harkwell-" + Uuid::random().string() + ".tmp");
+    try {
+        writeNewFile(temporary, text, mode);
+    } catch (const StepFailure& failure) {
+        if (failure.errnoValue != EEXIST) ::unlink(temporary.c_str());
+        throw ConfigFileError::writeFailed(destination.string(), errnoText(failure.errnoValue));
+    }
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw ConfigFileError::writeFailed(destination.string(), errnoText(error));
+    }
+    syncFolder(folder);
+}
+
+}  // namespace ConfigFileWriter
+
+}  // namespace harkwell
