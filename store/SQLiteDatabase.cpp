@@ -248,7 +248,11 @@ bool SQLiteDatabase::isAutocommit() const {
 
 void SQLiteDatabase::setStatementCacheEnabled(bool enabled) {
     cacheEnabled_ = enabled;
-    if (!enabled) clearCache();
+    if (!enabled) {
+        clearCache();
+        // Statements out at this moment are finalized when released.
+        cache_ = std::make_shared<Statement::Recycler::element_type>();
+    }
 }
 
 }  // namespace harkwell
