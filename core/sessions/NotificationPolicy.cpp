@@ -57,53 +57,60 @@ bool kindSwitchedOn(NotificationKind kind, const NotificationPreferences& p) {
 
 NotificationContent makeContent(NotificationKind kind, const SessionSnapshot& session, const AgentEvent& event,
                                 bool playSound) {
-    std::string name(displayName(session.key.provider));
-    std::string label = session.projectLabel();
+    std::string_view name = displayName(session.key.provider);
     NotificationContent content;
     content.kind = kind;
+    std::string& title = content.title;
+    std::string& body = content.body;
+    title.reserve(48);
+    body.reserve(80);
+    if (event.origin == EventOrigin::test) title = "Test: ";
+    title += name;
+    body = session.projectLabel();
     switch (kind) {
         case NotificationKind::attention:
             if (session.attention == AttentionKind::input) {
-                content.title = name + " needs your input";
-                content.body = label;
-                content.body += emDash;
-                content.body += "waiting for your response.";
+                title += " needs your input";
+                body += emDash;
+                body += "waiting for your response.";
             } else {
-                content.title = name + " needs permission";
-                content.body = label;
-                content.body += emDash;
-                content.body += "waiting for approval";
+                title += " needs permission";
+                body += emDash;
+                body += "waiting for approval";
                 if (event.detail.toolName) {
-                    content.body += " to use ";
-                    content.body += *event.detail.toolName;
+                    body += " to use ";
+                    body += *event.detail.toolName;
                 }
-                content.body += ".";
+                body += '.';
             }
             break;
         case NotificationKind::completion:
-            content.title = name + " finished";
-            content.body = label;
-            content.body += emDash;
-            content.body += "turn completed.";
+            title += " finished";
+            body += emDash;
+            body += "turn completed.";
             break;
         case NotificationKind::failure:
-            content.title = name + " turn failed";
-            content.body = label;
-            content.body += emDash;
-            content.body += event.detail.errorType.value_or("error reported");
-            content.body += ".";
+            title += " turn failed";
+            body += emDash;
+            if (event.detail.errorType) {
+                body += *event.detail.errorType;
+            } else {
+                body += "error reported";
+            }
+            body += '.';
             break;
         case NotificationKind::reminder:
-            content.title = name + " is still waiting";
-            content.body = label + ".";
+            title += " is still waiting";
+            body += '.';
             break;
     }
-    if (event.origin == EventOrigin::test) content.title.insert(0, "Test: ");
     content.sessionStorageID = session.key.storageID();
-    content.eventID = event.id;
+    std::string_view kindText = rawValue(kind);
+    content.dedupeKey.reserve(content.sessionStorageID.size() + 1 + kindText.size());
     content.dedupeKey = content.sessionStorageID;
-    content.dedupeKey.push_back('|');
-    content.dedupeKey.append(rawValue(kind));
+    content.dedupeKey += '|';
+    content.dedupeKey += kindText;
+    content.eventID = event.id;
     content.playSound = playSound;
     return content;
 }

@@ -141,27 +141,33 @@ std::string SessionReducer::signature(const AgentEvent& event) {
 
 ReductionResult SessionReducer::reduce(const std::optional<SessionSnapshot>& previous,
                                        const AgentEvent& event) const {
-    if (!event.sessionID) return ReductionResult{EventEffect::noSession, previous, previous};
+    return reduce(previous ? &*previous : nullptr, event);
+}
+
+ReductionResult SessionReducer::reduce(const SessionSnapshot* prev, const AgentEvent& event) const {
+    ReductionResult result;
+    if (prev) result.previous = *prev;
+    if (!event.sessionID) {
+        result.effect = EventEffect::noSession;
+        result.current = result.previous;
+        return result;
+    }
 
     std::string sig = signature(event);
 
-    if (previous) {
-        const SessionSnapshot& prev = *previous;
-        bool repeated = prev.lastSignature && *prev.lastSignature == sig && prev.lastSignatureAt &&
-                        std::fabs(secondsBetween(*prev.lastSignatureAt, event.observedAt)) <= duplicateWindow;
+    if (prev) {
+        bool repeated = prev->lastSignature && *prev->lastSignature == sig && prev->lastSignatureAt &&
+                        std::fabs(secondsBetween(*prev->lastSignatureAt, event.observedAt)) <= duplicateWindow;
         bool repeatedTurn = event.category == EventCategory::turnCompleted && event.turnID &&
-                            prev.lastCompletedTurnID && *prev.lastCompletedTurnID == *event.turnID;
+                            prev->lastCompletedTurnID && *prev->lastCompletedTurnID == *event.turnID;
         if (repeated || repeatedTurn) {
             // Signature fields stay: a run of repeats is measured from its first event.
-            ReductionResult result{EventEffect::duplicate, previous, previous};
+            result.effect = EventEffect::duplicate;
+            result.current = *prev;
             touch(*result.current, event);
             return result;
         }
-    }
-
-    ReductionResult result{EventEffect::applied, previous, std::nullopt};
-    if (previous) {
-        result.current = *previous;
+        result.current = *prev;
     } else {
         result.current.emplace(SessionKey(event.provider, *event.sessionID), event);
     }
@@ -174,7 +180,7 @@ ReductionResult SessionReducer::reduce(const std::optional<SessionSnapshot>& pre
         result.effect = EventEffect::ignored;
         return result;
     }
-    if (previous && event.observedAt < previous->lastAppliedAt) {
+    if (prev && event.observedAt < prev->lastAppliedAt) {
         result.effect = EventEffect::outOfOrder;
         return result;
     }
@@ -182,14 +188,14 @@ ReductionResult SessionReducer::reduce(const std::optional<SessionSnapshot>& pre
     working.lastEventType = event.eventType;
     if (event.cwd) working.cwd = event.cwd;
 
-    if (!apply(event, working, !previous.has_value())) {
+    if (!apply(event, working, prev == nullptr)) {
         result.effect = EventEffect::ignored;
         return result;
     }
 
     working.lastAppliedAt = event.observedAt;
-    bool changed = !previous || previous->status != working.status || previous->attention != working.attention ||
-                   previous->sessionEnded != working.sessionEnded;
+    bool changed = !prev || prev->status != working.status || prev->attention != working.attention ||
+                   prev->sessionEnded != working.sessionEnded;
     result.effect = changed ? EventEffect::applied : EventEffect::confirmed;
     return result;
 }

@@ -41,6 +41,8 @@ struct SessionReducer {
     // `previous` is the snapshot held under the event's SessionKey, or nothing
     // for a session not seen yet. The key is not checked against the event.
     ReductionResult reduce(const std::optional<SessionSnapshot>& previous, const AgentEvent& event) const;
+    // The same for callers that hold snapshots in a map: null means no snapshot.
+    ReductionResult reduce(const SessionSnapshot* previous, const AgentEvent& event) const;
 
     // The ten-part text that tells repeated events apart (channel, type,
     // category, attention, turn id and the five detail fields).
