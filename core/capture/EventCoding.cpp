@@ -196,6 +196,8 @@ std::string encodeLine(const AgentEvent& event) {
 }
 
 AgentEvent decodeLine(std::string_view bytes) {
+    // The parser stops at a NUL byte as if the input ended there; valid JSON never holds one.
+    if (bytes.find('\0') != std::string_view::npos) throw DecodingError("not JSON");
     json value = json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (value.is_discarded()) throw DecodingError("not JSON");
     return decodeEvent(value);

@@ -213,6 +213,10 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
         throw NormalizationError::payloadTooLarge(static_cast<int64_t>(payload.size()));
     }
 
+    // The parser takes a NUL byte for the end of its input, so "{}\0junk" would
+    // pass. No valid JSON text holds a raw NUL (strings must escape it).
+    if (payload.find('\0') != std::string_view::npos) throw NormalizationError::invalidJSON();
+
     json object;
     try {
         object = json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
