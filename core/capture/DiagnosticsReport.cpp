@@ -1,0 +1,210 @@
+#include "core/capture/DiagnosticsReport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/capture/DiagnosticLog.h"
+#include "core/capture/EventCoding.h"
+
+namespace harkwell {
+namespace {
+
+// Every occurrence of the home folder that ends the text or is followed by "/"
+// becomes "~" (the same boundary rule as the diagnostic log, so "/home/ann"
+// never shortens "/home/anna"). An empty or root home replaces nothing.
+std::string homeShortened(std::string_view text, std::string_view home) {
+    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+    if (home.empty() || home == "/") return std::string(text);
+    std::string result;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t found = text.find(home, at);
+        if (found == std::string_view::npos) break;
+        size_t end = found + home.size();
+        if (end == text.size() || text[end] == '/') {
+            result.append(text.substr(at, found - at));
+            result += '~';
+        } else {
+            result.append(text.substr(at, end - at));
+        }
+        at = end;
+    }
+    result.append(text.substr(std::min(at, text.size())));
+    return result;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, size_t(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUTF8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        uint32_t scalar;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            scalar = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            scalar = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            scalar = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            scalar = (scalar << 6) | (d & 0x3F);
+        }
+        if ((length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000) || scalar > 0x10FFFF ||
+            (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DiagnosticsReport::render() const { return render(userHomeFolder(), systemVersionText()); }
+
+std::string DiagnosticsReport::render(std::string_view homeFolder, std::string_view systemVersion) const {
+    std::vector<std::string> lines;
+    lines.push_back("Harkwell diagnostics (sanitized)");
+    lines.push_back("App " + appVersion + " · helper/adapter " + helperVersion + " · " + std::string(systemVersion));
+    lines.push_back("Data directory: " + homeShortened(paths.home, homeFolder));
+    lines.push_back("Notification permission: " + notificationAuthorization);
+    lines.push_back("Stored events: " + (storedEventCount ? std::to_string(*storedEventCount) : "unavailable") +
+                    " · pending spool segments: " + std::to_string(pendingSpoolFiles));
+
+    std::string sessions;
+    for (SessionStatus status : allCases<SessionStatus>()) {
+        auto found = sessionCountsByStatus.find(status);
+        if (found == sessionCountsByStatus.end()) continue;
+        if (!sessions.empty()) sessions += ", ";
+        sessions += std::string(displayName(status)) + "=" + std::to_string(found->second);
+    }
+    lines.push_back("Sessions: " + (sessions.empty() ? std::string("none") : sessions));
+    lines.push_back("Last event: " + (lastEventAt ? EventCoding::formatTimestamp(*lastEventAt) : "never"));
+
+    for (const ProviderDetection& detection : detections) {
+        std::string line = std::string(displayName(detection.provider)) + ": " +
+                           std::string(rawValue(detection.state));
+        if (detection.version) line += " · " + *detection.version;
+        if (detection.executablePath) line += " · " + homeShortened(*detection.executablePath, homeFolder);
+        line += " · hooks file " + homeShortened(detection.hookConfigPath, homeFolder);
+        if (auto state = integrationStates.find(detection.provider); state != integrationStates.end()) {
+            line += " · integration " + state->second;
+        }
+        if (auto health = integrationHealth.find(detection.provider); health != integrationHealth.end()) {
+            line += " · " + health->second;
+        }
+        lines.push_back(line);
+    }
+
+    if (!helperLogTail.empty()) {
+        lines.push_back("Recent helper diagnostics:");
+        size_t first = helperLogTail.size() > 10 ? helperLogTail.size() - 10 : 0;
+        for (size_t i = first; i < helperLogTail.size(); ++i) {
+            lines.push_back("  " + DiagnosticLog::sanitize(helperLogTail[i], 400, homeFolder));
+        }
+    }
+
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+std::vector<std::string> DiagnosticsReport::tail(const std::string& file, size_t lines) {
+    std::string bytes;
+    if (!readWholeFile(file, bytes) || !isValidUTF8(bytes)) return {};
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        if (end > at) pieces.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    if (pieces.size() > lines) pieces.erase(pieces.begin(), pieces.end() - static_cast<std::ptrdiff_t>(lines));
+    return pieces;
+}
+
+std::optional<std::string> DiagnosticsReport::prettyName(std::string_view osReleaseText) {
+    std::optional<std::string> found;
+    size_t at = 0;
+    while (at < osReleaseText.size()) {
+        size_t end = osReleaseText.find('\n', at);
+        if (end == std::string_view::npos) end = osReleaseText.size();
+        std::string_view line = osReleaseText.substr(at, end - at);
+        at = end + 1;
+        constexpr std::string_view key = "PRETTY_NAME=";
+        if (!line.starts_with(key)) continue;
+        std::string_view raw = line.substr(key.size());
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.remove_suffix(1);
+        std::string value;
+        if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) {
+            // Shell-style quoting: inside double quotes a backslash escapes $ " \ and `.
+            char quote = raw.front();
+            for (size_t i = 1; i < raw.size() && raw[i] != quote; ++i) {
+                if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size() &&
+                    std::string_view("$\"\\`").find(raw[i + 1]) != std::string_view::npos) {
+                    ++i;
+                }
+                value += raw[i];
+            }
+        } else {
+            value = std::string(raw);
+        }
+        // Shown on one line of the report: no control characters.
+        for (char& c : value) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        }
+        found = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    }
+    return found;
+}
+
+std::string DiagnosticsReport::systemVersionText() {
+    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::string text;
+        if (!readWholeFile(file, text)) continue;
+        if (auto name = prettyName(text)) return "Linux " + *name;
+        return "Linux";
+    }
+    return "Linux";
+}
+
+}  // namespace harkwell
