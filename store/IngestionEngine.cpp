@@ -122,11 +122,11 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
             }
 
             std::optional<SessionKey> key;
-            std::optional<SessionSnapshot> previous;
+            const SessionSnapshot* previous = nullptr;
             if (event.sessionID) {
                 key = SessionKey(event.provider, *event.sessionID);
                 auto found = working.find(*key);
-                if (found != working.end()) previous = found->second;
+                if (found != working.end()) previous = &found->second;
             }
 
             ReductionResult result = reducer_.reduce(previous, event);
