@@ -1,0 +1,160 @@
+#include "core/capture/SpoolDrainer.h"
+
+#include <chrono>
+#include <sys/file.h>
+
+#include <gtest/gtest.h>
+
+#include "core/capture/PayloadNormalizer.h"
+#include "core/capture/SpoolTestSupport_test.h"
+#include "core/capture/SpoolWriter.h"
+#include "core/capture/TempFolder_test.h"
+
+using namespace harkwell;
+using namespace harkwell::testing;
+
+namespace {
+
+std::string basename(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::vector<std::string> basenames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const auto& p : paths) names.push_back(basename(p));
+    return names;
+}
+
+}  // namespace
+
+TEST(SpoolDrainer, NoSpoolFolder) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp / "data");
+    SpoolDrainer drainer(paths, 2.0);
+    EXPECT_EQ(drainer.pendingSegmentCount(), 0);
+    EXPECT_FALSE(exists(paths.spoolDirectory()));  // counting creates nothing
+    EXPECT_TRUE(drainer.claimPendingFiles().empty());
+    EXPECT_EQ(modeOf(paths.spoolDirectory()), 0700u);
+    EXPECT_EQ(modeOf(paths.spoolLockFile()), 0600u);
+}
+
+TEST(SpoolDrainer, EmptyActiveFileIsNeitherClaimedNorCounted) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    writeFile(paths.activeSpoolFile(), "");
+    for (const char* name : {"overflow-10-1-a.jsonl", "ingest-20-1-a.jsonl", "overflow-30-1-a.jsonl"}) {
+        writeFile(paths.spoolDirectory() + "/" + name, "x\n");
+    }
+    SpoolDrainer drainer(paths, 2.0);
+    EXPECT_EQ(drainer.pendingSegmentCount(), 3);
+    EXPECT_EQ(basenames(drainer.claimPendingFiles()),
+              (std::vector<std::string>{"overflow-10-1-a.jsonl", "ingest-20-1-a.jsonl", "overflow-30-1-a.jsonl"}));
+    EXPECT_TRUE(exists(paths.activeSpoolFile()));
+}
+
+TEST(SpoolDrainer, ClaimsActiveFileAfterOlderSegments) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    AgentEvent a = sampleEvent("A"), b = sampleEvent("B"), c = sampleEvent("C");
+    std::string active = EventCoding::encodeLine(a) + EventCoding::encodeLine(b) + EventCoding::encodeLine(c);
+    writeFile(paths.activeSpoolFile(), active);
+    writeFile(paths.spoolDirectory() + "/overflow-2000-1-a.jsonl", "x\n");
+    writeFile(paths.spoolDirectory() + "/overflow-1000-1-a.jsonl", "y\n");
+    // Same stamp: the overflow segment goes first.
+    writeFile(paths.spoolDirectory() + "/ingest-1500-7-a.jsonl", "z\n");
+    writeFile(paths.spoolDirectory() + "/overflow-1500-9-f.jsonl", "w\n");
+
+    SpoolDrainer drainer(paths, 2.0);
+    EXPECT_EQ(drainer.pendingSegmentCount(), 5);
+    auto claimed = drainer.claimPendingFiles();
+    ASSERT_EQ(claimed.size(), 5u);
+    EXPECT_EQ(basenames(claimed)[0], "overflow-1000-1-a.jsonl");
+    EXPECT_EQ(basenames(claimed)[1], "overflow-1500-9-f.jsonl");
+    EXPECT_EQ(basenames(claimed)[2], "ingest-1500-7-a.jsonl");
+    EXPECT_EQ(basenames(claimed)[3], "overflow-2000-1-a.jsonl");
+    EXPECT_EQ(basename(claimed[4]).rfind("ingest-", 0), 0u);
+    EXPECT_EQ(claimed[4].substr(0, paths.spoolDirectory().size() + 1), paths.spoolDirectory() + "/");
+    EXPECT_FALSE(exists(paths.activeSpoolFile()));
+    EXPECT_EQ(readFile(claimed[4]), active);
+    EXPECT_EQ(drainer.readEvents(claimed[4]).events, (std::vector<AgentEvent>{a, b, c}));
+
+    for (const auto& segment : claimed) drainer.remove(segment);
+    EXPECT_EQ(drainer.pendingSegmentCount(), 0);
+    EXPECT_NO_THROW(drainer.remove(claimed[0]));  // already gone
+}
+
+TEST(SpoolDrainer, MixedFileYieldsValidEventsAndCountsTheRest) {
+    TempFolder tmp;
+    AgentEvent first = sampleEvent("First"), last = sampleEvent("Last");
+    AgentEvent newer = sampleEvent("Newer");
+    newer.schema = 2;
+    AgentEvent older = sampleEvent("Older");
+    older.schema = 0;  // an older schema is accepted
+    std::string lineOf[] = {EventCoding::encodeLine(first), EventCoding::encodeLine(newer),
+                            EventCoding::encodeLine(older), EventCoding::encodeLine(last)};
+    std::string withNul = lineOf[0];
+    withNul.insert(withNul.size() - 1, std::string("\0junk", 5));
+    std::string data = lineOf[0] + "\n" + "not json\n" + lineOf[1] + "\n\n" + withNul + lineOf[2] +
+                       "{\"schema\":1}\n" + lineOf[3].substr(0, lineOf[3].size() - 1);  // no final line feed
+    writeFile(tmp / "segment", data);
+
+    SpoolReadResult read = SpoolDrainer(HarkwellPaths(tmp.path()), 2.0).readEvents(tmp / "segment");
+    EXPECT_EQ(read.events, (std::vector<AgentEvent>{first, older, last}));
+    EXPECT_EQ(read.invalidLineCount, 4);  // not json, schema 2, NUL inside, missing keys
+
+    writeFile(tmp / "only-bad", "x\ny\n");
+    EXPECT_EQ(SpoolDrainer(HarkwellPaths(tmp.path()), 2.0).readEvents(tmp / "only-bad"),
+              (SpoolReadResult{{}, 2}));
+    writeFile(tmp / "empty", "");
+    EXPECT_EQ(SpoolDrainer(HarkwellPaths(tmp.path()), 2.0).readEvents(tmp / "empty"), (SpoolReadResult{{}, 0}));
+}
+
+TEST(SpoolDrainer, ReadingAMissingSegmentThrows) {
+    TempFolder tmp;
+    SpoolDrainer drainer(HarkwellPaths(tmp.path()), 2.0);
+    EXPECT_THROW(drainer.readEvents(tmp / "spool/overflow-1-1-a.jsonl"), FileSystemError);
+}
+
+TEST(SpoolDrainer, CountsANonEmptyActiveFileAsOne) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    SpoolWriter(paths, SpoolConfiguration{2097152, 8, 0.5, 16384}).append(sampleEvent());
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);
+}
+
+TEST(SpoolDrainer, ClaimTimesOutWhileTheLockIsHeldElsewhere) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    SpoolWriter(paths, SpoolConfiguration{2097152, 8, 0.5, 16384}).append(sampleEvent());
+    int holder = ::open(paths.spoolLockFile().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    auto start = std::chrono::steady_clock::now();
+    try {
+        SpoolDrainer(paths, 2.0).claimPendingFiles();
+        ADD_FAILURE() << "no error";
+    } catch (const SpoolError& error) {
+        EXPECT_EQ(error.diagnosticCode(), "lock-timeout");
+    }
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_TRUE(exists(paths.activeSpoolFile()));
+    ::close(holder);
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).claimPendingFiles().size(), 1u);
+}
+
+TEST(SpoolDrainer, NormalizedEventComesBackEqual) {
+    // observedAt is whole milliseconds from the moment the event is made, so the
+    // spool round trip loses nothing.
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    AgentEvent event = PayloadNormalizer::normalize(
+        R"({"hook_event_name":"PermissionRequest","tool_name":"Bash","session_id":"s1","cwd":"/w/p/"})",
+        PayloadSource::claudeCodeHook, EventOrigin::live, currentDate(), Uuid::random());
+    event.tty = "pts/3";
+    SpoolWriter(paths, SpoolConfiguration{2097152, 8, 0.5, 16384}).append(event);
+    SpoolDrainer drainer(paths, 2.0);
+    auto claimed = drainer.claimPendingFiles();
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(drainer.readEvents(claimed[0]), (SpoolReadResult{{event}, 0}));
+}
