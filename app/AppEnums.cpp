@@ -1,0 +1,82 @@
+#include "app/AppEnums.h"
+
+namespace harkwell {
+
+std::string_view rawValue(SidebarSection value) {
+    switch (value) {
+        case SidebarSection::welcome: return "welcome";
+        case SidebarSection::overview: return "overview";
+        case SidebarSection::activity: return "activity";
+        case SidebarSection::integrations: return "integrations";
+        case SidebarSection::notifications: return "notifications";
+        case SidebarSection::settings: return "settings";
+        case SidebarSection::diagnostics: return "diagnostics";
+    }
+    return "";
+}
+
+std::string_view rawValue(StatusFilter value) {
+    switch (value) {
+        case StatusFilter::all: return "all";
+        case StatusFilter::needsAttention: return "needsAttention";
+        case StatusFilter::working: return "working";
+        case StatusFilter::completed: return "completed";
+        case StatusFilter::problems: return "problems";
+    }
+    return "";
+}
+
+std::string_view rawValue(AppearanceMode value) {
+    switch (value) {
+        case AppearanceMode::automatic: return "auto";
+        case AppearanceMode::light: return "light";
+        case AppearanceMode::dark: return "dark";
+    }
+    return "";
+}
+
+std::string_view rawValue(HotKeyChoice value) {
+    switch (value) {
+        case HotKeyChoice::controlOptionK: return "controlOptionK";
+        case HotKeyChoice::controlOptionCommandK: return "controlOptionCommandK";
+        case HotKeyChoice::optionCommandJ: return "optionCommandJ";
+        case HotKeyChoice::off: return "off";
+    }
+    return "";
+}
+
+std::string_view rawValue(NotificationAuthorization value) {
+    switch (value) {
+        case NotificationAuthorization::unknown: return "unknown";
+        case NotificationAuthorization::notDetermined: return "notDetermined";
+        case NotificationAuthorization::denied: return "denied";
+        case NotificationAuthorization::authorized: return "authorized";
+        case NotificationAuthorization::provisional: return "provisional";
+    }
+    return "";
+}
+
+std::string_view rawValue(SetupAction value) {
+    switch (value) {
+        case SetupAction::setUp: return "setUp";
+        case SetupAction::repair: return "repair";
+        case SetupAction::uninstall: return "uninstall";
+        case SetupAction::restore: return "restore";
+    }
+    return "";
+}
+
+bool matches(StatusFilter filter, SessionStatus status) {
+    switch (filter) {
+        case StatusFilter::all: return true;
+        case StatusFilter::needsAttention: return status == SessionStatus::needsAttention;
+        case StatusFilter::working: return status == SessionStatus::working;
+        case StatusFilter::completed: return status == SessionStatus::completed;
+        case StatusFilter::problems:
+            return status == SessionStatus::failed || status == SessionStatus::interrupted ||
+                   status == SessionStatus::stale;
+    }
+    return false;
+}
+
+}  // namespace harkwell

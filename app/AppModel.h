@@ -1,0 +1,366 @@
+#pragma once
+// The app's one model. Every view reads its properties and calls its
+// operations; it owns the ingestion service, the spool monitor and the seams
+// to the other services. Everything here runs on the main thread.
+//
+// Observation: assigning a property its current value notifies nobody, but
+// the property's change handler (saving a setting, re-registering the
+// shortcut, reloading the selected session...) still runs.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppEnums.h"
+#include "app/AppServices.h"
+#include "app/DemoSnapshot.h"
+#include "app/IngestionService.h"
+#include "app/ListModels.h"
+#include "app/PreferenceStore.h"
+#include "app/SessionLists.h"
+#include "core/capture/Date.h"
+#include "core/capture/DiagnosticLog.h"
+#include "core/capture/HarkwellPaths.h"
+#include "core/integration/IntegrationHealth.h"
+#include "core/sessions/Calendar.h"
+#include "core/sessions/NotificationPreferences.h"
+#include "core/sessions/SessionSnapshot.h"
+#include "core/sessions/WaitingCycle.h"
+
+namespace harkwell {
+
+class ContinuousTimer;
+class SpoolMonitor;
+
+// What the model is built from; tests replace any part.
+struct AppModelOptions {
+    std::optional<HarkwellPaths> paths;            // default: HarkwellPaths::standard()
+    QString settingsFile;                          // default: PreferenceStore::defaultFile()
+    std::optional<std::vector<std::string>> arguments;  // default: the process's own, program path first
+    std::unique_ptr<AppServices> services;         // default: the do-nothing seams
+    std::shared_ptr<const Clock> clock;            // default: the system clock
+    std::shared_ptr<const Calendar> calendar;      // default: the process's time zone
+    std::chrono::milliseconds pollInterval{5000};  // spool poll
+    std::chrono::milliseconds tickInterval{30000}; // periodic loop
+};
+
+class AppModel final : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
+    Q_PROPERTY(QString startupError READ qmlStartupError CONSTANT)
+    Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
+    Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
+    Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
+    Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
+    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
+
+    Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
+    Q_PROPERTY(QString statusFilter READ qmlStatusFilter WRITE setQmlStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QString providerFilter READ qmlProviderFilter WRITE setQmlProviderFilter NOTIFY providerFilterChanged)
+    Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
+
+    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY staleThresholdMinutesChanged)
+    Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY jumpToTerminalOnClickChanged)
+    Q_PROPERTY(QString nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey NOTIFY nextWaitingHotKeyChanged)
+    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
+    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
+    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
+    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
+    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
+
+    // Derived lists and counts, recomputed whenever one of their inputs changes.
+    Q_PROPERTY(QObject* shownSessions READ shownSessionsModel CONSTANT)
+    Q_PROPERTY(QObject* visibleSessions READ visibleSessionsModel CONSTANT)
+    Q_PROPERTY(QObject* attentionSessions READ attentionSessionsModel CONSTANT)
+    Q_PROPERTY(QObject* shownActivity READ shownActivityModel CONSTANT)
+    Q_PROPERTY(QObject* selectedSessionEvents READ selectedSessionEventsModel CONSTANT)
+    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
+    Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
+
+    Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
+
+public:
+    // Reads the settings, opens the store and queues start-up; never fails (a
+    // store that cannot be opened is kept in startupError()).
+    explicit AppModel(AppModelOptions options = {}, QObject* parent = nullptr);
+    // Stops the monitor and the loop and joins the database worker.
+    ~AppModel() override;
+
+    // The compiled-in version, or "dev".
+    static std::string appVersion();
+
+    // ---- store data
+    const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const std::vector<StoredEvent>& activity() const { return activity_; }
+    const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
+    qint64 storedEventCount() const { return storedEventCount_; }
+
+    // ---- status texts and clock
+    NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
+    void setNotificationAuthorization(NotificationAuthorization value);
+    const std::optional<std::string>& startupError() const { return startupError_; }
+    const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
+    void setLastIngestionError(std::optional<std::string> value);
+    const std::optional<std::string>& lastNotificationResult() const { return lastNotificationResult_; }
+    void setLastNotificationResult(std::optional<std::string> value);
+    Date now() const { return now_; }
+    void setNow(Date value);
+
+    // ---- demo and health records
+    const std::optional<DemoSnapshot>& demo() const { return demo_; }
+    void setDemo(std::optional<DemoSnapshot> value);
+    bool demoActive() const { return demo_.has_value(); }
+    const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
+    void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
+
+    // ---- navigation and list state
+    SidebarSection section() const { return section_; }
+    void setSection(SidebarSection value);
+    const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
+    void setSelectedSessionID(std::optional<std::string> value);
+    StatusFilter statusFilter() const { return statusFilter_; }
+    void setStatusFilter(StatusFilter value);
+    const std::optional<Provider>& providerFilter() const { return providerFilter_; }
+    void setProviderFilter(std::optional<Provider> value);
+    const std::string& searchText() const { return searchText_; }
+    void setSearchText(std::string value);
+    bool showTestSessions() const { return showTestSessions_; }
+    void setShowTestSessions(bool value);
+
+    // ---- settings (each assignment saves and applies, also of an equal value)
+    const NotificationPreferences& preferences() const { return preferences_; }
+    void setPreferences(const NotificationPreferences& value);
+    qint64 staleThresholdMinutes() const { return staleThresholdMinutes_; }
+    void setStaleThresholdMinutes(qint64 value);
+    AppearanceMode appearance() const { return appearance_; }
+    void setAppearance(AppearanceMode value);
+    bool jumpToTerminalOnClick() const { return jumpToTerminalOnClick_; }
+    void setJumpToTerminalOnClick(bool value);
+    HotKeyChoice nextWaitingHotKey() const { return nextWaitingHotKey_; }
+    void setNextWaitingHotKey(HotKeyChoice value);
+    bool hotKeyRegistered() const { return hotKeyRegistered_; }
+    bool showIsland() const { return showIsland_; }
+    void setShowIsland(bool value);
+    bool showMenuBarItem() const { return showMenuBarItem_; }
+    void setShowMenuBarItem(bool value);
+    qint64 reminderMinutes() const { return reminderMinutes_; }
+    void setReminderMinutes(qint64 value);
+    qint64 retentionDays() const { return retentionDays_; }
+    void setRetentionDays(qint64 value);
+
+    // ---- services and bookkeeping
+    const HarkwellPaths& paths() const { return paths_; }
+    const DiagnosticLog& log() const { return log_; }
+    PreferenceStore& preferenceStore() { return *store_; }
+    IngestionService* ingestion() { return ingestion_.get(); }
+    AppServices& services() { return *services_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    bool isIngesting() const { return isIngesting_; }
+    bool ingestRequested() const { return ingestRequested_; }
+    const SpoolMonitor* monitor() const { return monitor_.get(); }
+    WaitingCycle& waitingCycle() { return waitingCycle_; }
+    // Start-up has run to the periodic loop.
+    bool started() const { return started_; }
+    // Appends one line to the app log, stamped with the current time.
+    void appendLog(std::string_view message) const;
+
+    // ---- lists and counts (recomputed on every call)
+    SessionListInputs listInputs() const;
+    const std::vector<SessionSnapshot>& shownSessions() const;
+    std::vector<SessionSnapshot> visibleSessions() const;
+    std::vector<SessionSnapshot> attentionSessions() const;
+    const std::vector<StoredEvent>& shownActivity() const;
+    SessionStatus displayStatus(const SessionSnapshot& session) const;
+    std::string explanation(const SessionSnapshot& session) const;
+    int64_t count(SessionStatus status) const;
+    int64_t completedTodayCount() const;
+
+    // ---- operations; `done` (optional) runs on the main thread when finished
+    // Runs ingestion passes, coalescing: a call during a pass only asks for
+    // one more pass and returns (its `done` runs at once).
+    void ingestNow(const std::string& reason, std::function<void()> done = {});
+    void reloadFromStore(std::function<void()> done = {});
+    void applyRetention(std::function<void()> done = {});
+    void loadSelectedSessionEvents(std::function<void()> done = {});
+
+    // ---- QML-facing forms of the properties
+    QString qmlStartupError() const;
+    QString qmlLastIngestionError() const;
+    QString qmlLastNotificationResult() const;
+    QString qmlNotificationAuthorization() const;
+    QDateTime qmlNow() const;
+    QString qmlSection() const;
+    void setQmlSection(const QString& value);
+    QString qmlSelectedSessionID() const;
+    void setQmlSelectedSessionID(const QString& value);
+    QString qmlStatusFilter() const;
+    void setQmlStatusFilter(const QString& value);
+    QString qmlProviderFilter() const;
+    void setQmlProviderFilter(const QString& value);
+    QString qmlSearchText() const;
+    void setQmlSearchText(const QString& value);
+    QString qmlAppearance() const;
+    void setQmlAppearance(const QString& value);
+    QString qmlNextWaitingHotKey() const;
+    void setQmlNextWaitingHotKey(const QString& value);
+    QObject* shownSessionsModel() { return &shownSessionsModel_; }
+    QObject* visibleSessionsModel() { return &visibleSessionsModel_; }
+    QObject* attentionSessionsModel() { return &attentionSessionsModel_; }
+    QObject* shownActivityModel() { return &shownActivityModel_; }
+    QObject* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
+    QVariantMap statusCounts() const;
+    int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
+    QString qmlAppVersion() const;
+
+signals:
+    void sessionsChanged();
+    void activityChanged();
+    void selectedSessionEventsChanged();
+    void storedEventCountChanged();
+    void isIngestingChanged();
+    void ingestRequestedChanged();
+    void lastIngestionErrorChanged();
+    void lastNotificationResultChanged();
+    void notificationAuthorizationChanged();
+    void nowChanged();
+    void demoChanged();
+    void healthRecordsChanged();
+    void sectionChanged();
+    void selectedSessionIDChanged();
+    void statusFilterChanged();
+    void providerFilterChanged();
+    void searchTextChanged();
+    void showTestSessionsChanged();
+    void preferencesChanged();
+    void staleThresholdMinutesChanged();
+    void appearanceChanged();
+    void jumpToTerminalOnClickChanged();
+    void nextWaitingHotKeyChanged();
+    void hotKeyRegisteredChanged();
+    void showIslandChanged();
+    void showMenuBarItemChanged();
+    void reminderMinutesChanged();
+    void retentionDaysChanged();
+    void monitorChanged();
+    void countsChanged();
+    // Start-up reached the periodic loop.
+    void startedChanged();
+    // An ingestion loop (one or more passes) ended.
+    void ingestionFinished();
+
+private:
+    // Stores `value` and emits `changed` only when it differs.
+    template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
+
+    void start();
+    void continueStart();
+    void enterLoop();
+    void scheduleTick();
+    void applyDeveloperNavigationFlags();
+    void registerHotKey();
+    void updateIsland();
+    void refreshAuthorization(std::function<void()> done);
+    void runPass(std::string reason, std::function<void()> done);
+    void finishPass(std::string reason, std::function<void()> done);
+    struct RecordWalk {
+        std::vector<NotificationRecord> records;
+        size_t next = 0;
+        std::function<void()> done;
+        bool inLoop = false;
+        bool resumed = false;
+    };
+    void handleRecords(std::vector<NotificationRecord> records, std::function<void()> done);
+    void advanceRecords(const std::shared_ptr<RecordWalk>& walk);
+    void setSessions(std::vector<SessionSnapshot> value);
+    void setActivity(std::vector<StoredEvent> value);
+    void setSelectedSessionEvents(std::vector<StoredEvent> value);
+    void setStoredEventCount(qint64 value);
+    void setIsIngesting(bool value);
+    void setIngestRequested(bool value);
+    void setHotKeyRegistered(bool value);
+    void refreshLists();
+    bool hasArgument(std::string_view argument) const;
+    std::optional<std::string> argumentValue(std::string_view option) const;
+
+    // Services, fixed at construction.
+    HarkwellPaths paths_;
+    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<const Calendar> calendar_;
+    std::vector<std::string> arguments_;
+    std::unique_ptr<AppServices> services_;
+    std::unique_ptr<PreferenceStore> store_;
+    DiagnosticLog log_;
+    std::unique_ptr<IngestionService> ingestion_;
+    std::unique_ptr<SpoolMonitor> monitor_;
+    std::unique_ptr<ContinuousTimer> tick_;
+    std::chrono::milliseconds pollInterval_;
+    std::chrono::milliseconds tickInterval_;
+
+    // Store data.
+    std::vector<SessionSnapshot> sessions_;
+    std::vector<StoredEvent> activity_;
+    std::vector<StoredEvent> selectedSessionEvents_;
+    qint64 storedEventCount_ = 0;
+    std::optional<DemoSnapshot> demo_;
+    std::map<Provider, IntegrationHealthRecord> healthRecords_;
+
+    // Status texts and clock.
+    NotificationAuthorization notificationAuthorization_ = NotificationAuthorization::unknown;
+    std::optional<std::string> startupError_;
+    std::optional<std::string> lastIngestionError_;
+    std::optional<std::string> lastNotificationResult_;
+    Date now_;
+
+    // Navigation and list state.
+    SidebarSection section_ = SidebarSection::overview;
+    std::optional<std::string> selectedSessionID_;
+    StatusFilter statusFilter_ = StatusFilter::all;
+    std::optional<Provider> providerFilter_;
+    std::string searchText_;
+    bool showTestSessions_ = true;
+
+    // Settings.
+    NotificationPreferences preferences_ = NotificationPreferences::defaults();
+    qint64 staleThresholdMinutes_ = 15;
+    AppearanceMode appearance_ = AppearanceMode::automatic;
+    bool jumpToTerminalOnClick_ = true;
+    HotKeyChoice nextWaitingHotKey_ = HotKeyChoice::controlOptionK;
+    bool hotKeyRegistered_ = true;
+    bool showIsland_ = false;
+    bool showMenuBarItem_ = true;
+    qint64 reminderMinutes_ = 10;
+    qint64 retentionDays_ = 30;
+    bool islandCreated_ = false;
+    WaitingCycle waitingCycle_;
+
+    // Ingestion bookkeeping.
+    bool isIngesting_ = false;
+    bool ingestRequested_ = false;
+    bool started_ = false;
+
+    SessionListModel shownSessionsModel_;
+    SessionListModel visibleSessionsModel_;
+    SessionListModel attentionSessionsModel_;
+    StoredEventListModel shownActivityModel_;
+    StoredEventListModel selectedSessionEventsModel_;
+    QVariantMap statusCounts_;
+    int64_t completedToday_ = 0;
+};
+
+}  // namespace harkwell

@@ -1,0 +1,107 @@
+#include "app/IngestionService.h"
+
+#include <QMetaObject>
+
+namespace harkwell {
+
+IngestionService::IngestionService(const HarkwellPaths& paths, std::shared_ptr<const Clock> clock,
+                                   std::shared_ptr<const Calendar> calendar)
+    : IngestionService(std::make_unique<IngestionEngine>(paths), std::move(clock), std::move(calendar)) {}
+
+IngestionService::IngestionService(std::unique_ptr<IngestionEngine> engine, std::shared_ptr<const Clock> clock,
+                                   std::shared_ptr<const Calendar> calendar)
+    : engine_(std::move(engine)),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      calendar_(calendar ? std::move(calendar) : std::make_shared<SystemCalendar>()),
+      worker_(std::make_unique<QObject>()),
+      replies_(std::make_unique<QObject>()) {
+    thread_.setObjectName("harkwell-ingestion");
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+IngestionService::~IngestionService() { stop(); }
+
+void IngestionService::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    // quit() ends the worker's event loop after the operation in progress;
+    // queued operations are dropped with the worker object below, and their
+    // replies with replies_ when the service goes.
+    thread_.quit();
+    thread_.wait();
+    worker_.reset();
+}
+
+void IngestionService::post(std::function<void()> job) {
+    if (stopped_) return;
+    QMetaObject::invokeMethod(worker_.get(), std::move(job), Qt::QueuedConnection);
+}
+
+void IngestionService::replyLater(std::function<void()> call) {
+    QMetaObject::invokeMethod(replies_.get(), std::move(call), Qt::QueuedConnection);
+}
+
+void IngestionService::ingestPending(NotificationPreferences preferences, Reply<IngestionOutcome> reply) {
+    submit<IngestionOutcome>(
+        [this, preferences](IngestionEngine& engine) {
+            return engine.ingestPending(preferences, clock_->now(), *calendar_);
+        },
+        std::move(reply));
+}
+
+void IngestionService::sessionList(Reply<std::vector<SessionSnapshot>> reply) {
+    submit<std::vector<SessionSnapshot>>(
+        [](IngestionEngine& engine) {
+            std::vector<SessionSnapshot> list;
+            list.reserve(engine.sessions().size());
+            for (const auto& [key, snapshot] : engine.sessions()) list.push_back(snapshot);
+            return list;
+        },
+        std::move(reply));
+}
+
+void IngestionService::events(std::optional<SessionKey> session, int64_t limit,
+                              Reply<std::vector<StoredEvent>> reply) {
+    submit<std::vector<StoredEvent>>(
+        [session = std::move(session), limit](IngestionEngine& engine) {
+            return engine.store().events(session, limit);
+        },
+        std::move(reply));
+}
+
+void IngestionService::eventCount(Reply<int64_t> reply) {
+    submit<int64_t>([](IngestionEngine& engine) { return engine.store().eventCount(); }, std::move(reply));
+}
+
+void IngestionService::deleteSession(SessionKey key, Reply<Done> reply) {
+    submit<Done>(
+        [key = std::move(key)](IngestionEngine& engine) {
+            engine.deleteSession(key);
+            return Done{};
+        },
+        std::move(reply));
+}
+
+void IngestionService::deleteAllHistory(Reply<Done> reply) {
+    submit<Done>(
+        [](IngestionEngine& engine) {
+            engine.deleteAllHistory();
+            return Done{};
+        },
+        std::move(reply));
+}
+
+void IngestionService::applyRetention(int64_t days, Reply<int64_t> reply) {
+    submit<int64_t>(
+        [this, days](IngestionEngine& engine) -> int64_t {
+            // "Until I clear it" (0), a negative value or an unreadable stored
+            // setting (read as 0): a cut-off at or after now would delete
+            // everything, so nothing is asked of the engine.
+            if (days < 1) return 0;
+            return engine.applyRetention(days, clock_->now());
+        },
+        std::move(reply));
+}
+
+}  // namespace harkwell

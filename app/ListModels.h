@@ -1,0 +1,115 @@
+#pragma once
+// Read-only list models the views bind to. The app model recomputes the rows
+// whenever an input of a list changes; a model resets only when its rows
+// really differ, so views redraw only for real changes.
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+#include "core/sessions/SessionSnapshot.h"
+#include "store/EventStore.h"
+
+namespace harkwell {
+
+struct SessionRow {
+    SessionSnapshot session;
+    SessionStatus shownStatus = SessionStatus::unknown;  // stale applied
+    std::string explanation;
+
+    bool operator==(const SessionRow&) const = default;
+};
+
+class SessionListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        StorageIDRole = Qt::UserRole + 1,
+        ProviderRole,
+        ProviderNameRole,
+        SessionIDRole,
+        OriginRole,
+        StatusRole,  // as shown: stale for a silent working session
+        StatusNameRole,
+        StoredStatusRole,
+        AttentionRole,
+        StatusSinceRole,
+        FirstSeenAtRole,
+        LastSeenAtRole,
+        CwdRole,
+        TtyRole,
+        ProjectLabelRole,
+        ExplanationRole,
+        SessionEndedRole,
+        PromptCountRole,
+        EventCountRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const std::vector<SessionRow>& rows() const { return rows_; }
+    void setRows(std::vector<SessionRow> rows);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<SessionRow> rows_;
+};
+
+class StoredEventListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        SeqRole = Qt::UserRole + 1,
+        EventIDRole,
+        ProviderRole,
+        ProviderNameRole,
+        OriginRole,
+        EventTypeRole,
+        CategoryRole,
+        AttentionRole,
+        SessionIDRole,
+        StorageIDRole,
+        TurnIDRole,
+        ObservedAtRole,
+        CwdRole,
+        TtyRole,
+        NotificationTypeRole,
+        ToolNameRole,
+        SessionSourceRole,
+        EndReasonRole,
+        ErrorTypeRole,
+        EffectRole,
+        StatusAfterRole,
+        IngestedAtRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const std::vector<StoredEvent>& rows() const { return rows_; }
+    void setRows(std::vector<StoredEvent> rows);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<StoredEvent> rows_;
+};
+
+}  // namespace harkwell

@@ -1,0 +1,89 @@
+#pragma once
+// The app's settings file (QSettings, INI format, ~/.config/Harkwell/Harkwell.conf).
+// INI keeps no types: everything comes back as text, so integers and Booleans
+// are converted here by fixed rules (a number's text gives that number, other
+// text 0 or false) rather than by QVariant's lenient conversions. The two
+// structured settings are stored as JSON text.
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/capture/AgentEvent.h"
+#include "core/integration/IntegrationHealth.h"
+#include "core/sessions/NotificationPreferences.h"
+
+class QSettings;
+
+namespace harkwell {
+
+namespace SettingsKey {
+inline constexpr std::string_view notificationPreferences = "notificationPreferences.v1";
+inline constexpr std::string_view integrationHealth = "integrationHealth.v1";
+inline constexpr std::string_view staleThresholdMinutes = "staleThresholdMinutes";
+inline constexpr std::string_view retentionDays = "retentionDays";
+inline constexpr std::string_view reminderMinutes = "reminderMinutes";
+inline constexpr std::string_view jumpToTerminalOnClick = "jumpToTerminalOnClick";
+inline constexpr std::string_view showIsland = "showIsland";
+inline constexpr std::string_view showMenuBarItem = "showMenuBarItem";
+inline constexpr std::string_view nextWaitingHotKey = "nextWaitingHotKey";
+inline constexpr std::string_view appearance = "appearance";
+inline constexpr std::string_view welcomeSeen = "welcomeSeen";
+}  // namespace SettingsKey
+
+class PreferenceStore {
+public:
+    // <user home>/.config/Harkwell/Harkwell.conf
+    static QString defaultFile();
+
+    explicit PreferenceStore(const QString& file = defaultFile());
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    QString file() const;
+
+    // The stored preferences, or the built-in ones when the key is missing or
+    // its JSON does not decode as a whole.
+    NotificationPreferences notificationPreferences() const;
+    void save(const NotificationPreferences& preferences);
+
+    // The stored records of known providers, or none when the key is missing
+    // or its JSON does not decode.
+    std::map<Provider, IntegrationHealthRecord> healthRecords() const;
+    // Replaces the whole stored value.
+    void saveHealthRecords(const std::map<Provider, IntegrationHealthRecord>& records);
+
+    // The raw JSON text under a key.
+    std::optional<std::string> json(std::string_view key) const;
+    void setJSON(std::string_view key, const std::string& text);
+
+    // The stored integer or Boolean; the default only when the key has no value.
+    int64_t integer(std::string_view key, int64_t defaultValue) const;
+    bool boolean(std::string_view key, bool defaultValue) const;
+    // The stored text; nothing when missing or not a single text value.
+    std::optional<std::string> string(std::string_view key) const;
+    bool contains(std::string_view key) const;
+
+    void setInteger(std::string_view key, int64_t value);
+    void setBoolean(std::string_view key, bool value);
+    void setString(std::string_view key, std::string_view value);
+
+    // Writes pending changes to disk (QSettings also does so on its own).
+    void sync();
+
+    // The conversions of a stored value of any kind.
+    static int64_t integerValue(const QVariant& value);
+    static bool booleanValue(const QVariant& value);
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace harkwell

@@ -1,0 +1,140 @@
+#include "app/PreferenceStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace harkwell {
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath("Harkwell.conf"); }
+
+    // Writes raw INI text, as a user or an older build might have left it.
+    void writeIni(const QByteArray& text) {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+};
+
+TEST_F(PreferenceStoreTest, MissingKeysGiveDefaults) {
+    PreferenceStore store(file());
+    EXPECT_EQ(store.integer(SettingsKey::staleThresholdMinutes, 15), 15);
+    EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 30);
+    EXPECT_FALSE(store.boolean(SettingsKey::showIsland, false));
+    EXPECT_TRUE(store.boolean(SettingsKey::showMenuBarItem, true));
+    EXPECT_EQ(store.string(SettingsKey::appearance), std::nullopt);
+    EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
+    auto defaults = store.notificationPreferences();
+    EXPECT_FALSE(defaults.quietHours.enabled);
+    EXPECT_EQ(defaults.quietHours.startMinute, 1320);
+    EXPECT_EQ(defaults.quietHours.endMinute, 480);
+}
+
+TEST_F(PreferenceStoreTest, StoredTextConvertsByFixedRules) {
+    // INI keeps no types, so every value below reaches the store as text.
+    struct Case {
+        const char* text;
+        int64_t integer;
+        bool boolean;
+    };
+    const Case cases[] = {
+        {"42", 42, true},
+        {" 7 ", 7, true},
+        {"-3", -3, true},
+        {"0", 0, false},
+        {"12.9", 12, true},
+        {"0.5", 0, true},
+        {"99999999999999999999999", INT64_MAX, true},
+        {"abc", 0, false},        // other text: 0 / false, never the default
+        {"12abc", 0, false},
+        {"true", 0, true},
+        {"TRUE", 0, true},
+        {"yes", 0, true},
+        {"false", 0, false},
+        {"no", 0, false},
+        {"inf", 0, false},
+        {"", 0, false},
+        {"\"a, b\"", 0, false},
+    };
+    for (const Case& c : cases) {
+        writeIni(QByteArray("[General]\nvalue=") + c.text + "\n");
+        PreferenceStore store(file());
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(store.integer("value", 15), c.integer);
+        EXPECT_EQ(store.boolean("value", true), c.boolean);
+    }
+}
+
+TEST_F(PreferenceStoreTest, CommaTextIsAListAndNotAString) {
+    // QSettings reads an unquoted "a, b" as a list: not a number, not a text.
+    writeIni("[General]\nvalue=a, b\nappearance=dark\n");
+    PreferenceStore store(file());
+    EXPECT_EQ(store.integer("value", 15), 0);
+    EXPECT_FALSE(store.boolean("value", true));
+    EXPECT_EQ(store.string("value"), std::nullopt);
+    EXPECT_EQ(store.string("appearance"), "dark");
+}
+
+TEST_F(PreferenceStoreTest, WrittenValuesReadBackAfterReopening) {
+    {
+        PreferenceStore store(file());
+        store.setInteger(SettingsKey::retentionDays, 0);
+        store.setInteger(SettingsKey::staleThresholdMinutes, 240);
+        store.setBoolean(SettingsKey::showIsland, true);
+        store.setBoolean(SettingsKey::showMenuBarItem, false);
+        store.setString(SettingsKey::appearance, "light");
+        // Same object: typed values before any sync.
+        EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 0);
+        EXPECT_TRUE(store.boolean(SettingsKey::showIsland, false));
+    }
+    PreferenceStore store(file());
+    EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 0);
+    EXPECT_EQ(store.integer(SettingsKey::staleThresholdMinutes, 15), 240);
+    EXPECT_TRUE(store.boolean(SettingsKey::showIsland, false));
+    EXPECT_FALSE(store.boolean(SettingsKey::showMenuBarItem, true));
+    EXPECT_EQ(store.string(SettingsKey::appearance), "light");
+}
+
+TEST_F(PreferenceStoreTest, PreferencesRoundTripAsJSON) {
+    NotificationPreferences custom(true, true, false, true, false, QuietHours(true, 60, 420), 12.5, 90, false);
+    {
+        PreferenceStore store(file());
+        store.save(custom);
+    }
+    PreferenceStore store(file());
+    EXPECT_EQ(store.notificationPreferences(), custom);
+    auto text = store.json(SettingsKey::notificationPreferences);
+    ASSERT_TRUE(text);
+    auto json = nlohmann::json::parse(*text);
+    EXPECT_EQ(json.size(), 9u);
+    EXPECT_TRUE(json.contains("playSound"));
+}
+
+TEST_F(PreferenceStoreTest, UndecodablePreferencesFallBackAsAWhole) {
+    NotificationPreferences custom(true, true, false, true, false, QuietHours(true, 60, 420), 12.5, 90, false);
+    PreferenceStore store(file());
+    auto json = encode(custom);
+    json.erase("playSound");
+    store.setJSON(SettingsKey::notificationPreferences, json.dump());
+    EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
+
+    store.setJSON(SettingsKey::notificationPreferences, "{not json");
+    EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
+
+    auto wrongType = encode(custom);
+    wrongType["paused"] = "yes";
+    store.setJSON(SettingsKey::notificationPreferences, wrongType.dump());
+    EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
+}
+
+TEST_F(PreferenceStoreTest, DefaultFileLivesUnderConfig) {
+    EXPECT_TRUE(PreferenceStore::defaultFile().endsWith("/.config/Harkwell/Harkwell.conf"));
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -1,0 +1,10 @@
+#pragma once
+// The Unicode rules of the session search, from Qt's character tables.
+
+#include "app/SessionLists.h"
+
+namespace harkwell {
+
+const TextFolding& qtTextFolding();
+
+}  // namespace harkwell

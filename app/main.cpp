@@ -1,0 +1,51 @@
+// The Harkwell app: builds the one model and runs the event loop. The
+// windows, the tray icon and the Island attach to the model; until they do the
+// app runs headless, ingesting and logging.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/AppModel.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    char byte = 1;
+    // Only async-signal-safe work here; the event loop quits in its own time.
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Harkwell");
+    QApplication::setOrganizationName("Harkwell");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // SIGTERM and SIGINT (logout, kill, Ctrl+C) quit through the event loop,
+    // so the model stops its database worker cleanly.
+    std::unique_ptr<QSocketNotifier> terminate;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        terminate = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(terminate.get(), &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+        struct sigaction action {};
+        action.sa_handler = onTerminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    int status = 0;
+    {
+        harkwell::AppModel model;
+        status = QApplication::exec();
+    }
+    return status;
+}
