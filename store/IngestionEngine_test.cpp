@@ -77,7 +77,7 @@ TEST(IngestionEngine, AFullPassStoresReducesAndDecides) {
     std::set<std::string> changed;
     for (auto& s : outcome.changedSessions) changed.insert(s.key.storageID());
     EXPECT_EQ(changed, (std::set<std::string>{"claudeCode|s1", "codexCLI|c1", "claudeCode|t1", "claudeCode|a_b%"}));
-    EXPECT_EQ(engine.sessions(), sessionsFromTable(engine.store()));
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
     EXPECT_EQ(engine.sessions().at(SessionKey(Provider::claudeCode, "s1")).status, SessionStatus::completed);
     EXPECT_EQ(engine.sessions().at(SessionKey(Provider::codexCLI, "c1")).status, SessionStatus::failed);
 
@@ -93,7 +93,7 @@ TEST(IngestionEngine, AFullPassStoresReducesAndDecides) {
 
     // A second engine on the same folder starts from the same map.
     IngestionEngine again(folder.paths);
-    EXPECT_EQ(again.sessions(), engine.sessions());
+    EXPECT_TRUE(again.sessions() == engine.sessions());
 }
 
 TEST(IngestionEngine, EventsAreProcessedByObservationTimeThenSpoolOrder) {
@@ -208,12 +208,12 @@ TEST(IngestionEngine, RetentionAndDeletionsKeepTheMapInStepWithTheTable) {
     EXPECT_EQ(deleted, static_cast<int64_t>(firstBatch().size()));
     EXPECT_EQ(engine.sessions().size(), 1u);
     EXPECT_TRUE(engine.sessions().contains(SessionKey(Provider::claudeCode, "edge")));
-    EXPECT_EQ(engine.sessions(), sessionsFromTable(engine.store()));
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
 
     engine.ingest(firstBatch(), preferences(), passTime(), utc());
     engine.deleteSession(SessionKey(Provider::claudeCode, "a_b%"));
     EXPECT_FALSE(engine.sessions().contains(SessionKey(Provider::claudeCode, "a_b%")));
-    EXPECT_EQ(engine.sessions(), sessionsFromTable(engine.store()));
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
     EXPECT_EQ(engine.store().lastDelivered("claudeCode|a_b%|attention"), std::nullopt);
     EXPECT_EQ(engine.store().lastDelivered("claudeCode|s1|attention"), passTime());
 
@@ -350,7 +350,7 @@ TEST(IngestionEngine, APassWhoseRollbackFailsLeavesAUsableStore) {
     engine.setFaultPoint(nullptr);
     IngestionOutcome outcome = runPass(engine);
     EXPECT_EQ(outcome.newEvents, static_cast<int64_t>(firstBatch().size()));
-    EXPECT_EQ(engine.sessions(), sessionsFromTable(engine.store()));
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
 }
 
 }  // namespace
