@@ -1,0 +1,174 @@
+// harkwell-hook: run by the agents once per hook event. Reads the payload,
+// turns it into one event, notes the terminal it runs under, appends the event
+// to the spool and pokes the app. It must never disturb the agent: it always
+// exits with status 0, writes nothing to standard output or standard error
+// (bar the version line) and ends itself after 3 seconds whatever happens.
+// Failures leave one line in logs/helper.log.
+//
+// Every agent waits for this program on every event, so it links no iostreams
+// and keeps its work to a few system calls.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+#include "core/capture/DiagnosticLog.h"
+#include "core/capture/HarkwellPaths.h"
+#include "core/capture/PayloadNormalizer.h"
+#include "core/capture/SpoolSignal.h"
+#include "core/capture/SpoolWriter.h"
+#include "core/terminal/ControllingTerminal.h"
+
+namespace harkwell {
+namespace {
+
+constexpr unsigned watchdogSeconds = 3;
+constexpr size_t readChunkBytes = 65536;
+constexpr int64_t logLimitBytes = 262144;
+
+const SpoolConfiguration hookSpool{
+    .maxActiveFileBytes = 2097152,
+    .maxOverflowFiles = 8,
+    .lockTimeout = 0.5,
+    .maxLineBytes = 16384,
+};
+
+extern "C" void onWatchdog(int) { ::_exit(0); }
+
+void startWatchdog() {
+    struct sigaction action {};
+    action.sa_handler = onWatchdog;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    ::alarm(watchdogSeconds);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+struct StandardInput {
+    std::string data;
+    bool truncated = false;
+};
+
+// Reads to the end even past the limit, so the agent's write never meets a
+// closed pipe; chunks that would cross the limit are dropped.
+StandardInput readStandardInput(size_t limit) {
+    StandardInput input;
+    std::vector<char> buffer(readChunkBytes);
+    for (;;) {
+        ssize_t n = ::read(0, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        auto count = static_cast<size_t>(n);
+        if (input.data.size() + count <= limit) {
+            input.data.append(buffer.data(), count);
+        } else {
+            input.truncated = true;
+        }
+    }
+    return input;
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+std::string typeName(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
+}
+
+void run(int argc, char** argv) {
+    EventOrigin origin = EventOrigin::live;
+    std::optional<std::string> homeOverride;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--test") {
+            origin = EventOrigin::test;
+        } else if (argument == "--home") {
+            if (i + 1 < argc) homeOverride = argv[++i];
+        } else if (argument == "--version") {
+            writeAll(1, "harkwell-hook " + std::string(PayloadNormalizer::adapterVersion) + "\n");
+            return;
+        } else {
+            positional.emplace_back(argument);
+        }
+    }
+
+    HarkwellPaths paths(homeOverride ? *homeOverride : HarkwellPaths::defaultHome());
+    DiagnosticLog log(paths.helperLogFile(), logLimitBytes);
+    auto note = [&](const std::string& message) { log.append(message, currentDate()); };
+
+    std::optional<PayloadSource> source;
+    if (!positional.empty()) source = enumFromRaw<PayloadSource>(positional.front());
+    if (!source) {
+        note("helper: unknown or missing source argument; event ignored");
+        return;
+    }
+    const std::string& word = positional.front();
+
+    std::string payload;
+    if (*source == PayloadSource::codexNotify) {
+        if (positional.size() >= 2) payload = positional.back();
+    } else {
+        auto input = readStandardInput(PayloadNormalizer::maxPayloadBytes);
+        if (input.truncated) {
+            note("helper: " + word + " payload exceeded " + std::to_string(PayloadNormalizer::maxPayloadBytes) +
+                 " bytes; event dropped");
+            return;
+        }
+        payload = std::move(input.data);
+    }
+
+    AgentEvent event;
+    try {
+        event = PayloadNormalizer::normalize(payload, *source, origin, currentDate(), Uuid::random());
+    } catch (const NormalizationError& error) {
+        note("helper: " + word + " normalization failed: " + error.diagnosticCode());
+        return;
+    }
+    payload = std::string();  // the payload is no longer needed; give its memory back early
+
+    event.tty = ControllingTerminal::deviceName(static_cast<int32_t>(::getpid()), ControllingTerminal::maxAncestors);
+
+    try {
+        SpoolWriter(paths, hookSpool).append(event);
+    } catch (const SpoolError& error) {
+        note("helper: " + word + " spool write failed: " + error.diagnosticCode());
+        return;
+    } catch (const std::exception& error) {
+        note("helper: " + word + " unexpected error: " + typeName(typeid(error)));
+        return;
+    } catch (...) {
+        note("helper: " + word + " unexpected error: unknown");
+        return;
+    }
+    SpoolSignal::post(paths);
+}
+
+}  // namespace
+}  // namespace harkwell
+
+int main(int argc, char** argv) {
+    harkwell::startWatchdog();
+    try {
+        harkwell::run(argc, argv);
+    } catch (...) {
+        // Out of memory and the like: the agent must still see a clean exit.
+    }
+    return 0;
+}
