@@ -1,0 +1,478 @@
+#include "app/AppModel.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/AppTestSupport.h"
+#include "app/SpoolMonitor.h"
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppFixture;
+using testing::hookEvent;
+using testing::waitFor;
+
+class AppModelTest : public ::testing::Test, protected AppFixture {};
+
+TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
+    AppModel model(options());
+    EXPECT_EQ(model.section(), SidebarSection::welcome);
+    EXPECT_TRUE(model.showMenuBarItem());
+    EXPECT_FALSE(model.showIsland());
+    EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::controlOptionK);
+    EXPECT_EQ(model.appearance(), AppearanceMode::automatic);
+    EXPECT_EQ(model.retentionDays(), 30);
+    EXPECT_EQ(model.reminderMinutes(), 10);
+    EXPECT_EQ(model.staleThresholdMinutes(), 15);
+    EXPECT_TRUE(model.jumpToTerminalOnClick());
+    EXPECT_EQ(model.preferences(), NotificationPreferences::defaults());
+    EXPECT_FALSE(model.startupError());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    model.preferenceStore().sync();
+    EXPECT_FALSE(QFile::exists(settingsFile)) << "loading settings must not write them back";
+    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=ok"), 1);
+    // Start-up order: shortcut, then the launch pass, then detection.
+    EXPECT_EQ(recorder->calls.front(), "appearance:auto");
+    EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
+    EXPECT_EQ(recorder->detections, 1);
+    ASSERT_NE(model.monitor(), nullptr);
+    EXPECT_TRUE(model.monitor()->listening());
+}
+
+TEST_F(AppModelTest, StoredSettingsLoadAsTheyAreIncludingWrongKinds) {
+    writeSettings(
+        "welcomeSeen=true\nshowIsland=false\nshowMenuBarItem=false\nappearance=Dark\n"
+        "nextWaitingHotKey=ctrlK\nstaleThresholdMinutes=soon\nretentionDays=7\nreminderMinutes=5.9\n"
+        "jumpToTerminalOnClick=0\n");
+    AppModel model(options());
+    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_FALSE(model.showIsland());  // both surfaces off stays until the next assignment
+    EXPECT_FALSE(model.showMenuBarItem());
+    EXPECT_EQ(model.appearance(), AppearanceMode::automatic);  // case matters
+    EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::controlOptionK);
+    EXPECT_EQ(model.staleThresholdMinutes(), 0);  // other text is 0, not the default
+    EXPECT_EQ(model.retentionDays(), 7);
+    EXPECT_EQ(model.reminderMinutes(), 5);
+    EXPECT_FALSE(model.jumpToTerminalOnClick());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    // Nothing written back: the odd texts stay as the user left them.
+    model.preferenceStore().sync();
+    PreferenceStore reread(settingsFile);
+    EXPECT_EQ(reread.string(SettingsKey::appearance), "Dark");
+    EXPECT_EQ(reread.string(SettingsKey::staleThresholdMinutes), "soon");
+}
+
+TEST_F(AppModelTest, EqualAssignmentNotifiesNobodyButTheHandlerRuns) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+    QSignalSpy staleSpy(&model, &AppModel::staleThresholdMinutesChanged);
+    model.setStaleThresholdMinutes(15);  // equal to the loaded default
+    EXPECT_EQ(staleSpy.count(), 0);
+    EXPECT_TRUE(model.preferenceStore().contains(SettingsKey::staleThresholdMinutes)) << "handler must still save";
+    model.setStaleThresholdMinutes(20);
+    EXPECT_EQ(staleSpy.count(), 1);
+
+    QSignalSpy hotKeySpy(&model, &AppModel::nextWaitingHotKeyChanged);
+    const int registrations = recorder->countOf("hotKey:controlOptionK");
+    const int shortcutLines = logCount("app: shortcut controlOptionK registered=true");
+    model.setNextWaitingHotKey(HotKeyChoice::controlOptionK);
+    EXPECT_EQ(hotKeySpy.count(), 0);
+    EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), registrations + 1);
+    EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), shortcutLines + 1);
+    EXPECT_EQ(model.preferenceStore().string(SettingsKey::nextWaitingHotKey), "controlOptionK");
+
+    recorder->hotKeyResult = false;
+    QSignalSpy registeredSpy(&model, &AppModel::hotKeyRegisteredChanged);
+    model.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    EXPECT_EQ(hotKeySpy.count(), 1);
+    EXPECT_FALSE(model.hotKeyRegistered());
+    EXPECT_EQ(registeredSpy.count(), 1);
+    EXPECT_EQ(logCount("app: shortcut optionCommandJ registered=false"), 1);
+
+    QSignalSpy appearanceSpy(&model, &AppModel::appearanceChanged);
+    model.setAppearance(AppearanceMode::automatic);
+    EXPECT_EQ(appearanceSpy.count(), 0);
+    EXPECT_EQ(recorder->countOf("appearance:auto"), 2);  // at construction and now
+
+    QSignalSpy retentionSpy(&model, &AppModel::retentionDaysChanged);
+    model.setRetentionDays(30);
+    EXPECT_EQ(retentionSpy.count(), 0);
+    EXPECT_EQ(model.preferenceStore().integer(SettingsKey::retentionDays, -1), 30);
+}
+
+TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const Date now = currentDate();
+    spool(hookEvent("s1", EventCategory::sessionStarted, now - 5s));
+    spool(hookEvent("s1", EventCategory::promptSubmitted, now - 4s));
+    model.ingestNow("test");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1; }));
+    const std::string id = SessionKey(Provider::claudeCode, "s1").storageID();
+
+    QSignalSpy selectionSpy(&model, &AppModel::selectedSessionIDChanged);
+    model.setSelectedSessionID(id);
+    EXPECT_EQ(selectionSpy.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return model.selectedSessionEvents().size() == 2; }));
+
+    // A third event reaches the store behind the model's back; assigning the
+    // same selection again must fetch it without telling selection observers.
+    std::vector<AgentEvent> more{hookEvent("s1", EventCategory::activity, now - 3s)};
+    std::atomic<bool> stored{false};
+    model.ingestion()->submit<Done>(
+        [&](IngestionEngine& engine) {
+            engine.ingest(more, NotificationPreferences::defaults(), currentDate(), SystemCalendar());
+            return Done{};
+        },
+        [&](ServiceResult<Done>) { stored = true; });
+    ASSERT_TRUE(waitFor([&] { return stored.load(); }));
+    model.setSelectedSessionID(id);
+    EXPECT_EQ(selectionSpy.count(), 1);
+    EXPECT_TRUE(waitFor([&] { return model.selectedSessionEvents().size() == 3; }));
+
+    model.setSelectedSessionID(std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return model.selectedSessionEvents().empty(); }));
+}
+
+TEST_F(AppModelTest, LeavingWelcomeRecordsWelcomeSeenOnce) {
+    {
+        AppModel model(options());
+        model.setSection(SidebarSection::welcome);
+        EXPECT_FALSE(model.preferenceStore().contains(SettingsKey::welcomeSeen));
+        model.setSection(SidebarSection::activity);
+        EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+        model.setSection(SidebarSection::welcome);
+        EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+    }
+    AppModel next(options());
+    EXPECT_EQ(next.section(), SidebarSection::overview);
+}
+
+TEST_F(AppModelTest, NeverBothSurfacesOffByAnAssignment) {
+    struct Case {
+        bool island, menuBar;          // before
+        const char* assign;            // which property gets false
+        bool islandAfter, menuBarAfter;
+        std::vector<std::string> islandCalls;
+    };
+    const Case cases[] = {
+        {false, true, "menuBar", true, false, {"island:show"}},   // the Island comes on and shows
+        {true, false, "island", false, true, {"island:hide"}},    // the menu-bar item comes back
+        {true, true, "island", false, true, {"island:hide"}},
+        {true, true, "menuBar", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.assign) + (c.island ? " island-on" : " island-off"));
+        QFile::remove(settingsFile);
+        writeSettings(QByteArray("showIsland=") + (c.island ? "true" : "false") +
+                      "\nshowMenuBarItem=" + (c.menuBar ? "true" : "false") + "\n");
+        AppModel model(options());
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        recorder->calls.clear();
+        std::vector<std::string> order;
+        QObject::connect(&model, &AppModel::showMenuBarItemChanged, [&] {
+            order.push_back(model.showMenuBarItem() ? "menuBar:on" : "menuBar:off");
+        });
+        QObject::connect(&model, &AppModel::showIslandChanged, [&] {
+            order.push_back(model.showIsland() ? "island:on" : "island:off");
+        });
+        if (std::string(c.assign) == "island") model.setShowIsland(false);
+        else model.setShowMenuBarItem(false);
+        EXPECT_EQ(model.showIsland(), c.islandAfter);
+        EXPECT_EQ(model.showMenuBarItem(), c.menuBarAfter);
+        PreferenceStore& store = model.preferenceStore();
+        EXPECT_EQ(store.boolean(SettingsKey::showIsland, !c.islandAfter), c.islandAfter);
+        EXPECT_EQ(store.boolean(SettingsKey::showMenuBarItem, !c.menuBarAfter), c.menuBarAfter);
+        std::vector<std::string> islandCalls;
+        for (const auto& call : recorder->calls)
+            if (call.rfind("island:", 0) == 0) islandCalls.push_back(call);
+        EXPECT_EQ(islandCalls, c.islandCalls);
+        if (c.island && !c.menuBar) {
+            // The menu-bar item is back before the Island goes.
+            EXPECT_EQ(order, (std::vector<std::string>{"island:off", "menuBar:on"}));
+        }
+    }
+}
+
+TEST_F(AppModelTest, IslandIsCreatedOnFirstNeedAndReused) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(recorder->countOf("island:show"), 0);
+    EXPECT_EQ(recorder->countOf("island:hide"), 0) << "never created, nothing to hide";
+    model.setShowIsland(true);
+    model.setShowIsland(false);
+    model.setShowIsland(true);
+    EXPECT_EQ(recorder->countOf("island:show"), 2);
+    EXPECT_EQ(recorder->countOf("island:hide"), 1);
+}
+
+TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
+    // A folder where the database file should be: SQLite cannot open it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(paths.databaseFile())));
+    AppModel model(options({"harkwell", "--dev-section", "activity"}));
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(model.startupError()->rfind("Local event store could not be opened: ", 0), 0u) << *model.startupError();
+    EXPECT_EQ(model.ingestion(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
+    EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
+    EXPECT_EQ(recorder->detections, 1);
+    EXPECT_EQ(model.section(), SidebarSection::activity);
+    ASSERT_NE(model.monitor(), nullptr);
+
+    // Store work returns at once and changes nothing.
+    bool done = false;
+    model.ingestNow("poll", [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model.isIngesting());
+    EXPECT_FALSE(model.lastIngestionError());
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    model.setRetentionDays(1);
+    QTest::qWait(200);
+    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_EQ(logCount("app: ingest"), 0);
+}
+
+TEST_F(AppModelTest, DeveloperSwitches) {
+    struct Case {
+        std::vector<std::string> arguments;
+        SidebarSection section;
+        std::vector<std::string> calls;  // seam calls made by the switches
+    };
+    const Case cases[] = {
+        {{"--dev-section", "diagnostics"}, SidebarSection::diagnostics, {}},
+        {{"--dev-section"}, SidebarSection::welcome, {}},                   // last element: nothing
+        {{"--dev-section", "Diagnostics"}, SidebarSection::welcome, {}},    // titles are not raw values
+        {{"--dev-section", "bogus", "--dev-section", "activity"}, SidebarSection::welcome, {}},  // first only
+        {{"--dev-review", "claude-code:set-up"}, SidebarSection::integrations, {"setup:setUp:claudeCode"}},
+        {{"--dev-review", "codex::repair"}, SidebarSection::integrations, {"setup:repair:codexCLI"}},
+        {{"--dev-review", "set-up:claude-code"}, SidebarSection::welcome, {}},
+        {{"--dev-review", "Claude-Code:set-up"}, SidebarSection::welcome, {}},
+        {{"--dev-review", "claude-code"}, SidebarSection::welcome, {}},
+        {{"--dev-review", "codex:restore"}, SidebarSection::welcome, {}},
+        {{"--dev-appearance", "light"}, SidebarSection::welcome, {"force:light"}},
+        {{"--dev-appearance", "Light"}, SidebarSection::welcome, {"force:dark"}},
+        {{"--dev-demo"}, SidebarSection::welcome, {"demo"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"harkwell"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(arguments.back());
+        recorder->calls.clear();
+        QFile::remove(settingsFile);  // leaving the welcome is remembered
+        AppModel model(options(arguments));
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        EXPECT_EQ(model.section(), c.section);
+        std::vector<std::string> switchCalls;
+        for (const auto& call : recorder->calls)
+            if (call.rfind("setup:", 0) == 0 || call.rfind("force:", 0) == 0 || call == "demo")
+                switchCalls.push_back(call);
+        EXPECT_EQ(switchCalls, c.calls);
+        EXPECT_EQ(model.appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
+    }
+}
+
+TEST_F(AppModelTest, SelectFirstSessionSwitch) {
+    const Date now = currentDate();
+    spool(hookEvent("quiet", EventCategory::sessionStarted, now - 20s));
+    spool(hookEvent("waiting", EventCategory::attentionRequested, now - 10s, AttentionKind::permission));
+    AppModel model(options({"harkwell", "--dev-select-first-session"}));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    // The launch pass ingests both before the switches run; the one needing
+    // attention heads the list.
+    ASSERT_EQ(model.sessions().size(), 2u);
+    EXPECT_EQ(model.selectedSessionID(), SessionKey(Provider::claudeCode, "waiting").storageID());
+
+    AppFixture empty;
+    AppModel none(empty.options({"harkwell", "--dev-select-first-session"}));
+    ASSERT_TRUE(waitFor([&] { return none.started(); }));
+    EXPECT_EQ(none.selectedSessionID(), std::nullopt);
+}
+
+TEST_F(AppModelTest, WakesDuringAPassCoalesceIntoExactlyOneMorePass) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const Date now = currentDate();
+
+    // Every pass finds work: each commit spools one more event, so a third
+    // pass would show up as a third ingest line.
+    std::atomic<int> passes{0};
+    std::atomic<bool> release{false};
+    std::atomic<bool> blocked{false};
+    model.ingestion()->submit<Done>(
+        [&](IngestionEngine& engine) {
+            engine.setFaultPoint([&](IngestionStep step) {
+                if (step == IngestionStep::claimed) ++passes;
+                if (step == IngestionStep::committed)
+                    spool(hookEvent("s" + std::to_string(passes.load() + 1), EventCategory::sessionStarted, now));
+            });
+            // Hold the worker so the next pass is still running when the wakes come.
+            blocked = true;
+            while (!release) std::this_thread::sleep_for(1ms);
+            return Done{};
+        },
+        [](ServiceResult<Done>) {});
+    ASSERT_TRUE(waitFor([&] { return blocked.load(); }));
+    spool(hookEvent("s1", EventCategory::sessionStarted, now));
+
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    bool firstReturned = false;
+    model.ingestNow("signal", [&] { firstReturned = true; });
+    EXPECT_TRUE(model.isIngesting());
+    EXPECT_FALSE(firstReturned);
+    int immediate = 0;
+    model.ingestNow("signal", [&] { ++immediate; });
+    model.ingestNow("poll", [&] { ++immediate; });
+    EXPECT_EQ(immediate, 2) << "coalesced callers do not wait for the pass";
+    EXPECT_TRUE(model.ingestRequested());
+    release = true;
+
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(firstReturned);
+    EXPECT_FALSE(model.isIngesting());
+    EXPECT_FALSE(model.ingestRequested());
+    QTest::qWait(300);
+    EXPECT_EQ(passes.load(), 2);
+    EXPECT_EQ(finished.count(), 1);
+    // Both passes log the reason of the call that began the loop.
+    EXPECT_EQ(logCount("app: ingest reason=signal segments=1 new=1 duplicateIDs=0 invalidLines=0"), 2);
+    EXPECT_EQ(logCount("app: ingest reason=poll"), 0);
+    EXPECT_EQ(model.sessions().size(), 2u);
+}
+
+TEST_F(AppModelTest, FailedPassIsRecordedAndTheNextSuccessClearsIt) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    {
+        // Another process holds the spool lock: the claim times out (2 s).
+        SpoolLock held(paths, 1.0);
+        QSignalSpy finished(&model, &AppModel::ingestionFinished);
+        model.ingestNow("poll");
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    }
+    ASSERT_TRUE(model.lastIngestionError());
+    EXPECT_EQ(*model.lastIngestionError(), "lock-timeout");
+    EXPECT_EQ(logCount("app: ingest failed: lock-timeout"), 1);
+    EXPECT_TRUE(model.sessions().empty());
+
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(model.lastIngestionError());
+    EXPECT_EQ(model.sessions().size(), 1u);
+    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1 duplicateIDs=0 invalidLines=0"), 1);
+
+    // An idle pass: no line, no reload, the clock still moves.
+    const Date before = model.now();
+    const int lines = static_cast<int>(logLines().size());
+    QTest::qWait(20);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_EQ(static_cast<int>(logLines().size()), lines);
+    EXPECT_GT(model.now(), before);
+}
+
+// Events observed `age` ago, stored directly (the retention cut-off is by observation time).
+void storeOldEvents(AppModel& model, int count, std::chrono::hours age) {
+    std::vector<AgentEvent> events;
+    const Date old = currentDate() - age;
+    for (int i = 0; i < count; ++i)
+        events.push_back(hookEvent("old", EventCategory::activity, old + std::chrono::seconds(i)));
+    std::atomic<bool> stored{false};
+    model.ingestion()->submit<Done>(
+        [&](IngestionEngine& engine) {
+            engine.ingest(events, NotificationPreferences::defaults(), currentDate(), SystemCalendar());
+            return Done{};
+        },
+        [&](ServiceResult<Done>) { stored = true; });
+    ASSERT_TRUE(waitFor([&] { return stored.load(); }));
+}
+
+int64_t storedEvents(AppModel& model) {
+    std::optional<int64_t> count;
+    model.ingestion()->eventCount([&](ServiceResult<int64_t> r) { count = r.value.value_or(-1); });
+    waitFor([&] { return count.has_value(); });
+    return count.value_or(-1);
+}
+
+TEST_F(AppModelTest, RetentionBelowOneDayRemovesNothing) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    storeOldEvents(model, 3, std::chrono::hours(24 * 400));
+    ASSERT_EQ(storedEvents(model), 3);
+
+    for (int64_t days : {0, -1, -30}) {
+        SCOPED_TRACE(days);
+        model.setRetentionDays(days);
+        QTest::qWait(100);
+        EXPECT_EQ(storedEvents(model), 3);
+        // The service guards on its own, whoever calls it.
+        std::optional<int64_t> removed;
+        model.ingestion()->applyRetention(days, [&](ServiceResult<int64_t> r) { removed = r.value.value_or(-1); });
+        ASSERT_TRUE(waitFor([&] { return removed.has_value(); }));
+        EXPECT_EQ(*removed, 0);
+        EXPECT_EQ(storedEvents(model), 3);
+    }
+    EXPECT_EQ(logCount("app: retention"), 0);
+
+    model.setRetentionDays(30);
+    ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed 3 events older than 30 days") == 1; }));
+    EXPECT_EQ(storedEvents(model), 0);
+}
+
+TEST_F(AppModelTest, UnreadableStoredRetentionKeepsHistoryAtLaunch) {
+    {
+        AppModel first(options());
+        ASSERT_TRUE(waitFor([&] { return first.started(); }));
+        first.setRetentionDays(0);
+        storeOldEvents(first, 2, std::chrono::hours(24 * 90));
+    }
+    writeSettings("retentionDays=forever\n");
+    AppModel model(options());
+    EXPECT_EQ(model.retentionDays(), 0);
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(storedEvents(model), 2);
+    EXPECT_EQ(model.storedEventCount(), 2);
+}
+
+TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {
+    auto model = std::make_unique<AppModel>(options());
+    ASSERT_TRUE(waitFor([&] { return model->started(); }));
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+    model->ingestion()->submit<Done>(
+        [&](IngestionEngine&) {
+            running = true;
+            std::this_thread::sleep_for(300ms);
+            finished = true;
+            return Done{};
+        },
+        [](ServiceResult<Done>) { ADD_FAILURE() << "no reply after the model is gone"; });
+    ASSERT_TRUE(waitFor([&] { return running.load(); }));
+    model->ingestNow("poll");  // queued behind the running operation
+    model.reset();             // a running QThread destroyed here would abort the process
+    EXPECT_TRUE(finished.load()) << "the running operation completes before the worker stops";
+    QTest::qWait(50);          // stray replies would arrive now
+}
+
+TEST_F(AppModelTest, PeriodicLoopAdvancesTheClockAndSendsReminders) {
+    AppModelOptions o = options();
+    o.tickInterval = 200ms;
+    AppModel model(std::move(o));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const Date first = model.now();
+    ASSERT_TRUE(waitFor([&] { return recorder->reminders >= 2; }));
+    EXPECT_GT(model.now(), first);
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -1,0 +1,132 @@
+#pragma once
+// Shared pieces of the app tests: a temporary data folder and settings file,
+// recording service seams, spool writing and log reading.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppModel.h"
+#include "core/capture/SpoolWriter.h"
+
+namespace harkwell::testing {
+
+struct Recorder {
+    std::vector<std::string> calls;
+    bool hotKeyResult = true;
+    int detections = 0;
+    int reminders = 0;
+
+    int countOf(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == call ? 1 : 0;
+        return n;
+    }
+};
+
+class RecordingServices final : public AppServices {
+public:
+    explicit RecordingServices(std::shared_ptr<Recorder> recorder) : r_(std::move(recorder)) {}
+    bool registerHotKey(HotKeyChoice choice) override {
+        r_->calls.push_back("hotKey:" + std::string(rawValue(choice)));
+        return r_->hotKeyResult;
+    }
+    void setIslandShown(bool shown) override { r_->calls.push_back(shown ? "island:show" : "island:hide"); }
+    void applyAppearance(AppearanceMode mode) override {
+        r_->calls.push_back("appearance:" + std::string(rawValue(mode)));
+    }
+    void forceAppearance(bool light) override { r_->calls.push_back(light ? "force:light" : "force:dark"); }
+    void refreshDetections() override {
+        ++r_->detections;
+        r_->calls.push_back("detections");
+    }
+    void sendDueReminders(std::function<void()> done) override {
+        ++r_->reminders;
+        done();
+    }
+    void exploreDemo() override { r_->calls.push_back("demo"); }
+    void beginSetup(SetupAction action, Provider provider) override {
+        r_->calls.push_back("setup:" + std::string(rawValue(action)) + ":" + std::string(rawValue(provider)));
+    }
+
+private:
+    std::shared_ptr<Recorder> r_;
+};
+
+// A data folder and settings file of its own for each test.
+struct AppFixture {
+    QTemporaryDir dir;
+    HarkwellPaths paths{dir.filePath("data").toStdString()};
+    QString settingsFile = dir.filePath("Harkwell.conf");
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+
+    AppModelOptions options(std::vector<std::string> arguments = {"harkwell"}) {
+        AppModelOptions o;
+        o.paths = paths;
+        o.settingsFile = settingsFile;
+        o.arguments = std::move(arguments);
+        o.services = std::make_unique<RecordingServices>(recorder);
+        return o;
+    }
+
+    void writeSettings(const QByteArray& ini) {
+        QFile f(settingsFile);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("[General]\n" + ini);
+    }
+
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        QFile f(QString::fromStdString(paths.appLogFile()));
+        if (!f.open(QIODevice::ReadOnly)) return lines;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            // Drop the time stamp.
+            qsizetype space = line.indexOf(' ');
+            lines.push_back(line.mid(space + 1).toStdString());
+        }
+        return lines;
+    }
+
+    int logCount(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& line : logLines()) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    void spool(const AgentEvent& event) const {
+        SpoolWriter(paths, SpoolConfiguration{2'097'152, 8, 2.0, 16'384}).append(event);
+    }
+};
+
+inline AgentEvent hookEvent(std::string sessionID, EventCategory category, Date at,
+                            std::optional<AttentionKind> attention = std::nullopt,
+                            EventOrigin origin = EventOrigin::live) {
+    AgentEvent e;
+    e.id = Uuid::random();
+    e.provider = Provider::claudeCode;
+    e.origin = origin;
+    e.category = category;
+    e.eventType = category == EventCategory::sessionStarted       ? "SessionStart"
+                  : category == EventCategory::attentionRequested ? "Notification"
+                  : category == EventCategory::turnCompleted      ? "Stop"
+                                                                  : "UserPromptSubmit";
+    e.attention = attention;
+    e.sessionID = std::move(sessionID);
+    e.observedAt = at;
+    e.cwd = "/work/project";
+    e.adapterVersion = "0.1.0";
+    return e;
+}
+
+// Waits, running the event loop, until `condition` holds; generous for loaded machines.
+template <class F> bool waitFor(F condition, int timeoutMs = 30'000) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+}  // namespace harkwell::testing
