@@ -1,0 +1,123 @@
+// The whole road of a hook event: the real harkwell-hook program appends to
+// the spool of a temporary data folder and signals; the app model wakes on
+// the signal (the poll is pushed far out), ingests, and lists the sessions.
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "app/AppModel.h"
+#include "app/AppTestSupport.h"
+#include "app/SpoolMonitor.h"
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppFixture;
+using testing::waitFor;
+
+const QString hookProgram = QStringLiteral(HARKWELL_BINARY_DIR "/hook/harkwell-hook");
+
+class EndToEndTest : public ::testing::Test, protected AppFixture {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(hookProgram).isExecutable()) GTEST_SKIP() << "harkwell-hook is not built";
+    }
+
+    void runHook(const QByteArray& payload) {
+        QProcess hook;
+        hook.start(hookProgram, {"claude-code", "--home", QString::fromStdString(paths.home)});
+        ASSERT_TRUE(hook.waitForStarted(30'000));
+        hook.write(payload);
+        hook.closeWriteChannel();
+        ASSERT_TRUE(hook.waitForFinished(30'000));
+        EXPECT_EQ(hook.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(hook.exitCode(), 0);
+    }
+
+    const SessionSnapshot* find(const AppModel& model, const std::string& id) {
+        for (const SessionSnapshot& s : model.sessions())
+            if (s.key.sessionID == id) return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(EndToEndTest, HookEventsReachTheModelThroughTheSignal) {
+    AppModelOptions o = options();
+    o.pollInterval = std::chrono::hours(1);  // only the signal can wake ingestion here
+    AppModel model(std::move(o));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    ASSERT_TRUE(model.monitor()->listening()) << model.monitor()->signalError();
+
+    runHook(R"({"hook_event_name":"SessionStart","session_id":"e2e-work","cwd":"/tmp/alpha","source":"startup"})");
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"e2e-work","cwd":"/tmp/alpha","prompt":"secret"})");
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"e2e-wait","cwd":"/tmp/beta","prompt":"x"})");
+    runHook(R"({"hook_event_name":"Notification","session_id":"e2e-wait","cwd":"/tmp/beta",)"
+            R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"e2e-done","cwd":"/tmp/gamma","prompt":"y"})");
+    runHook(R"({"hook_event_name":"Stop","session_id":"e2e-done","cwd":"/tmp/gamma"})");
+
+    ASSERT_TRUE(waitFor([&] {
+        const SessionSnapshot* done = find(model, "e2e-done");
+        return model.sessions().size() == 3 && done && done->status == SessionStatus::completed &&
+               model.storedEventCount() == 6 && !model.isIngesting();
+    })) << "sessions: " << model.sessions().size();
+    EXPECT_EQ(find(model, "e2e-work")->status, SessionStatus::working);
+    EXPECT_EQ(find(model, "e2e-wait")->status, SessionStatus::needsAttention);
+    EXPECT_EQ(find(model, "e2e-wait")->attention, AttentionKind::permission);
+    EXPECT_EQ(model.count(SessionStatus::needsAttention), 1);
+    ASSERT_EQ(model.attentionSessions().size(), 1u);
+    EXPECT_EQ(model.attentionSessions()[0].key.sessionID, "e2e-wait");
+    EXPECT_EQ(model.activity().size(), 6u);
+    EXPECT_EQ(model.storedEventCount(), 6);
+    EXPECT_GE(logCount("app: ingest reason=signal"), 1);
+    EXPECT_EQ(logCount("app: ingest reason=poll"), 0);
+    EXPECT_FALSE(model.lastIngestionError());
+
+    // The views' list model sees the same.
+    auto* visible = qobject_cast<SessionListModel*>(model.visibleSessionsModel());
+    ASSERT_NE(visible, nullptr);
+    ASSERT_EQ(visible->rowCount(), 3);
+    EXPECT_EQ(visible->data(visible->index(0), SessionListModel::SessionIDRole).toString(), "e2e-wait");
+    EXPECT_EQ(visible->data(visible->index(0), SessionListModel::StatusRole).toString(), "needsAttention");
+}
+
+TEST_F(EndToEndTest, EventsSpooledBeforeLaunchArriveWithTheLaunchPass) {
+    runHook(R"({"hook_event_name":"SessionStart","session_id":"early","cwd":"/tmp/early","source":"startup"})");
+    AppModelOptions o = options();
+    o.pollInterval = std::chrono::hours(1);
+    AppModel model(std::move(o));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    ASSERT_EQ(model.sessions().size(), 1u);
+    EXPECT_EQ(logCount("app: ingest reason=launch segments=1 new=1"), 1);
+}
+
+TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.filePath("home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(app, {});
+    ASSERT_TRUE(process.waitForStarted(30'000));
+    const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(log).size() > 0; }));
+    QTest::qWait(300);  // into the event loop, worker running
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("QThread")) << errors.toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("app: launch version=" + QByteArray::fromStdString(AppModel::appVersion()) +
+                                     " store=ok"));
+}
+
+}  // namespace
+}  // namespace harkwell
