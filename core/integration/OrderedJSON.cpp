@@ -7,6 +7,9 @@ namespace harkwell {
 
 // --- JSONNode -------------------------------------------------------------
 
+JSONNode::JSONNode() : storage_(std::monostate{}) {}
+JSONNode::JSONNode(Storage storage) : storage_(std::move(storage)) {}
+
 JSONNode JSONNode::object(std::vector<JSONMember> members) { return JSONNode(Storage(std::move(members))); }
 JSONNode JSONNode::array(std::vector<JSONNode> elements) { return JSONNode(Storage(std::move(elements))); }
 JSONNode JSONNode::string(std::string text) { return JSONNode(Storage(StringValue{std::move(text), std::nullopt})); }

@@ -30,7 +30,7 @@ public:
     };
 
     // `null` by default.
-    JSONNode() = default;
+    JSONNode();
 
     static JSONNode object(std::vector<JSONMember> members);
     static JSONNode array(std::vector<JSONNode> elements);
@@ -56,8 +56,9 @@ public:
 private:
     using Storage = std::variant<std::vector<JSONMember>, std::vector<JSONNode>, StringValue,
                                  NumberValue, bool, std::monostate>;
-    explicit JSONNode(Storage storage) : storage_(std::move(storage)) {}
-    Storage storage_{std::monostate{}};
+    // Out of line: JSONMember is still incomplete here.
+    explicit JSONNode(Storage storage);
+    Storage storage_;
 };
 
 struct JSONMember {
