@@ -16,11 +16,15 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   hyperfine sqlite3 python3 procps
+  nodejs
 )
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
+  # The real-agent tests install the agents with npm. Node builds from
+  # NodeSource ship npm inside "nodejs" and conflict with Debian's "npm".
+  command -v npm >/dev/null || want+=(npm)
 fi
 
 missing=()
