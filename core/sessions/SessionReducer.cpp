@@ -141,12 +141,19 @@ std::string SessionReducer::signature(const AgentEvent& event) {
 
 ReductionResult SessionReducer::reduce(const std::optional<SessionSnapshot>& previous,
                                        const AgentEvent& event) const {
-    return reduce(previous ? &*previous : nullptr, event);
+    return reduce(std::optional<SessionSnapshot>(previous), event);
 }
 
-ReductionResult SessionReducer::reduce(const SessionSnapshot* prev, const AgentEvent& event) const {
+ReductionResult SessionReducer::reduce(const SessionSnapshot* previous, const AgentEvent& event) const {
+    std::optional<SessionSnapshot> copy;
+    if (previous) copy = *previous;
+    return reduce(std::move(copy), event);
+}
+
+ReductionResult SessionReducer::reduce(std::optional<SessionSnapshot>&& previous, const AgentEvent& event) const {
     ReductionResult result;
-    if (prev) result.previous = *prev;
+    result.previous = std::move(previous);
+    const SessionSnapshot* prev = result.previous ? &*result.previous : nullptr;
     if (!event.sessionID) {
         result.effect = EventEffect::noSession;
         result.current = result.previous;

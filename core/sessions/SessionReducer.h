@@ -43,6 +43,9 @@ struct SessionReducer {
     ReductionResult reduce(const std::optional<SessionSnapshot>& previous, const AgentEvent& event) const;
     // The same for callers that hold snapshots in a map: null means no snapshot.
     ReductionResult reduce(const SessionSnapshot* previous, const AgentEvent& event) const;
+    // The same for a caller that hands its snapshot over (it comes back as
+    // `previous`; the argument is left moved-from): saves one snapshot copy per event.
+    ReductionResult reduce(std::optional<SessionSnapshot>&& previous, const AgentEvent& event) const;
 
     // The ten-part text that tells repeated events apart (channel, type,
     // category, attention, turn id and the five detail fields).

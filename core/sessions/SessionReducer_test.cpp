@@ -440,3 +440,33 @@ TEST(EventEffect, RawValues) {
 
 }  // namespace
 }  // namespace harkwell
+
+namespace harkwell {
+namespace {
+
+TEST(SessionReducer, CallingFormsAgree) {
+    using namespace harkwell::testing;
+    SessionReducer reducer(2.0);
+    std::vector<AgentEvent> events = {makeEvent(C::sessionStarted, 0), makeEvent(C::promptSubmitted, 1),
+                                      attentionEvent(AttentionKind::permission, 2),
+                                      attentionEvent(AttentionKind::permission, 3), makeEvent(C::activity, 4),
+                                      makeEvent(C::informational, 0.5), makeEvent(C::turnCompleted, 9)};
+    events.back().sessionID.reset();
+    std::optional<SessionSnapshot> byRef, handed;
+    const SessionSnapshot* byPointer = nullptr;
+    std::optional<SessionSnapshot> pointerHolder;
+    for (const AgentEvent& e : events) {
+        ReductionResult a = reducer.reduce(byRef, e);
+        ReductionResult b = reducer.reduce(byPointer, e);
+        ReductionResult c = reducer.reduce(std::move(handed), e);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, c);
+        byRef = a.current;
+        pointerHolder = b.current;
+        byPointer = pointerHolder ? &*pointerHolder : nullptr;
+        handed = std::move(c.current);
+    }
+}
+
+}  // namespace
+}  // namespace harkwell

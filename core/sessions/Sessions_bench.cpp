@@ -131,6 +131,24 @@ void BM_ReduceStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ReduceStream)->Unit(benchmark::kMillisecond);
 
+// The same pass handing each snapshot over to the reducer instead of copying it in.
+void BM_ReduceStreamHandedOver(benchmark::State& state) {
+    const auto& events = stream();
+    SessionReducer reducer(2.0);
+    for (auto _ : state) {
+        std::unordered_map<SessionKey, std::optional<SessionSnapshot>> sessions;
+        sessions.reserve(sessionCount);
+        for (const AgentEvent& event : events) {
+            std::optional<SessionSnapshot>& slot = sessions[SessionKey(event.provider, *event.sessionID)];
+            ReductionResult result = reducer.reduce(std::move(slot), event);
+            slot = std::move(result.current);
+        }
+        benchmark::DoNotOptimize(sessions);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(events.size()));
+}
+BENCHMARK(BM_ReduceStreamHandedOver)->Unit(benchmark::kMillisecond);
+
 struct Decided {
     const AgentEvent* event;
     ReductionResult result;
