@@ -132,6 +132,29 @@ TEST_F(PreferenceStoreTest, UndecodablePreferencesFallBackAsAWhole) {
     EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
 }
 
+TEST_F(PreferenceStoreTest, HealthRecordsKeepKnownProvidersAndLeaveOutAbsentDates) {
+    // 2001-01-01T00:00:00Z + 800,000,000.5 s; an agent this build does not know.
+    PreferenceStore(file()).setJSON(SettingsKey::integrationHealth,
+                                    R"({"claudeCode":{"lastLiveEventAt":800000000.5},"cursorAgent":{"setUpAt":1}})");
+    PreferenceStore store(file());
+    auto records = store.healthRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records.count(Provider::claudeCode));
+    EXPECT_FALSE(records[Provider::claudeCode].setUpAt);
+    ASSERT_TRUE(records[Provider::claudeCode].lastLiveEventAt);
+    EXPECT_EQ(*records[Provider::claudeCode].lastLiveEventAt, dateFromUnixSeconds(978307200.0 + 800000000.5));
+
+    records[Provider::codexCLI] = IntegrationHealthRecord{};
+    store.saveHealthRecords(records);
+    auto json = nlohmann::json::parse(*store.json(SettingsKey::integrationHealth));
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"claudeCode":{"lastLiveEventAt":800000000.5},"codexCLI":{}})"));
+
+    store.setJSON(SettingsKey::integrationHealth, "[1,2]");
+    EXPECT_TRUE(store.healthRecords().empty());
+    store.setJSON(SettingsKey::integrationHealth, R"({"claudeCode":{"setUpAt":"yesterday"}})");
+    EXPECT_TRUE(store.healthRecords().empty());
+}
+
 TEST_F(PreferenceStoreTest, DefaultFileLivesUnderConfig) {
     EXPECT_TRUE(PreferenceStore::defaultFile().endsWith("/.config/Harkwell/Harkwell.conf"));
 }
