@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -51,26 +52,32 @@ void startWatchdog() {
 }
 
 struct StandardInput {
-    std::string data;
+    std::string_view data;
     bool truncated = false;
 };
 
 // Reads to the end even past the limit, so the agent's write never meets a
-// closed pipe; chunks that would cross the limit are dropped.
-StandardInput readStandardInput(size_t limit) {
+// closed pipe; a chunk that would take the payload past the limit is dropped.
+// Each read of at most one chunk lands right behind the bytes kept so far, in
+// static storage: untouched pages cost nothing, and the payload is never
+// copied or regrown on its way to the parser.
+StandardInput readStandardInput() {
+    constexpr size_t limit = PayloadNormalizer::maxPayloadBytes;
+    static char storage[limit + readChunkBytes];
     StandardInput input;
-    std::vector<char> buffer(readChunkBytes);
+    size_t kept = 0;
     for (;;) {
-        ssize_t n = ::read(0, buffer.data(), buffer.size());
+        ssize_t n = ::read(0, storage + kept, readChunkBytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         auto count = static_cast<size_t>(n);
-        if (input.data.size() + count <= limit) {
-            input.data.append(buffer.data(), count);
+        if (kept + count <= limit) {
+            kept += count;
         } else {
             input.truncated = true;
         }
     }
+    input.data = std::string_view(storage, kept);
     return input;
 }
 
@@ -121,17 +128,17 @@ void run(int argc, char** argv) {
     }
     const std::string& word = positional.front();
 
-    std::string payload;
+    std::string_view payload;
     if (*source == PayloadSource::codexNotify) {
         if (positional.size() >= 2) payload = positional.back();
     } else {
-        auto input = readStandardInput(PayloadNormalizer::maxPayloadBytes);
+        auto input = readStandardInput();
         if (input.truncated) {
             note("helper: " + word + " payload exceeded " + std::to_string(PayloadNormalizer::maxPayloadBytes) +
                  " bytes; event dropped");
             return;
         }
-        payload = std::move(input.data);
+        payload = input.data;
     }
 
     AgentEvent event;
@@ -141,7 +148,6 @@ void run(int argc, char** argv) {
         note("helper: " + word + " normalization failed: " + error.diagnosticCode());
         return;
     }
-    payload = std::string();  // the payload is no longer needed; give its memory back early
 
     event.tty = ControllingTerminal::deviceName(static_cast<int32_t>(::getpid()), ControllingTerminal::maxAncestors);
 
@@ -165,6 +171,12 @@ void run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     harkwell::startWatchdog();
+    // Parsing a large payload grows and frees buffers of up to a few MiB; from
+    // the heap, freed pages are reused instead of each new buffer faulting in
+    // fresh mapped pages. Nothing is given back before exit anyway.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ::mallopt(M_TOP_PAD, 1 << 20);
     try {
         harkwell::run(argc, argv);
     } catch (...) {
