@@ -52,11 +52,11 @@ std::string stripTrailingSlashes(std::string path) {
 HarkwellPaths::HarkwellPaths(std::string home) : home(stripTrailingSlashes(std::move(home))) {}
 
 std::string HarkwellPaths::defaultHome() {
-    std::string user = userHomeFolder();
-    if (user.empty()) user = "/";
-    user = stripTrailingSlashes(user);
-    if (user == "/") return "/.local/share/Harkwell";
-    return user + "/.local/share/Harkwell";
+    // An unknown home ("") and "/" both put the folder at the root.
+    std::string user = stripTrailingSlashes(userHomeFolder());
+    if (user == "/") user.clear();
+    user.append("/.local/share/Harkwell");
+    return user;
 }
 
 HarkwellPaths HarkwellPaths::standard() {
