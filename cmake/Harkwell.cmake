@@ -25,7 +25,18 @@ function(harkwell_test)
   target_compile_definitions(${T_NAME} PRIVATE
     HARKWELL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     HARKWELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  # Labels are set from a script that runs after the discovered tests are
+  # defined: gtest_discover_tests' own PROPERTIES splits "a;b" into separate
+  # arguments, so a second label never arrived.
+  if(T_LABELS)
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+    file(WRITE "${label_script}"
+      "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  endif()
 endfunction()
 
 if(HARKWELL_FUZZ)
