@@ -83,6 +83,10 @@ TEST(PayloadNormalizer, EveryBadPayloadEndsInItsTypedErrorAndCode) {
         {"null", "not-an-object"},
         {"true", "not-an-object"},
         {" {} ", std::nullopt},
+        // Deep nesting must not exhaust the stack while parsing or freeing.
+        {std::string(524288, '[') + std::string(524288, ']'), "not-an-object"},
+        {"{\"a\":" + std::string(524284, '[') + std::string(524284, ']') + "}", std::nullopt},
+        {std::string(1048576, '['), "invalid-json"},
     };
     for (const Row& row : rows) {
         auto error = errorOf(row.payload);
