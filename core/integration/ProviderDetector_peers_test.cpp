@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@ std::string quote(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs a shell command line, output to `log`; true on exit status 0.
-bool runLogged(const std::string& command, const fs::path& log) {
-    std::string line = command + " >" + quote(log.string()) + " 2>&1 </dev/null";
+// Runs a shell command line, standard output to `log` and errors to `errors`
+// (or also to `log`); true on exit status 0.
+bool runLogged(const std::string& command, const fs::path& log, const std::optional<fs::path>& errors = {}) {
+    std::string line = command + " >" + quote(log.string()) +
+                       (errors ? " 2>" + quote(errors->string()) : std::string(" 2>&1")) + " </dev/null";
     return std::system(line.c_str()) == 0;
 }
 
@@ -48,17 +51,20 @@ protected:
         }
         std::string pattern = (fs::temp_directory_path() / "harkwell-agents-XXXXXX").string();
         prefix = mkdtemp(pattern.data());
+        // One quick look-up first, so an unreachable registry skips at once
+        // instead of waiting out npm's retries.
+        if (!runLogged("timeout 60 npm view --fetch-retries=0 --fetch-timeout=30000 --loglevel=error "
+                       "@openai/codex version",
+                       prefix / "view.log")) {
+            skipReason = "the npm registry cannot be reached: " + readFile(prefix / "view.log");
+            return;
+        }
         const fs::path log = prefix / "npm.log";
         const std::string install = "timeout 240 npm install --no-audit --no-fund --loglevel=error --prefix " +
                                     quote(prefix.string()) + " @anthropic-ai/claude-code @openai/codex";
         if (!runLogged(install, log)) {
+            installFailed = true;
             installLog = readFile(log);
-            // Tell an unreachable registry (skip) from a broken install (failure).
-            if (!runLogged("timeout 60 npm view --loglevel=error @openai/codex version", prefix / "view.log")) {
-                skipReason = "the npm registry cannot be reached: " + readFile(prefix / "view.log");
-            } else {
-                installFailed = true;
-            }
         }
     }
     static void TearDownTestSuite() {
@@ -86,10 +92,12 @@ protected:
         }
     }
 
-    // What the agent itself prints for --version, read without our runner.
+    // What the agent itself prints on standard output for --version, read
+    // without our runner. (Codex warns on standard error about a temporary home.)
     static std::string printedVersion(const fs::path& executable) {
-        const fs::path out = prefix / "version.out";
-        EXPECT_TRUE(runLogged("timeout 60 " + quote(executable.string()) + " --version", out)) << readFile(out);
+        const fs::path out = prefix / "version.out", errors = prefix / "version.err";
+        EXPECT_TRUE(runLogged("timeout 60 " + quote(executable.string()) + " --version", out, errors))
+            << readFile(out) << readFile(errors);
         return readFile(out);
     }
 
@@ -111,6 +119,7 @@ TEST_F(RealAgents, BothAgentsAreDetectedWithTheVersionTheyPrint) {
 
         auto detection = detector.detect(provider);
         SCOPED_TRACE(name);
+        std::printf("%s detected: %s\n", name.c_str(), detection.version.value_or("(no version)").c_str());
         EXPECT_EQ(detection.state, ProviderDetection::State::installed);
         EXPECT_EQ(detection.executablePath, expectedPath.string());
         EXPECT_EQ(detection.version, expectedVersion);
