@@ -80,6 +80,9 @@ EventStore::EventStore(const std::string& url) {
     if (!parent.empty()) HarkwellPaths::ensureDirectory(parent.string());
     prepareDatabaseFile(url);
     db_ = std::make_unique<SQLiteDatabase>(url);
+    // A pass runs the same handful of statements for every event; compiling
+    // them anew each time cost more than running them.
+    db_->setStatementCacheEnabled(true);
     db_->execute(kSchema);
     auto statement = db_->prepare("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', ?)");
     statement.bind({text("1")});

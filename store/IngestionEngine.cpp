@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <numeric>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "core/capture/HarkwellPaths.h"
@@ -58,8 +58,7 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
     // not a file under a segment's name) is left where it is and skipped, so
     // it never holds back the segments behind it.
     std::vector<std::string> readable;
-    std::vector<AgentEvent> events;
-    int64_t invalidLines = 0;
+    std::vector<SpoolReadResult> results;
     for (const auto& segment : claimed) {
         SpoolReadResult result;
         try {
@@ -72,13 +71,24 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
         }
         reportedSegments_.erase(segment);
         readable.push_back(segment);
-        invalidLines += result.invalidLineCount;
-        std::move(result.events.begin(), result.events.end(), std::back_inserter(events));
+        results.push_back(std::move(result));
         reach(IngestionStep::segmentRead);
     }
     if (readable.empty()) return IngestionOutcome{};
 
-    IngestionOutcome outcome = ingest(events, preferences, now, calendar);
+    // The events stay in their segments' vectors; the pass works on pointers
+    // in spool order.
+    std::vector<const AgentEvent*> events;
+    int64_t invalidLines = 0;
+    size_t total = 0;
+    for (const auto& result : results) total += result.events.size();
+    events.reserve(total);
+    for (const auto& result : results) {
+        invalidLines += result.invalidLineCount;
+        for (const auto& event : result.events) events.push_back(&event);
+    }
+
+    IngestionOutcome outcome = ingestInSpoolOrder(events, preferences, now, calendar);
 
     for (const auto& segment : readable) {
         drainer_.remove(segment);
@@ -92,15 +102,23 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
 IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
                                          const NotificationPreferences& preferences, Date now,
                                          const Calendar& calendar) {
+    std::vector<const AgentEvent*> pointers;
+    pointers.reserve(events.size());
+    for (const auto& event : events) pointers.push_back(&event);
+    return ingestInSpoolOrder(pointers, preferences, now, calendar);
+}
+
+IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEvent*> order,
+                                                     const NotificationPreferences& preferences, Date now,
+                                                     const Calendar& calendar) {
     // Earliest observation first; equal times keep their spool order.
-    std::vector<size_t> order(events.size());
-    std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return events[a].observedAt < events[b].observedAt; });
+                     [](const AgentEvent* a, const AgentEvent* b) { return a->observedAt < b->observedAt; });
 
     IngestionOutcome outcome;
     SessionMap working = sessions_;
-    std::unordered_map<SessionKey, SessionSnapshot> changed;
+    std::unordered_set<SessionKey> changed;
+    std::vector<SessionKey> changedOrder;
 
     store_.db().begin();
     try {
@@ -112,8 +130,8 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
                 return std::nullopt;
             }
         };
-        for (size_t index : order) {
-            const AgentEvent& event = events[index];
+        for (const AgentEvent* pointer : order) {
+            const AgentEvent& event = *pointer;
             bool stored = store_.contains(event.id);
             reach(IngestionStep::duplicateChecked);
             if (stored) {
@@ -133,9 +151,7 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
 
             if (key && result.current) {
                 working.insert_or_assign(*key, *result.current);
-                changed.insert_or_assign(*key, *result.current);
-                store_.upsert(*result.current);
-                reach(IngestionStep::sessionWritten);
+                if (changed.insert(*key).second) changedOrder.push_back(*key);
             }
 
             std::optional<SessionStatus> statusAfter;
@@ -162,8 +178,16 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
             }
         }
 
-        outcome.changedSessions.reserve(changed.size());
-        for (auto& entry : changed) outcome.changedSessions.push_back(std::move(entry.second));
+        // Each changed session's row is written once, with its final snapshot:
+        // inside the transaction nothing reads the table, so the rows end the
+        // same as if every event had written its session.
+        outcome.changedSessions.reserve(changedOrder.size());
+        for (const auto& key : changedOrder) {
+            const SessionSnapshot& snapshot = working.at(key);
+            store_.upsert(snapshot);
+            reach(IngestionStep::sessionWritten);
+            outcome.changedSessions.push_back(snapshot);
+        }
 
         reach(IngestionStep::beforeCommit);
         store_.db().commit();
