@@ -1,5 +1,8 @@
 // Many hook processes at once against a drainer that keeps claiming: every
 // event arrives exactly once, every line decodes, no run times out on the lock.
+// Kept out of the sanitizer run: there each hook is many times slower, and on a
+// busy machine a run can meet its own 3-second watchdog, which drops its event
+// by design.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ TEST(HookLoad, ConcurrentHooksAndADrainerLoseAndDuplicateNothing) {
     std::mutex mutex;
     std::map<std::string, int> seen;  // session identifier -> times drained
     std::vector<std::string> failures;
+    std::atomic<int> slowRuns{0};  // near the watchdog: such a run may have been cut short
     int64_t invalidLines = 0;
     auto collect = [&](const std::vector<AgentEvent>& events) {
         std::lock_guard lock(mutex);
@@ -55,6 +59,7 @@ TEST(HookLoad, ConcurrentHooksAndADrainerLoseAndDuplicateNothing) {
             for (int i = 0; i < eventsEach; ++i) {
                 std::string session = "w" + std::to_string(w) + "-e" + std::to_string(i);
                 auto run = runHook({"claude-code", "--home", paths.home}, withInput(postToolUse(session)));
+                if (run.seconds >= 2.5) ++slowRuns;
                 if (!run.exitedWithZero() || !run.out.empty() || !run.err.empty()) {
                     std::lock_guard lock(mutex);
                     failures.push_back(session + ": status " + std::to_string(run.waitStatus) + " " + run.err);
@@ -69,7 +74,8 @@ TEST(HookLoad, ConcurrentHooksAndADrainerLoseAndDuplicateNothing) {
 
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
     EXPECT_EQ(invalidLines, 0);
-    EXPECT_EQ(seen.size(), static_cast<size_t>(writers * eventsEach));
+    EXPECT_EQ(seen.size(), static_cast<size_t>(writers * eventsEach))
+        << slowRuns.load() << " runs took 2.5 s or more (the watchdog ends a run at 3 s)";
     int duplicated = 0;
     for (const auto& [session, count] : seen) duplicated += count != 1;
     EXPECT_EQ(duplicated, 0);
