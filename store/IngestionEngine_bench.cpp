@@ -108,10 +108,6 @@ struct GrowingStore {
     HarkwellPaths paths{folder(dir)};
     std::unique_ptr<IngestionEngine> engine = std::make_unique<IngestionEngine>(paths);
     int64_t next = engine->store().eventCount();  // index of the next stream event
-    bool tuned = [this] {
-        if (const char* p = std::getenv("XPRAGMAS")) engine->store().db().execute(p);
-        return true;
-    }();
 
     // HARKWELL_BENCH_FOLDER keeps the growing store between runs, so the
     // large level is filled once.
@@ -219,6 +215,9 @@ void BM_IngestIntoStoreOf(benchmark::State& state) {
     store.fillTo(level);
     double fill = std::chrono::duration<double>(Clock::now() - start).count();
     if (fill > 1) std::fprintf(stderr, "(filled the store to %lld events in %.1f s)\n", static_cast<long long>(level), fill);
+    // One untimed pass first: the app's engine is long-lived, its page cache warm.
+    store.spool(kPassEvents);
+    store.engine->ingestPending(preferences(), afterEvent(store.next), calendar());
     runPasses(state, store, level);
 }
 

@@ -151,6 +151,11 @@ void SQLiteDatabase::open() {
         // must be on disk by then, not only in the write-ahead log's buffers.
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
+        // Every new event lands in a random page of the event-identifier
+        // index; with SQLite's 2 MiB default a large store re-reads and
+        // spills those pages on every pass. Pages are only taken as the
+        // database grows.
+        execute("PRAGMA cache_size=-32768");
     } catch (...) {
         close();
         throw;

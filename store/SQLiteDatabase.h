@@ -94,7 +94,8 @@ public:
 
     // Opens (creating if needed) the database file at `path` read-write in
     // serialized mode, with a 2000 ms busy timeout, WAL journal, full
-    // synchronous commits and foreign keys on. Every failed open throws code 14.
+    // synchronous commits, foreign keys on and a 32 MiB page cache. Every
+    // failed open throws code 14.
     explicit SQLiteDatabase(std::filesystem::path path);
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
