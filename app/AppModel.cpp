@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/ContinuousTimer.h"
 #include "app/QtTextFolding.h"
@@ -417,6 +418,29 @@ void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppMode
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
 void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
 
+void AppModel::setDetections(std::vector<ProviderDetection> value) {
+    assign(detections_, std::move(value), &AppModel::detectionsChanged);
+}
+void AppModel::setIntegrationStates(std::map<Provider, HookInstallState> value) {
+    assign(integrationStates_, std::move(value), &AppModel::integrationStatesChanged);
+}
+void AppModel::setIntegrationErrors(std::map<Provider, std::string> value) {
+    assign(integrationErrors_, std::move(value), &AppModel::integrationErrorsChanged);
+}
+void AppModel::setIsDetecting(bool value) { assign(isDetecting_, value, &AppModel::isDetectingChanged); }
+void AppModel::setDetectionRequested(bool value) {
+    assign(detectionRequested_, value, &AppModel::detectionRequestedChanged);
+}
+void AppModel::setHelperStatus(std::optional<HelperStatus> value) {
+    assign(helperStatus_, value, &AppModel::helperStatusChanged);
+}
+void AppModel::setBackups(std::map<Provider, std::vector<ConfigBackup>> value) {
+    assign(backups_, std::move(value), &AppModel::backupsChanged);
+}
+void AppModel::setTestingProviders(std::set<Provider> value) {
+    assign(testingProviders_, std::move(value), &AppModel::testingProvidersChanged);
+}
+
 void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
     assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
 }
@@ -563,18 +587,34 @@ int64_t AppModel::completedTodayCount() const {
 
 void AppModel::refreshLists() {
     const SessionListInputs inputs = listInputs();
+    // Every list is drawn from the shown sessions: build each row (with its
+    // explanation sentence) once and reuse it for the filtered lists.
+    const std::vector<SessionSnapshot>& shown = SessionLists::shownSessions(inputs);
+    std::vector<SessionRow> shownRows;
+    shownRows.reserve(shown.size());
+    std::unordered_map<std::string, size_t> rowOf;
+    for (const SessionSnapshot& session : shown) {
+        rowOf.emplace(session.id(), shownRows.size());
+        shownRows.push_back({session, SessionLists::displayStatus(session, inputs),
+                             SessionLists::explanation(session, inputs, formatTime)});
+    }
     auto rows = [&](const std::vector<SessionSnapshot>& sessions) {
         std::vector<SessionRow> result;
         result.reserve(sessions.size());
         for (const SessionSnapshot& session : sessions) {
-            result.push_back({session, SessionLists::displayStatus(session, inputs),
-                              SessionLists::explanation(session, inputs, formatTime)});
+            auto it = rowOf.find(session.id());
+            if (it != rowOf.end() && shownRows[it->second].session == session) {
+                result.push_back(shownRows[it->second]);
+            } else {
+                result.push_back({session, SessionLists::displayStatus(session, inputs),
+                                  SessionLists::explanation(session, inputs, formatTime)});
+            }
         }
         return result;
     };
-    shownSessionsModel_.setRows(rows(SessionLists::shownSessions(inputs)));
     visibleSessionsModel_.setRows(rows(SessionLists::visibleSessions(inputs, qtTextFolding())));
     attentionSessionsModel_.setRows(rows(SessionLists::attentionSessions(inputs)));
+    shownSessionsModel_.setRows(std::move(shownRows));
     shownActivityModel_.setRows(SessionLists::shownActivity(inputs));
 
     QVariantMap counts;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
+#include "core/integration/HookConfigMerger.h"
 #include "core/integration/IntegrationHealth.h"
+#include "core/integration/IntegrationSetup.h"
+#include "core/integration/ProviderDetector.h"
 #include "core/sessions/Calendar.h"
 #include "core/sessions/NotificationPreferences.h"
 #include "core/sessions/SessionSnapshot.h"
@@ -66,6 +70,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
     Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
+    Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
     Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
@@ -110,6 +115,24 @@ public:
     const std::vector<StoredEvent>& activity() const { return activity_; }
     const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
     qint64 storedEventCount() const { return storedEventCount_; }
+
+    // ---- integrations (filled by detection, set-up and the test event)
+    const std::vector<ProviderDetection>& detections() const { return detections_; }
+    void setDetections(std::vector<ProviderDetection> value);
+    const std::map<Provider, HookInstallState>& integrationStates() const { return integrationStates_; }
+    void setIntegrationStates(std::map<Provider, HookInstallState> value);
+    const std::map<Provider, std::string>& integrationErrors() const { return integrationErrors_; }
+    void setIntegrationErrors(std::map<Provider, std::string> value);
+    bool isDetecting() const { return isDetecting_; }
+    void setIsDetecting(bool value);
+    bool detectionRequested() const { return detectionRequested_; }
+    void setDetectionRequested(bool value);
+    const std::optional<HelperStatus>& helperStatus() const { return helperStatus_; }
+    void setHelperStatus(std::optional<HelperStatus> value);
+    const std::map<Provider, std::vector<ConfigBackup>>& backups() const { return backups_; }
+    void setBackups(std::map<Provider, std::vector<ConfigBackup>> value);
+    const std::set<Provider>& testingProviders() const { return testingProviders_; }
+    void setTestingProviders(std::set<Provider> value);
 
     // ---- status texts and clock
     NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
@@ -233,6 +256,14 @@ signals:
     void activityChanged();
     void selectedSessionEventsChanged();
     void storedEventCountChanged();
+    void detectionsChanged();
+    void integrationStatesChanged();
+    void integrationErrorsChanged();
+    void isDetectingChanged();
+    void detectionRequestedChanged();
+    void helperStatusChanged();
+    void backupsChanged();
+    void testingProvidersChanged();
     void isIngestingChanged();
     void ingestRequestedChanged();
     void lastIngestionErrorChanged();
@@ -318,6 +349,14 @@ private:
     std::vector<StoredEvent> selectedSessionEvents_;
     qint64 storedEventCount_ = 0;
     std::optional<DemoSnapshot> demo_;
+    std::vector<ProviderDetection> detections_;
+    std::map<Provider, HookInstallState> integrationStates_;
+    std::map<Provider, std::string> integrationErrors_;
+    bool isDetecting_ = false;
+    bool detectionRequested_ = false;
+    std::optional<HelperStatus> helperStatus_;
+    std::map<Provider, std::vector<ConfigBackup>> backups_;
+    std::set<Provider> testingProviders_;
     std::map<Provider, IntegrationHealthRecord> healthRecords_;
 
     // Status texts and clock.
