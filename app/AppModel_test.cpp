@@ -381,6 +381,18 @@ TEST_F(AppModelTest, FailedPassIsRecordedAndTheNextSuccessClearsIt) {
     EXPECT_GT(model.now(), before);
 }
 
+TEST_F(AppModelTest, PassOfInvalidLinesLogsAndReloads) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    SpoolWriter::appendBytes("not json\n{\"schema\":1}\n[]\n", paths.activeSpoolFile());
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=0 duplicateIDs=0 invalidLines=3"), 1);
+    EXPECT_FALSE(model.lastIngestionError());
+    EXPECT_TRUE(model.sessions().empty());
+}
+
 // Events observed `age` ago, stored directly (the retention cut-off is by observation time).
 void storeOldEvents(AppModel& model, int count, std::chrono::hours age) {
     std::vector<AgentEvent> events;
