@@ -9,5 +9,10 @@ cmake --install build/release --prefix build/install >/dev/null
 echo "Installed into build/install:"
 (cd build/install && find . -type f | sort)
 if [ -x build/install/bin/harkwell ]; then
+  # Without a display the app still runs its model headless.
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+  fi
+  echo "Running build/install/bin/harkwell (Ctrl+C quits)"
   exec build/install/bin/harkwell "$@"
 fi
