@@ -27,6 +27,15 @@ if [ -z "$hook" ]; then
 fi
 hook="$(realpath "$hook")"
 
+# What the hook links bears on every start: libc must be the only shared
+# library, and no iostreams (their static initialiser) may be linked in.
+libs=$(ldd "$hook" | awk '$1 !~ /^(linux-vdso|\/lib64\/ld-linux)/ {print $1}' | tr '\n' ' ')
+echo "shared libraries: $libs"
+if nm -C "$hook" | grep -q 'std::ios_base::Init'; then
+  echo "harkwell-hook links iostreams (std::ios_base::Init)" >&2
+  exit 1
+fi
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

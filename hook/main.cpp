@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
