@@ -1,8 +1,6 @@
 #include "store/IngestionEngine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -74,6 +72,10 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
         results.push_back(std::move(result));
         reach(IngestionStep::segmentRead);
     }
+    // Forget segments that are gone, so the set never outgrows the spool.
+    std::erase_if(reportedSegments_, [&](const std::string& segment) {
+        return std::find(claimed.begin(), claimed.end(), segment) == claimed.end();
+    });
     if (readable.empty()) return IngestionOutcome{};
 
     // The events stay in their segments' vectors; the pass works on pointers

@@ -55,7 +55,7 @@ enum class IngestionStep {
     segmentRead,       // one segment read
     transactionBegun,  // "BEGIN IMMEDIATE" done
     duplicateChecked,  // one event looked up
-    sessionWritten,    // one snapshot upserted
+    sessionWritten,    // one changed session's row written (after the last event)
     eventWritten,      // one event inserted
     deliveryRecorded,  // one delivery recorded
     beforeCommit,      // every event written, "COMMIT" next

@@ -53,6 +53,8 @@ struct Rates {
 };
 
 constexpr int64_t kPassEvents = 5000;
+// What the app usually sees: a pass per spool signal, a handful of events each.
+constexpr int64_t kSmallPass = 10;
 constexpr int kSessions = 200;
 
 int64_t largeLevel() {
@@ -154,6 +156,7 @@ GrowingStore& growing() {
 }
 
 std::map<int64_t, Rates> eventsPerSecond;  // by stored events before the pass
+std::map<int64_t, Rates> smallPassRates;   // the same for passes of kSmallPass events
 
 struct PassTotals {
     int64_t events = 0;
@@ -162,21 +165,23 @@ struct PassTotals {
 };
 
 // Times one pass over whatever the engine's spool holds.
-void timePass(benchmark::State& state, IngestionEngine& engine, Date now, PassTotals& totals) {
+void timePass(benchmark::State& state, IngestionEngine& engine, Date now, PassTotals& totals,
+              int64_t expected = kPassEvents) {
     auto start = Clock::now();
     CpuSplit cpuStart = threadCpuSplit();
     IngestionOutcome outcome = engine.ingestPending(preferences(), now, calendar());
     CpuSplit cpuEnd = threadCpuSplit();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
-    if (outcome.newEvents != kPassEvents) state.SkipWithError("events were lost");
+    if (outcome.newEvents != expected) state.SkipWithError("events were lost");
     totals.events += outcome.newEvents;
     totals.wall += elapsed;
     totals.cpu.user += cpuEnd.user - cpuStart.user;
     totals.cpu.system += cpuEnd.system - cpuStart.system;
 }
 
-void report(benchmark::State& state, int64_t level, const PassTotals& totals) {
+void report(benchmark::State& state, int64_t level, const PassTotals& totals,
+            std::map<int64_t, Rates>& rates = eventsPerSecond) {
     double events = static_cast<double>(totals.events);
     double cpu = totals.cpu.user + totals.cpu.system;
     state.SetItemsProcessed(totals.events);
@@ -185,7 +190,7 @@ void report(benchmark::State& state, int64_t level, const PassTotals& totals) {
     state.counters["us_per_event"] = totals.wall * 1e6 / events;
     state.counters["user_us_per_event"] = totals.cpu.user * 1e6 / events;
     state.counters["sys_us_per_event"] = totals.cpu.system * 1e6 / events;
-    eventsPerSecond[level] = Rates{events / totals.wall, events / cpu};
+    rates[level] = Rates{events / totals.wall, events / cpu};
 }
 
 void runPasses(benchmark::State& state, GrowingStore& store, int64_t level) {
@@ -219,6 +224,30 @@ void BM_IngestIntoStoreOf(benchmark::State& state) {
     store.spool(kPassEvents);
     store.engine->ingestPending(preferences(), afterEvent(store.next), calendar());
     runPasses(state, store, level);
+}
+
+void BM_SmallPasses(benchmark::State& state) {
+    PassTotals totals;
+    std::unique_ptr<EmptyStore> fresh;
+    GrowingStore* store = nullptr;
+    int64_t level = 0;
+    if (state.range(0) == 0) {
+        fresh = std::make_unique<EmptyStore>();
+    } else {
+        store = &growing();
+        level = largeLevel();
+        store->fillTo(level);
+    }
+    for (auto _ : state) {
+        if (fresh) {
+            fresh->spool(kSmallPass);
+            timePass(state, *fresh->engine, afterEvent(fresh->next), totals, kSmallPass);
+        } else {
+            store->spool(kSmallPass);
+            timePass(state, *store->engine, afterEvent(store->next), totals, kSmallPass);
+        }
+    }
+    report(state, level, totals, smallPassRates);
 }
 
 std::filesystem::path largeCopy(GrowingStore& store, const std::string& name) {
@@ -276,9 +305,10 @@ void BM_SessionTimeline(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_IngestIntoEmptyStore)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IngestIntoStoreOf)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IngestIntoStoreOf)->Arg(-1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestIntoEmptyStore)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestIntoStoreOf)->Arg(100000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestIntoStoreOf)->Arg(-1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPasses)->Arg(0)->Arg(-1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewestEvents)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionTimeline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetentionOfTenPercent)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -292,6 +322,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using harkwell::eventsPerSecond;
+    using harkwell::smallPassRates;
     if (!eventsPerSecond.empty()) {
         std::printf("\nIngestion passes of %lld events:\n", static_cast<long long>(harkwell::kPassEvents));
         for (auto& [level, rate] : eventsPerSecond) {
@@ -304,6 +335,17 @@ int main(int argc, char** argv) {
                         static_cast<long long>(largest), eventsPerSecond[0].wall / rate.wall,
                         eventsPerSecond[0].cpu / rate.cpu);
         }
+    }
+    if (smallPassRates.size() == 2) {
+        std::printf("\nIngestion passes of %lld events:\n", static_cast<long long>(harkwell::kSmallPass));
+        for (auto& [level, rate] : smallPassRates) {
+            std::printf("  %9lld stored: %8.0f events/s (wall), %8.0f events/s (CPU)\n",
+                        static_cast<long long>(level), rate.wall, rate.cpu);
+        }
+        std::printf("  per-event cost at %lld stored: %.2fx (wall), %.2fx (CPU) that of an empty store\n",
+                    static_cast<long long>(smallPassRates.rbegin()->first),
+                    smallPassRates.begin()->second.wall / smallPassRates.rbegin()->second.wall,
+                    smallPassRates.begin()->second.cpu / smallPassRates.rbegin()->second.cpu);
     }
     return 0;
 }
