@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
+#include <type_traits>
 #include <utility>
 
 #include "core/capture/HarkwellPaths.h"
@@ -118,9 +118,10 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
                      [](const AgentEvent* a, const AgentEvent* b) { return a->observedAt < b->observedAt; });
 
     IngestionOutcome outcome;
-    SessionMap working = sessions_;
-    std::unordered_set<SessionKey> changed;
-    std::vector<SessionKey> changedOrder;
+    // The pass's own snapshots, over the committed map; merged into it only
+    // after the commit, so a failed pass leaves the map untouched without
+    // copying every session on every pass.
+    SessionMap changed;
 
     store_.db().begin();
     try {
@@ -145,16 +146,16 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
             const SessionSnapshot* previous = nullptr;
             if (event.sessionID) {
                 key = SessionKey(event.provider, *event.sessionID);
-                auto found = working.find(*key);
-                if (found != working.end()) previous = &found->second;
+                if (auto found = changed.find(*key); found != changed.end()) {
+                    previous = &found->second;
+                } else if (auto stored = sessions_.find(*key); stored != sessions_.end()) {
+                    previous = &stored->second;
+                }
             }
 
             ReductionResult result = reducer_.reduce(previous, event);
 
-            if (key && result.current) {
-                working.insert_or_assign(*key, *result.current);
-                if (changed.insert(*key).second) changedOrder.push_back(*key);
-            }
+            if (key && result.current) changed.insert_or_assign(*key, *result.current);
 
             std::optional<SessionStatus> statusAfter;
             if (result.current) statusAfter = result.current->status;
@@ -183,13 +184,15 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
         // Each changed session's row is written once, with its final snapshot:
         // inside the transaction nothing reads the table, so the rows end the
         // same as if every event had written its session.
-        outcome.changedSessions.reserve(changedOrder.size());
-        for (const auto& key : changedOrder) {
-            const SessionSnapshot& snapshot = working.at(key);
+        outcome.changedSessions.reserve(changed.size());
+        for (const auto& [key, snapshot] : changed) {
             store_.upsert(snapshot);
             reach(IngestionStep::sessionWritten);
             outcome.changedSessions.push_back(snapshot);
         }
+        // Room for every new key now, so the merge after the commit cannot
+        // need memory.
+        sessions_.reserve(sessions_.size() + changed.size());
 
         reach(IngestionStep::beforeCommit);
         store_.db().commit();
@@ -198,8 +201,17 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
         throw;
     }
 
-    // Committed: nothing below may fail before the map matches the table.
-    sessions_.swap(working);
+    // Committed: the map must match the table, and nothing below can throw:
+    // nodes move between maps, snapshots are moved into place.
+    static_assert(std::is_nothrow_move_assignable_v<SessionSnapshot>);
+    while (!changed.empty()) {
+        auto node = changed.extract(changed.begin());
+        if (auto found = sessions_.find(node.key()); found != sessions_.end()) {
+            found->second = std::move(node.mapped());
+        } else {
+            sessions_.insert(std::move(node));
+        }
+    }
     reach(IngestionStep::committed);
     return outcome;
 }

@@ -232,7 +232,9 @@ TEST(IngestionFaults, RandomKillsWhileWritersAppend) {
         writers.push_back(pid);
     }
 
-    std::mt19937 random(std::random_device{}());
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     int kills = 0;
     auto writersRunning = [&] {
         for (pid_t& pid : writers) {
