@@ -3,10 +3,14 @@
 // Each ingestion figure writes a batch of events into the spool of a
 // temporary data folder (untimed) and times one full pass: claim, read,
 // decode, one transaction, delete. The store is filled to 0, 100,000 and
-// 1,000,000 events in turn; retention then removes the oldest 10% of a copy
-// of the 1,000,000-event store. Run:
+// 1,000,000 events in turn (passes of 5,000 events, and passes of 10 as the
+// app mostly sees them); retention then removes the oldest 10% of a copy of
+// the 1,000,000-event store, and the newest 400 events and one session's
+// timeline are read from it. Build with -DHARKWELL_BUILD_BENCH=ON, then run:
 //   build/<dir>/store/store_bench [--benchmark_filter=...]
-// HARKWELL_BENCH_LARGE=<n> replaces the largest level (for a quick run).
+// HARKWELL_BENCH_LARGE=<n> replaces the largest level (for a quick run);
+// HARKWELL_BENCH_FOLDER=<folder> keeps the growing store there between runs.
+// A summary of events per second and the growth factor closes the output.
 
 #include <benchmark/benchmark.h>
 
