@@ -8,12 +8,14 @@
 // Every agent waits for this program on every event, so it links no iostreams
 // and keeps its work to a few system calls.
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <malloc.h>
 #include <optional>
+#include <sys/mman.h>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -52,6 +54,15 @@ void startWatchdog() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+// Faults in the whole pages of [start, start + bytes), not past `end`, in one
+// call. Only a speed-up: where the kernel lacks it nothing changes.
+void populate(char* start, size_t bytes, const char* end) {
+    static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    auto to = std::min(reinterpret_cast<uintptr_t>(start) + bytes, reinterpret_cast<uintptr_t>(end)) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 struct StandardInput {
     std::string_view data;
     bool truncated = false;
@@ -60,14 +71,22 @@ struct StandardInput {
 // Reads to the end even past the limit, so the agent's write never meets a
 // closed pipe; a chunk that would take the payload past the limit is dropped.
 // Each read of at most one chunk lands right behind the bytes kept so far, in
-// static storage: untouched pages cost nothing, and the payload is never
-// copied or regrown on its way to the parser.
+// static storage: the pages a small payload never reaches cost nothing, and
+// the payload is never copied or regrown on its way to the parser.
 StandardInput readStandardInput() {
     constexpr size_t limit = PayloadNormalizer::maxPayloadBytes;
-    static char storage[limit + readChunkBytes];
+    alignas(4096) static char storage[limit + readChunkBytes];
     StandardInput input;
     size_t kept = 0;
+    size_t populated = 0;
     for (;;) {
+        // Past the first chunk the payload is a large one: fault the next
+        // chunk's pages in with one call rather than one trap per page.
+        if (kept > 0 && kept + readChunkBytes > populated) {
+            size_t from = std::max(kept, populated);
+            populated = kept + readChunkBytes;
+            populate(storage + from, populated - from, storage + sizeof storage);
+        }
         ssize_t n = ::read(0, storage + kept, readChunkBytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -80,6 +99,24 @@ StandardInput readStandardInput() {
     }
     input.data = std::string_view(storage, kept);
     return input;
+}
+
+// The parser's buffers for a large payload come to a few times its size and
+// are touched page by page: one fault each, and a TLB miss for nearly every
+// page the lexer walks. Growing the heap once, asked to be backed by huge
+// pages and populated in a single call, then handed back to malloc (which
+// keeps it, see main) spares most of both. Small payloads skip all this.
+void prepareHeapFor(size_t payloadBytes) {
+    if (payloadBytes < 256 * 1024) return;
+    constexpr uintptr_t hugePage = 2 << 20;
+    size_t bytes = 6 * payloadBytes + hugePage;
+    auto* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) return;
+    auto from = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
+    auto to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    populate(block, bytes, block + bytes);
+    std::free(block);
 }
 
 void writeAll(int fd, std::string_view text) {
@@ -140,6 +177,7 @@ void run(int argc, char** argv) {
             return;
         }
         payload = input.data;
+        prepareHeapFor(payload.size());
     }
 
     AgentEvent event;
