@@ -80,9 +80,9 @@ StandardInput readStandardInput() {
     size_t kept = 0;
     size_t populated = 0;
     for (;;) {
-        // Past the first chunk the payload is a large one: fault the next
-        // chunk's pages in with one call rather than one trap per page.
-        if (kept > 0 && kept + readChunkBytes > populated) {
+        // Once a whole chunk has come the payload is a large one: fault the
+        // next chunk's pages in with one call rather than one trap per page.
+        if (kept >= readChunkBytes && kept + readChunkBytes > populated) {
             size_t from = std::max(kept, populated);
             populated = kept + readChunkBytes;
             populate(storage + from, populated - from, storage + sizeof storage);
