@@ -290,7 +290,7 @@ TEST(HookConfigMergerTest, InspectStates) {
     const std::string otherTimeout = R"({"hooks":{)" + eventsJSON(kClaude, claudeHandler(kHelper, R"(["claude-code"])", R"(,"timeout":30,"async":true)")) + "}}";
     EXPECT_EQ(inspect(otherTimeout), State::installed());
     EXPECT_EQ(HookConfigMerger::install(otherTimeout, kClaude), otherTimeout);
-    // Our handler on an event outside the spec counts for nothing, but a stale one does.
+    // Our handler on an event outside HookInstallSpec's list counts for nothing, but a stale one does.
     EXPECT_EQ(inspect(R"({"hooks":{"PreToolUse":[{"hooks":[)" + claudeHandler() + "]}]}}"), State::notConfigured());
     EXPECT_EQ(inspect(R"({"hooks":{"PreToolUse":[{"hooks":[)" + claudeHandler("/old/harkwell-hook") + "]}]," +
                       eventsJSON(kClaude, claudeHandler()) + "}}"),

@@ -1,5 +1,5 @@
 #pragma once
-// The front door to connecting an agent: its hook-entry specification,
+// The front door to connecting an agent: its hook-entry layout (HookInstallSpec),
 // installing the hook program at its stable place in the data folder and
 // judging the installed copy, planning set-up, removal and restore as
 // reviewable change plans, listing backups, and building a test event.

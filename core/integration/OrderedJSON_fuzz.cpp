@@ -53,7 +53,7 @@ JSONNode withoutEmptyHooks(const JSONNode& root) {
 }
 
 void exerciseMerger(const std::string& text, const HookInstallSpec& spec) {
-    // inspect checks every event's handlers, install only the spec's events, so
+    // inspect checks every event's handlers, install only HookInstallSpec's events, so
     // the state checks below apply only where inspect understands the input.
     bool inspectable = true;
     try {
