@@ -39,7 +39,7 @@ if command -v clang++-14 >/dev/null; then
     seeds="fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
     echo "-- $name"
-    "$f" -max_total_time=20 -timeout=10 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+    "$f" -max_total_time=20 -timeout=10 -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" "$corpus" $seeds 2>&1 | tail -n 2
   done
 fi
 # One closing line for both ctest runs together.
