@@ -32,7 +32,9 @@ if command -v clang++-14 >/dev/null; then
   echo "== fuzzing (bounded) =="
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHARKWELL_FUZZ=ON -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/fuzz -j "$jobs"
+  # Only the fuzz targets (and what they link) are needed here.
+  fuzz_targets=$(cmake --build build/fuzz --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p')
+  [ -z "$fuzz_targets" ] || cmake --build build/fuzz -j "$jobs" --target $fuzz_targets
   for f in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
     name=$(basename "$f")
     corpus="build/fuzz/corpus/$name"; mkdir -p "$corpus"
