@@ -4,7 +4,7 @@
 # of every thread over a window (default 60 s), after a settling period.
 # Expected: about one wake per 5 s poll (main thread, plus the worker's pass)
 # and one per 30 s tick.
-# Usage: app/idle_wakeups.sh <path to harkwell> [seconds]
+# Usage: bench/app_idle_wakeups.sh <path to harkwell> [seconds]
 set -euo pipefail
 app=${1:?path to harkwell}
 window=${2:-60}
