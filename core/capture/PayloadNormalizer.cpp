@@ -1,5 +1,7 @@
 #include "core/capture/PayloadNormalizer.h"
 
+#include "core/capture/PayloadScanner.h"
+
 namespace harkwell {
 
 using nlohmann::json;
@@ -213,18 +215,15 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
         throw NormalizationError::payloadTooLarge(static_cast<int64_t>(payload.size()));
     }
 
-    // The parser takes a NUL byte for the end of its input, so "{}\0junk" would
-    // pass. No valid JSON text holds a raw NUL (strings must escape it).
-    if (payload.find('\0') != std::string_view::npos) throw NormalizationError::invalidJSON();
-
+    // Only top-level members are ever read, so the payload is validated in
+    // full but only those members are kept; nested tool input and output
+    // (nearly all of a large payload) are checked and dropped.
     json object;
-    try {
-        object = json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
-    } catch (const json::exception&) {
-        throw NormalizationError::invalidJSON();
+    switch (PayloadScanner::scan(payload, object)) {
+        case PayloadScanner::Shape::object: break;
+        case PayloadScanner::Shape::otherValue: throw NormalizationError::notAnObject();
+        case PayloadScanner::Shape::invalid: throw NormalizationError::invalidJSON();
     }
-    if (object.is_discarded()) throw NormalizationError::invalidJSON();
-    if (!object.is_object()) throw NormalizationError::notAnObject();
 
     AgentEvent event;
     event.schema = AgentEvent::currentSchema;

@@ -337,3 +337,199 @@ TEST(PayloadNormalizer, NormalizedEventRoundTripsThroughTheLineDialect) {
     std::string line = EventCoding::encodeLine(e);
     EXPECT_EQ(EventCoding::decodeLine(std::string_view(line).substr(0, line.size() - 1)), e);
 }
+
+namespace {
+
+// How nlohmann::json::parse judges a payload, for checking each row's
+// expectation against the parser the hook once used.
+std::optional<std::string> parserVerdict(std::string_view payload) {
+    if (payload.find('\0') != std::string_view::npos) return "invalid-json";
+    json parsed = json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return "invalid-json";
+    if (!parsed.is_object()) return "not-an-object";
+    return std::nullopt;
+}
+
+std::string repeat(std::string_view unit, size_t count) {
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+}  // namespace
+
+TEST(PayloadNormalizer, AcceptsExactlyWhatTheJSONParserAccepts) {
+    struct Row { std::string payload; std::optional<std::string> code; };
+    const std::optional<std::string> ok;
+    const std::string bad = "invalid-json";
+    const std::string scalar = "not-an-object";
+    const Row rows[] = {
+        // Escapes.
+        {R"({"a":"\"\\\/\b\f\n\r\t"})", ok},
+        {R"({"a":"\u0000"})", ok},
+        {R"({"a":"\u00e9\u20AC\uFFFF"})", ok},
+        {R"({"a":"\x"})", bad},
+        {R"({"a":"\'"})", bad},
+        {R"({"a":"\U0041"})", bad},
+        {R"({"a":"\u12"})", bad},
+        {R"({"a":"\u12G4"})", bad},
+        {R"({"a":"\)", bad},
+        // Surrogate pairs: only a high escape followed by a low escape.
+        {R"({"a":"\ud83d\ude00"})", ok},
+        {R"({"a":"\uD83D\uDE00"})", ok},
+        {R"({"a":"\udbff\udfff"})", ok},
+        {R"({"a":"\ud800"})", bad},
+        {R"({"a":"\ud800x"})", bad},
+        {R"({"a":"\ud800\u0041"})", bad},
+        {R"({"a":"\ud800\ud800"})", bad},
+        {R"({"a":"\ud800\n"})", bad},
+        {R"({"a":"\udc00"})", bad},
+        {R"({"a":"\udc00\ud800"})", bad},
+        {R"({"a":"\ud83d\ude00\udc00"})", bad},
+        // Raw bytes in strings: controls must be escaped; UTF-8 must be strict.
+        {"{\"a\":\"\t\"}", bad},
+        {"{\"a\":\"\x1f\"}", bad},
+        {"{\"a\":\"\x7f\"}", ok},
+        {std::string("{\"a\":\"\0\"}", 8), bad},
+        {"{\"a\":\"\xc3\xa9\xe2\x82\xac\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\"}", ok},
+        {"{\"a\":\"\xc0\x80\"}", bad},          // overlong NUL
+        {"{\"a\":\"\xc1\xbf\"}", bad},          // overlong
+        {"{\"a\":\"\xe0\x9f\xbf\"}", bad},      // overlong
+        {"{\"a\":\"\xf0\x8f\xbf\xbf\"}", bad},  // overlong
+        {"{\"a\":\"\xed\xa0\x80\"}", bad},      // encoded surrogate
+        {"{\"a\":\"\xed\x9f\xbf\"}", ok},       // U+D7FF
+        {"{\"a\":\"\xf4\x90\x80\x80\"}", bad},  // above U+10FFFF
+        {"{\"a\":\"\xf5\x80\x80\x80\"}", bad},
+        {"{\"a\":\"\x80\"}", bad},
+        {"{\"a\":\"\xe2\x82\"}", bad},          // cut short by the quote
+        {"{\"a\":\"\xe2\x82", bad},             // cut short by the end
+        {"{\"\xff\":1}", bad},                  // in a key
+        {"{\"a\":[\"\xc0\xaf\"]}", bad},        // in a nested value
+        {"{\"a\":{\"b\\ud800\":1}}", bad},      // nested key escape
+        // Numbers: grammar, and only finite values.
+        {R"({"a":-0,"b":0,"c":-0.0,"d":1E+2,"e":1e-2,"f":2.5E0})", ok},
+        {R"({"a":18446744073709551616,"b":-9223372036854775809})", ok},
+        {R"({"a":1e400})", bad},
+        {R"({"a":-1e400})", bad},
+        {R"({"a":[{"b":1e400}]})", bad},
+        {R"({"a":10e308})", bad},
+        {R"({"a":1.7976931348623157e308})", ok},
+        {R"({"a":1.7976931348623159e308})", bad},
+        {R"({"a":0.00000001e316})", ok},
+        {R"({"a":1e99999999999999999999})", bad},
+        {R"({"a":1e-400,"b":0e99999999999,"c":0.0e400})", ok},
+        {"{\"a\":1" + std::string(307, '0') + "}", ok},
+        {"{\"a\":1" + std::string(309, '0') + "}", bad},
+        {"{\"a\":0." + std::string(400, '0') + "1e400}", ok},
+        {R"({"a":01})", bad},
+        {R"({"a":-01})", bad},
+        {R"({"a":00})", bad},
+        {R"({"a":-})", bad},
+        {R"({"a":1.})", bad},
+        {R"({"a":.5})", bad},
+        {R"({"a":+1})", bad},
+        {R"({"a":1e})", bad},
+        {R"({"a":1e+})", bad},
+        {R"({"a":0x10})", bad},
+        {R"({"a":NaN})", bad},
+        {R"({"a":-Infinity})", bad},
+        {"1e400", bad},
+        {"-0", scalar},
+        // Structure.
+        {R"({"":1})", ok},
+        {R"({"a":1,})", bad},
+        {R"({"a":[1,]})", bad},
+        {"[1,]", bad},
+        {"{,}", bad},
+        {"[,1]", bad},
+        {R"({"a" 1})", bad},
+        {R"({"a":1 "b":2})", bad},
+        {R"({"a":})", bad},
+        {R"({1:2})", bad},
+        {R"({'a':1})", bad},
+        {R"({"a":{"b":1]})", bad},
+        {R"({"a":[1}})", bad},
+        {R"({"a":[[]]]})", bad},
+        {R"({"a":[{"b":[{}]},[],{}],"c":{"d":{"e":[null,true,false]}}})", ok},
+        {R"({"a":tru})", bad},
+        {R"({"a":True})", bad},
+        {R"({"a":nul})", bad},
+        {R"({"a":nulll})", bad},
+        {"{} // note", bad},
+        {"/* note */ {}", bad},
+        {"{}}", bad},
+        {"{} {}", bad},
+        // A byte order mark only as the very first bytes.
+        {"\xef\xbb\xbf{}", ok},
+        {"\xef\xbb\xbf \n{\"a\":1}", ok},
+        {"\xef\xbb\xbf[]", scalar},
+        {"\xef\xbb\xbf", bad},
+        {" \xef\xbb\xbf{}", bad},
+        {"\xef\xbb{}", bad},
+        {"\xef\xbb\xbf\xef\xbb\xbf{}", bad},
+        {"{}\xef\xbb\xbf", bad},
+        {"{\"a\":\"\xef\xbb\xbf\"}", ok},
+        // Whitespace is space, tab, line feed and carriage return only.
+        {"\t\r\n {\t\"a\"\r:\n1 ,\"b\" : [ 1 , { } ] } \n", ok},
+        {"\f{}", bad},
+        {"{}\v", bad},
+        {"\xc2\xa0{}", bad},
+        {"{\"a\":1\x0b}", bad},
+        // Any depth, without recursion.
+        {std::string(100000, '['), bad},
+        {std::string(100000, '[') + std::string(100000, ']'), scalar},
+        {std::string(100000, '[') + std::string(99999, ']'), bad},
+        {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", ok},
+        {"{\"a\":" + repeat("{\"b\":", 100000) + "1" + std::string(100000, '}') + "}", ok},
+        {"{\"a\":" + repeat("[{\"b\":", 50000) + "1" + repeat("}]", 50000) + ",\"c\":2}", ok},
+        {"{\"a\":" + repeat("[{\"b\":", 50000) + "1" + repeat("]}", 50000) + "}", bad},
+    };
+    for (const Row& row : rows) {
+        std::string label = row.payload.substr(0, 60);
+        EXPECT_EQ(parserVerdict(row.payload), row.code) << "row expectation: " << label;
+        auto error = errorOf(row.payload);
+        EXPECT_EQ(error ? std::optional(error->diagnosticCode()) : std::nullopt, row.code) << label;
+    }
+}
+
+TEST(PayloadNormalizer, NamedKeysAreReadThroughEscapesDuplicatesAndNestedValues) {
+    struct Row { std::string payload; std::optional<std::string> sessionID; std::optional<std::string> cwd; };
+    const Row rows[] = {
+        {R"({"session_id":"a\u0062c"})", "abc", {}},
+        {R"({"session\u005fid":"s1"})", "s1", {}},
+        {R"({"cwd":"\/home\/dev\/"})", {}, "/home/dev"},
+        {R"({"cwd":"/a\u0000b"})", {}, {}},
+        {R"({"cwd":"/caf\u00e9","session_id":"caf\u00e9"})", {}, "/caf\xc3\xa9"},
+        {"{\"cwd\":\"/\xf0\x9f\x98\x80\"}", {}, "/\xf0\x9f\x98\x80"},
+        {R"({"cwd":"/\ud83d\ude00"})", {}, "/\xf0\x9f\x98\x80"},
+        // The last of repeated keys wins, whatever the kinds of the values.
+        {R"({"session_id":"a","session_id":"b"})", "b", {}},
+        {R"({"session_id":"a","session_id":{"x":"y"}})", {}, {}},
+        {R"({"session_id":["a"],"session_id":"a"})", "a", {}},
+        {R"({"session_id":"a","session_id":null})", {}, {}},
+        // Values of other kinds read as absent.
+        {R"({"session_id":{"session_id":"inner"},"cwd":["/x"]})", {}, {}},
+        {R"({"session_id":123,"cwd":true})", {}, {}},
+        {R"({"session_id":"","cwd":""})", {}, {}},
+        // Nested keys with the same names are never read.
+        {R"({"tool_input":{"session_id":"x","cwd":"/x"},"session_id":"s","cwd":"/w"})", "s", "/w"},
+    };
+    for (const Row& row : rows) {
+        for (PayloadSource source : {PayloadSource::claudeCodeHook, PayloadSource::codexHook}) {
+            AgentEvent e = PayloadNormalizer::normalize(row.payload, source, EventOrigin::live, kAt, kID);
+            EXPECT_EQ(e.sessionID, row.sessionID) << row.payload;
+            EXPECT_EQ(e.cwd, row.cwd) << row.payload;
+        }
+    }
+
+    AgentEvent e = PayloadNormalizer::normalize(
+        R"({"hook_event_name":{"a":1},"hook_event_name":"Post\u0054oolUse","tool_name":"Bash","tool_response":{"stdout":"x"}})",
+        PayloadSource::claudeCodeHook, EventOrigin::live, kAt, kID);
+    EXPECT_EQ(e.eventType, "PostToolUse");
+    EXPECT_EQ(e.category, EventCategory::activity);
+    EXPECT_EQ(e.detail.toolName, "Bash");
+    e = PayloadNormalizer::normalize(R"({"hook_event_name":["Stop"],"tool_name":"Bash"})",
+                                     PayloadSource::claudeCodeHook, EventOrigin::live, kAt, kID);
+    EXPECT_EQ(e.eventType, "Unknown");
+}
