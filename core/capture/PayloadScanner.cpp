@@ -1,6 +1,8 @@
 #include "core/capture/PayloadScanner.h"
 
 #include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -310,10 +312,21 @@ private:
         lead += exponent;
         if (lead <= 307) return true;
         if (lead >= 309) return false;
-        double value;
-        auto result = std::from_chars(reinterpret_cast<const char*>(token.begin),
-                                      reinterpret_cast<const char*>(token.end), value);
-        return result.ec == std::errc();
+        return std::isfinite(toDouble(token));
+    }
+
+    // The double the parser makes of a number token: strtod, with '.' turned
+    // into the locale's decimal point as the parser does. (std::from_chars for
+    // doubles would link libm into the hook, which must need only libc.)
+    static double toDouble(const NumberToken& token) {
+        std::string copy(reinterpret_cast<const char*>(token.begin), reinterpret_cast<const char*>(token.end));
+        const char point = *std::localeconv()->decimal_point;
+        if (point != '.') {
+            for (char& c : copy) {
+                if (c == '.') c = point;
+            }
+        }
+        return std::strtod(copy.c_str(), nullptr);
     }
 
     // The value the parser gives a number token that scanNumber accepted.
@@ -331,12 +344,7 @@ private:
                 if (result.ec == std::errc() && result.ptr == last) return json(value);
             }
         }
-        double value;
-        auto result = std::from_chars(first, last, value);
-        if (result.ec == std::errc()) return json(value);
-        // Underflow: take what strtod gives (zero or a subnormal), as the parser does.
-        std::string copy(first, last);
-        return json(std::strtod(copy.c_str(), nullptr));
+        return json(toDouble(token));
     }
 
     // p_ is at the first byte of a value that is not an object or array.
