@@ -43,6 +43,35 @@ void BM_Normalize(benchmark::State& state) {
 }
 BENCHMARK(BM_Normalize);
 
+// 1 MiB payloads, the most the hook reads: one long tool output string (what
+// the hook latency script sends), and a tool response of many small nested
+// objects, arrays, escapes and numbers, where structure rather than string
+// bodies sets the pace. Both are validated in full; almost nothing is kept.
+std::string largePayload(bool dense) {
+    std::string text = R"({"session_id":"bench-session-0001","cwd":"/home/dev/project",)"
+                       R"("hook_event_name":"PostToolUse","tool_name":"Bash","tool_response":)";
+    const std::string tail = dense ? "{}]}" : "\"}}";
+    text += dense ? "[" : "{\"stdout\":\"";
+    const std::string unit = R"({"line":12,"text":"caf\u00e9 \"ok\"\n","ratio":-1.25e-3,"flags":[true,null]},)";
+    while (text.size() + (dense ? unit.size() : 64) + tail.size() <= PayloadNormalizer::maxPayloadBytes) {
+        text += dense ? unit : std::string(64, 'x');
+    }
+    text += tail;
+    return text;
+}
+
+void BM_NormalizeMiB(benchmark::State& state) {
+    const std::string payload = largePayload(state.range(0) != 0);
+    Uuid id = Uuid::random();
+    Date at = currentDate();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            PayloadNormalizer::normalize(payload, PayloadSource::claudeCodeHook, EventOrigin::live, at, id));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+}
+BENCHMARK(BM_NormalizeMiB)->ArgName("dense")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_SpoolAppend(benchmark::State& state) {
     std::string folder = makeTempFolder();
     SpoolWriter writer(HarkwellPaths(folder), SpoolConfiguration{2097152, 8, 0.5, 16384});
