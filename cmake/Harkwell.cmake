@@ -1,6 +1,11 @@
 # Shared build settings for every Harkwell target.
 
 set(HARKWELL_WARNINGS -Wall -Wextra)
+# GCC 12 at -O3 reports a false -Wrestrict overlap inside libstdc++ for
+# `"literal" + std::string` (GCC bug 105651); it says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND HARKWELL_WARNINGS -Wno-restrict)
+endif()
 
 if(HARKWELL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -15,7 +15,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 echo "== build (tests) =="
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARKWELL_BUILD_TESTS=ON >/dev/null
+# Optimised like a release, without debug info: it is most of the build time.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DHARKWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build/test -j "$jobs"
 echo "== tests =="
 run_ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
