@@ -10,7 +10,7 @@
 
 #include "core/capture/EventCoding.h"
 #include "core/capture/HarkwellPaths.h"
-#include "store/Utf8Text.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
 

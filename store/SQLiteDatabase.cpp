@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "store/Utf8Text.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
 

@@ -1,4 +1,5 @@
 #include "core/capture/DiagnosticLog.h"
+#include "core/capture/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -167,24 +168,6 @@ char32_t decodeScalar(std::string_view text, size_t& i) {
     return value;
 }
 
-void encodeScalar(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Replaces the home folder by "~" only where it is a whole leading path: at the
 // end of the text or before "/". A home of /home/al must not turn
 // /home/alice into ~ice.
@@ -247,7 +230,7 @@ std::string DiagnosticLog::sanitize(std::string_view message, size_t maxLength, 
         regionalRun = isRegionalIndicator(c) ? regionalRun + 1 : 0;
         previous = c;
         previousHangul = hangul;
-        encodeScalar(c, out);
+        appendUtf8(out, c);
     }
     return out;
 }

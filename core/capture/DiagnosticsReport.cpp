@@ -1,4 +1,5 @@
 #include "core/capture/DiagnosticsReport.h"
+#include "core/capture/Utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,44 +54,6 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     return ok;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t scalar;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            scalar = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            scalar = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            scalar = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            scalar = (scalar << 6) | (d & 0x3F);
-        }
-        if ((length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000) || scalar > 0x10FFFF ||
-            (scalar >= 0xD800 && scalar <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace
@@ -149,7 +112,7 @@ std::string DiagnosticsReport::render(std::string_view homeFolder, std::string_v
 
 std::vector<std::string> DiagnosticsReport::tail(const std::string& file, size_t lines) {
     std::string bytes;
-    if (!readWholeFile(file, bytes) || !isValidUTF8(bytes)) return {};
+    if (!readWholeFile(file, bytes) || !isValidUtf8(bytes)) return {};
     std::vector<std::string> pieces;
     size_t at = 0;
     while (at < bytes.size()) {

@@ -1,4 +1,5 @@
 #include "core/capture/PayloadScanner.h"
+#include "core/capture/Utf8.h"
 
 #include <charconv>
 #include <clocale>
@@ -54,31 +55,6 @@ inline const Byte* skipPlain(const Byte* p, const Byte* end) {
 
 inline bool isWhitespace(Byte c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool isDigit(Byte c) { return c >= '0' && c <= '9'; }
-
-inline int hexValue(Byte c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void appendUTF8(std::string& out, uint32_t scalar) {
-    if (scalar < 0x80) {
-        out.push_back(static_cast<char>(scalar));
-    } else if (scalar < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    } else if (scalar < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    }
-}
 
 class Scanner {
 public:
@@ -163,7 +139,7 @@ private:
         if (end_ - p_ < 4) return -1;
         int32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            int digit = hexValue(p_[i]);
+            int digit = hexDigitValue(p_[i]);
             if (digit < 0) return -1;
             value = (value << 4) | digit;
         }
@@ -200,7 +176,7 @@ private:
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return false;
                 }
-                if constexpr (keep) appendUTF8(*out, scalar);
+                if constexpr (keep) appendUtf8(*out, scalar);
                 return true;
             }
             default: return false;

@@ -1,5 +1,7 @@
 #include "core/capture/Uuid.h"
 
+#include "core/capture/Utf8.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -40,13 +42,6 @@ Uuid Uuid::random() {
     return u;
 }
 
-static int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<Uuid> Uuid::parse(std::string_view text) {
     if (text.size() != 36) return std::nullopt;
     Uuid u;
@@ -57,8 +52,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
             ++i;
             continue;
         }
-        int hi = hexValue(text[i]);
-        int lo = hexValue(text[i + 1]);
+        int hi = hexDigitValue(static_cast<unsigned char>(text[i]));
+        int lo = hexDigitValue(static_cast<unsigned char>(text[i + 1]));
         if (hi < 0 || lo < 0) return std::nullopt;
         u.bytes[byte++] = static_cast<uint8_t>(hi * 16 + lo);
         i += 2;

@@ -1,4 +1,5 @@
 #include "core/integration/ConfigFileWriter.h"
+#include "core/capture/Utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,46 +94,6 @@ fs::path resolveLinks(const fs::path& path) {
     return current;
 }
 
-bool isValidUTF8(std::string_view bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c == 0xE0) {
-            length = 3, low = 0xA0;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-            length = 3;
-        } else if (c == 0xED) {
-            length = 3, high = 0x9F;  // no surrogates
-        } else if (c == 0xF0) {
-            length = 4, low = 0x90;
-        } else if (c >= 0xF1 && c <= 0xF3) {
-            length = 4;
-        } else if (c == 0xF4) {
-            length = 4, high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i < static_cast<size_t>(length)) return false;
-        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < low || second > high) return false;
-        for (int k = 2; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < 0x80 || next > 0xBF) return false;
-        }
-        i += static_cast<size_t>(length);
-    }
-    return true;
-}
-
 void writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -220,7 +181,7 @@ std::optional<std::string> readText(const fs::path& fileURL) {
         bytes.append(buffer, static_cast<size_t>(count));
     }
     ::close(fd);
-    if (!isValidUTF8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
+    if (!isValidUtf8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
     return bytes;
 }
 

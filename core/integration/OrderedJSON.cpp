@@ -1,4 +1,5 @@
 #include "core/integration/OrderedJSON.h"
+#include "core/capture/Utf8.h"
 
 #include <cstdint>
 #include <unordered_set>
@@ -205,31 +206,6 @@ struct Parser {
         }
     }
 
-    static void appendUTF8(std::string& out, uint32_t scalar) {
-        if (scalar < 0x80) {
-            out.push_back(static_cast<char>(scalar));
-        } else if (scalar < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        } else if (scalar < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        }
-    }
-
-    static int hexValue(unsigned char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     // Returns the decoded text and the raw text between the quotes.
     std::pair<std::string, std::string> parseString() {
         ++position;  // opening quote
@@ -275,7 +251,7 @@ struct Parser {
             if (bytes.size() - position < 4) fail(position, "Truncated \\u escape");
             uint32_t unit = 0;
             for (int k = 0; k < 4; ++k) {
-                int digit = hexValue(static_cast<unsigned char>(bytes[position]));
+                int digit = hexDigitValue(static_cast<unsigned char>(bytes[position]));
                 if (digit < 0) fail(position, "Invalid \\u escape");
                 unit = unit * 16 + static_cast<uint32_t>(digit);
                 ++position;
@@ -284,14 +260,14 @@ struct Parser {
             const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
             if (pendingHigh != 0) {
                 if (!isLow) fail(position, "Unpaired surrogate");
-                appendUTF8(decoded, (pendingHigh - 0xD800) * 1024 + (unit - 0xDC00) + 0x10000);
+                appendUtf8(decoded, (pendingHigh - 0xD800) * 1024 + (unit - 0xDC00) + 0x10000);
                 pendingHigh = 0;
             } else if (isHigh) {
                 pendingHigh = unit;
             } else if (isLow) {
                 fail(position, "Invalid code point");
             } else {
-                appendUTF8(decoded, unit);
+                appendUtf8(decoded, unit);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "core/integration/ProcessRunner.h"
+#include "core/capture/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -129,68 +130,6 @@ int pollTimeout(SteadyClock::time_point deadline) {
 
 }  // namespace
 
-std::string decodeUTF8Lossy(std::string_view bytes) {
-    static constexpr char replacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        int trailing = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the first trailing byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trailing = 1;
-        } else if (lead == 0xE0) {
-            trailing = 2;
-            low = 0xA0;
-        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-            trailing = 2;
-        } else if (lead == 0xED) {
-            trailing = 2;
-            high = 0x9F;
-        } else if (lead == 0xF0) {
-            trailing = 3;
-            low = 0x90;
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            trailing = 3;
-        } else if (lead == 0xF4) {
-            trailing = 3;
-            high = 0x8F;
-        } else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool complete = true;
-        for (int k = 0; k < trailing; ++k, ++j) {
-            if (j >= n) {
-                complete = false;
-                break;
-            }
-            auto byte = static_cast<unsigned char>(bytes[j]);
-            unsigned char min = k == 0 ? low : 0x80, max = k == 0 ? high : 0xBF;
-            if (byte < min || byte > max) {
-                complete = false;
-                break;
-            }
-        }
-        if (complete) {
-            out.append(bytes.substr(i, j - i));
-        } else {
-            out += replacement;  // the maximal valid prefix becomes one replacement
-        }
-        i = j;
-    }
-    return out;
-}
-
 std::optional<Result> run(const std::string& path, const std::vector<std::string>& arguments,
                           double timeoutSeconds, size_t maxOutputBytes) {
     if (!(timeoutSeconds > 0)) timeoutSeconds = 0;  // NaN and negatives too
@@ -268,7 +207,7 @@ std::optional<Result> run(const std::string& path, const std::vector<std::string
     } else {
         result.status = *status;
     }
-    result.output = decodeUTF8Lossy(kept);
+    result.output = repairUtf8(kept);
     return result;
 }
 

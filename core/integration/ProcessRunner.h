@@ -33,8 +33,5 @@ struct Result {
 std::optional<Result> run(const std::string& path, const std::vector<std::string>& arguments,
                           double timeoutSeconds, size_t maxOutputBytes);
 
-// `bytes` as UTF-8 text with each invalid sequence (maximal subpart) replaced by U+FFFD.
-std::string decodeUTF8Lossy(std::string_view bytes);
-
 }  // namespace ProcessRunner
 }  // namespace harkwell

@@ -1,4 +1,5 @@
 #include "core/integration/ProcessRunner.h"
+#include "core/capture/Utf8.h"
 
 #include <atomic>
 #include <chrono>
@@ -244,7 +245,7 @@ TEST(ProcessRunner, DecodingReplacesEachInvalidSequence) {
         {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
         {"a\xFF" "b", "a" + r + "b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProcessRunner::decodeUTF8Lossy(c.in), c.out);
+    for (const auto& c : cases) EXPECT_EQ(repairUtf8(c.in), c.out);
 }
 
 }  // namespace

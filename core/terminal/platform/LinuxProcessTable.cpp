@@ -1,4 +1,5 @@
 #include "core/terminal/platform/LinuxProcessTable.h"
+#include "core/capture/Utf8.h"
 
 #include <cerrno>
 #include <charconv>
@@ -132,49 +133,6 @@ std::optional<std::string> terminalNameFor(unsigned major, unsigned minor,
         return base + index;
     }
     return std::nullopt;
-}
-
-std::string repairUtf8(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto b0 = static_cast<unsigned char>(bytes[i]);
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (b0 < 0x80) length = 1;
-        else if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-        else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            if (b0 == 0xE0) low = 0xA0;       // no overlong forms
-            if (b0 == 0xED) high = 0x9F;      // no surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            if (b0 == 0xF0) low = 0x90;
-            if (b0 == 0xF4) high = 0x8F;      // nothing above U+10FFFF
-        }
-        if (length == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        size_t good = 1;
-        while (good < length && i + good < bytes.size()) {
-            auto b = static_cast<unsigned char>(bytes[i + good]);
-            unsigned char lo = good == 1 ? low : 0x80;
-            unsigned char hi = good == 1 ? high : 0xBF;
-            if (b < lo || b > hi) break;
-            ++good;
-        }
-        if (good == length) {
-            out.append(bytes.substr(i, length));
-        } else {
-            out += replacement;  // the maximal invalid prefix becomes one replacement
-        }
-        i += good;
-    }
-    return out;
 }
 
 LinuxProcessTable::LinuxProcessTable(std::string procRoot, std::string devRoot)

@@ -36,9 +36,6 @@ std::optional<DeviceNumber> deviceFromTtyNr(int64_t ttyNr);
 std::optional<std::string> terminalNameFor(unsigned major, unsigned minor,
                                            std::string_view driversText);
 
-// Bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string repairUtf8(std::string_view bytes);
-
 class LinuxProcessTable final : public ProcessTable {
 public:
     // The roots are fixed for the running system; tests point them at fixtures.

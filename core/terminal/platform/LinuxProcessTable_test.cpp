@@ -1,4 +1,5 @@
 #include "core/terminal/platform/LinuxProcessTable.h"
+#include "core/capture/Utf8.h"
 
 #include <gtest/gtest.h>
 
