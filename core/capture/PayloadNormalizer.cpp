@@ -225,6 +225,10 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
         case PayloadScanner::Shape::invalid: throw NormalizationError::invalidJSON();
     }
 
+    return mapped(source, object, baseEvent(source, origin, observedAt, id));
+}
+
+AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id) {
     AgentEvent event;
     event.schema = AgentEvent::currentSchema;
     event.id = id;
@@ -235,11 +239,14 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
     event.category = EventCategory::unrecognized;
     event.observedAt = observedAt;
     event.adapterVersion = std::string(adapterVersion);
+    return event;
+}
 
+AgentEvent mapped(PayloadSource source, const json& payload, AgentEvent event) {
     switch (source) {
-        case PayloadSource::claudeCodeHook: mapClaudeCode(object, event); break;
-        case PayloadSource::codexHook: mapCodexHook(object, event); break;
-        case PayloadSource::codexNotify: mapCodexNotify(object, event); break;
+        case PayloadSource::claudeCodeHook: mapClaudeCode(payload, event); break;
+        case PayloadSource::codexHook: mapCodexHook(payload, event); break;
+        case PayloadSource::codexNotify: mapCodexNotify(payload, event); break;
     }
     return event;
 }

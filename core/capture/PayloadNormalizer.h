@@ -92,5 +92,10 @@ void mapClaudeCode(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexHook(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexNotify(const nlohmann::json& payload, AgentEvent& event);
 
+// The event every payload of `source` starts from, before its mapping runs.
+AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id);
+// `event` changed by the mapping of `source`.
+AgentEvent mapped(PayloadSource source, const nlohmann::json& payload, AgentEvent event);
+
 }  // namespace PayloadNormalizer
 }  // namespace harkwell

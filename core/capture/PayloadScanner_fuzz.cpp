@@ -31,22 +31,7 @@ AgentEvent referenceNormalize(std::string_view payload, PayloadSource source, Ev
     if (object.is_discarded()) throw NormalizationError::invalidJSON();
     if (!object.is_object()) throw NormalizationError::notAnObject();
 
-    AgentEvent event;
-    event.schema = AgentEvent::currentSchema;
-    event.id = id;
-    event.provider = provider(source);
-    event.channel = channel(source);
-    event.origin = origin;
-    event.eventType = "Unknown";
-    event.category = EventCategory::unrecognized;
-    event.observedAt = observedAt;
-    event.adapterVersion = std::string(PayloadNormalizer::adapterVersion);
-    switch (source) {
-        case PayloadSource::claudeCodeHook: PayloadNormalizer::mapClaudeCode(object, event); break;
-        case PayloadSource::codexHook: PayloadNormalizer::mapCodexHook(object, event); break;
-        case PayloadSource::codexNotify: PayloadNormalizer::mapCodexNotify(object, event); break;
-    }
-    return event;
+    return PayloadNormalizer::mapped(source, object, PayloadNormalizer::baseEvent(source, origin, observedAt, id));
 }
 
 struct Outcome {
