@@ -119,46 +119,86 @@ std::optional<std::string> takeEventName(const json& payload, const char* key, A
 
 }  // namespace
 
+namespace {
+
+// One row of a source's event table: the category an event name means, the
+// attention it asks for, and the one detail field it carries, if any.
+struct MappingRow {
+    std::string_view name;
+    EventCategory category;
+    std::optional<AttentionKind> attention;
+    std::optional<std::string> EventDetail::*detailField = nullptr;
+    const char* detailKey = nullptr;
+    size_t detailMaxLength = 0;
+};
+
+const MappingRow sessionStartRow{"SessionStart", EventCategory::sessionStarted, std::nullopt,
+                                 &EventDetail::sessionSource, "source", nameMaxLength};
+const MappingRow promptSubmitRow{"UserPromptSubmit", EventCategory::promptSubmitted, std::nullopt};
+const MappingRow permissionRequestRow{"PermissionRequest", EventCategory::attentionRequested,
+                                      AttentionKind::permission, &EventDetail::toolName, "tool_name",
+                                      identifierMaxLength};
+const MappingRow postToolUseRow{"PostToolUse", EventCategory::activity, std::nullopt, &EventDetail::toolName,
+                                "tool_name", identifierMaxLength};
+const MappingRow stopRow{"Stop", EventCategory::turnCompleted, std::nullopt};
+const MappingRow sessionEndRow{"SessionEnd", EventCategory::sessionEnded, std::nullopt, &EventDetail::endReason,
+                               "reason", nameMaxLength};
+
+const MappingRow claudeCodeRows[] = {
+    sessionStartRow,
+    promptSubmitRow,
+    permissionRequestRow,
+    postToolUseRow,
+    stopRow,
+    {"StopFailure", EventCategory::turnFailed, std::nullopt, &EventDetail::errorType, "error", nameMaxLength},
+    sessionEndRow,
+};
+
+const MappingRow codexHookRows[] = {
+    sessionStartRow, promptSubmitRow, permissionRequestRow, postToolUseRow, stopRow,
+    {"Interrupt", EventCategory::turnInterrupted, std::nullopt},
+    sessionEndRow,
+};
+
+const MappingRow codexNotifyRows[] = {
+    {"agent-turn-complete", EventCategory::turnCompleted, std::nullopt},
+};
+
+// A name in the table sets its row's fields and nothing else; any other name
+// is unrecognized.
+template <size_t N>
+void applyRow(const MappingRow (&rows)[N], std::string_view name, const json& payload, AgentEvent& event) {
+    for (const MappingRow& row : rows) {
+        if (row.name != name) continue;
+        event.category = row.category;
+        if (row.attention) event.attention = row.attention;
+        if (row.detailField) event.detail.*row.detailField = tokenAt(payload, row.detailKey, row.detailMaxLength);
+        return;
+    }
+    event.category = EventCategory::unrecognized;
+}
+
+}  // namespace
+
 void mapClaudeCode(const json& payload, AgentEvent& event) {
     event.sessionID = identifierAt(payload, "session_id");
     event.cwd = pathAt(payload, "cwd");
     auto name = takeEventName(payload, "hook_event_name", event);
     if (!name) return;
 
-    if (*name == "SessionStart") {
-        event.category = EventCategory::sessionStarted;
-        event.detail.sessionSource = tokenAt(payload, "source", nameMaxLength);
-    } else if (*name == "UserPromptSubmit") {
-        event.category = EventCategory::promptSubmitted;
-    } else if (*name == "PermissionRequest") {
+    if (*name != "Notification") return applyRow(claudeCodeRows, *name, payload, event);
+    // A notification asks for attention only for the types that mean the
+    // agent is waiting; its type is kept either way.
+    event.detail.notificationType = tokenAt(payload, "notification_type", nameMaxLength);
+    const auto& type = event.detail.notificationType;
+    if (type == "permission_prompt") {
         event.category = EventCategory::attentionRequested;
         event.attention = AttentionKind::permission;
-        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
-    } else if (*name == "Notification") {
-        event.detail.notificationType = tokenAt(payload, "notification_type", nameMaxLength);
-        const auto& type = event.detail.notificationType;
-        if (type == "permission_prompt") {
-            event.category = EventCategory::attentionRequested;
-            event.attention = AttentionKind::permission;
-        } else if (type == "elicitation_dialog" || type == "elicitation_url_dialog") {
-            event.category = EventCategory::attentionRequested;
-            event.attention = AttentionKind::input;
-        } else {
-            event.category = EventCategory::informational;
-        }
-    } else if (*name == "PostToolUse") {
-        event.category = EventCategory::activity;
-        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
-    } else if (*name == "Stop") {
-        event.category = EventCategory::turnCompleted;
-    } else if (*name == "StopFailure") {
-        event.category = EventCategory::turnFailed;
-        event.detail.errorType = tokenAt(payload, "error", nameMaxLength);
-    } else if (*name == "SessionEnd") {
-        event.category = EventCategory::sessionEnded;
-        event.detail.endReason = tokenAt(payload, "reason", nameMaxLength);
+    } else if (type == "elicitation_dialog" || type == "elicitation_url_dialog") {
+        event.category = EventCategory::attentionRequested;
+        event.attention = AttentionKind::input;
     } else {
-        event.category = EventCategory::unrecognized;
+        event.category = EventCategory::informational;
     }
 }
 
@@ -167,30 +207,7 @@ void mapCodexHook(const json& payload, AgentEvent& event) {
     event.turnID = identifierAt(payload, "turn_id");
     event.cwd = pathAt(payload, "cwd");
     auto name = takeEventName(payload, "hook_event_name", event);
-    if (!name) return;
-
-    if (*name == "SessionStart") {
-        event.category = EventCategory::sessionStarted;
-        event.detail.sessionSource = tokenAt(payload, "source", nameMaxLength);
-    } else if (*name == "UserPromptSubmit") {
-        event.category = EventCategory::promptSubmitted;
-    } else if (*name == "PermissionRequest") {
-        event.category = EventCategory::attentionRequested;
-        event.attention = AttentionKind::permission;
-        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
-    } else if (*name == "PostToolUse") {
-        event.category = EventCategory::activity;
-        event.detail.toolName = tokenAt(payload, "tool_name", identifierMaxLength);
-    } else if (*name == "Stop") {
-        event.category = EventCategory::turnCompleted;
-    } else if (*name == "Interrupt") {
-        event.category = EventCategory::turnInterrupted;
-    } else if (*name == "SessionEnd") {
-        event.category = EventCategory::sessionEnded;
-        event.detail.endReason = tokenAt(payload, "reason", nameMaxLength);
-    } else {
-        event.category = EventCategory::unrecognized;
-    }
+    if (name) applyRow(codexHookRows, *name, payload, event);
 }
 
 void mapCodexNotify(const json& payload, AgentEvent& event) {
@@ -198,13 +215,7 @@ void mapCodexNotify(const json& payload, AgentEvent& event) {
     event.turnID = identifierAt(payload, "turn-id");
     event.cwd = pathAt(payload, "cwd");
     auto name = takeEventName(payload, "type", event);
-    if (!name) return;
-
-    if (*name == "agent-turn-complete") {
-        event.category = EventCategory::turnCompleted;
-    } else {
-        event.category = EventCategory::unrecognized;
-    }
+    if (name) applyRow(codexNotifyRows, *name, payload, event);
 }
 
 AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin origin, Date observedAt,
