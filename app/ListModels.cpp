@@ -20,10 +20,6 @@ QDateTime dateTime(Date date) {
 
 }  // namespace
 
-int SessionListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= rows_.size()) return {};
     const SessionRow& row = rows_[static_cast<size_t>(index.row())];
@@ -68,18 +64,6 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
     };
 }
 
-void SessionListModel::setRows(std::vector<SessionRow> rows) {
-    if (rows == rows_) return;
-    const bool countChanges = rows.size() != rows_.size();
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-    if (countChanges) emit countChanged();
-}
-
-int StoredEventListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
 
 QVariant StoredEventListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= rows_.size()) return {};
@@ -139,15 +123,6 @@ QHash<int, QByteArray> StoredEventListModel::roleNames() const {
         {StatusAfterRole, "statusAfter"},
         {IngestedAtRole, "ingestedAt"},
     };
-}
-
-void StoredEventListModel::setRows(std::vector<StoredEvent> rows) {
-    if (rows == rows_) return;
-    const bool countChanges = rows.size() != rows_.size();
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-    if (countChanges) emit countChanged();
 }
 
 }  // namespace harkwell

@@ -23,9 +23,35 @@ struct SessionRow {
     bool operator==(const SessionRow&) const = default;
 };
 
-class SessionListModel final : public QAbstractListModel {
+// The count property and the rule shared by every list: reset only when the
+// rows really differ, and announce the count only when it changes.
+class RowListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : count();
+    }
+    virtual int count() const = 0;
+
+signals:
+    void countChanged();
+
+protected:
+    template <class Row> void replaceRows(std::vector<Row>& current, std::vector<Row> rows) {
+        if (rows == current) return;
+        const bool countChanges = rows.size() != current.size();
+        beginResetModel();
+        current = std::move(rows);
+        endResetModel();
+        if (countChanges) emit countChanged();
+    }
+};
+
+class SessionListModel final : public RowListModel {
+    Q_OBJECT
 public:
     enum Role {
         StorageIDRole = Qt::UserRole + 1,
@@ -49,26 +75,21 @@ public:
         EventCountRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(rows_.size()); }
+    int count() const override { return static_cast<int>(rows_.size()); }
     const std::vector<SessionRow>& rows() const { return rows_; }
-    void setRows(std::vector<SessionRow> rows);
-
-signals:
-    void countChanged();
+    void setRows(std::vector<SessionRow> rows) { replaceRows(rows_, std::move(rows)); }
 
 private:
     std::vector<SessionRow> rows_;
 };
 
-class StoredEventListModel final : public QAbstractListModel {
+class StoredEventListModel final : public RowListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         SeqRole = Qt::UserRole + 1,
@@ -95,18 +116,14 @@ public:
         IngestedAtRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(rows_.size()); }
+    int count() const override { return static_cast<int>(rows_.size()); }
     const std::vector<StoredEvent>& rows() const { return rows_; }
-    void setRows(std::vector<StoredEvent> rows);
-
-signals:
-    void countChanged();
+    void setRows(std::vector<StoredEvent> rows) { replaceRows(rows_, std::move(rows)); }
 
 private:
     std::vector<StoredEvent> rows_;
