@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppModel.h"
-#include "app/AppTestSupport.h"
-#include "app/SpoolMonitor.h"
+#include "app/model/AppModel.h"
+#include "app/model/AppTestSupport.h"
+#include "app/model/SpoolMonitor.h"
 
 namespace harkwell {
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Unicode rules of the session search, from Qt's character tables.
 
-#include "app/SessionLists.h"
+#include "app/model/SessionLists.h"
 
 namespace harkwell {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 #include "core/capture/SpoolWriter.h"
 
 namespace harkwell::testing {

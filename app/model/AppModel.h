@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppEnums.h"
-#include "app/AppServices.h"
-#include "app/DemoSnapshot.h"
-#include "app/IngestionService.h"
-#include "app/ListModels.h"
-#include "app/PreferenceStore.h"
-#include "app/SessionLists.h"
+#include "app/model/AppEnums.h"
+#include "app/model/AppServices.h"
+#include "app/model/DemoSnapshot.h"
+#include "app/model/IngestionService.h"
+#include "app/model/ListModels.h"
+#include "app/model/PreferenceStore.h"
+#include "app/model/SessionLists.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
@@ -203,6 +203,17 @@ public:
     // Appends one line to the app log, stamped with the current time.
     void appendLog(std::string_view message) const;
 
+    // ---- the main window
+    // The app shell installs the action that shows and raises the main window;
+    // navigation, notification clicks, the tray, the Island and a second
+    // launch all come through openMainWindow(). Without an action it does
+    // nothing (tests, a headless run).
+    void setOpenMainWindow(std::function<void()> action) { openMainWindow_ = std::move(action); }
+    bool hasOpenMainWindow() const { return static_cast<bool>(openMainWindow_); }
+    Q_INVOKABLE void openMainWindow() {
+        if (openMainWindow_) openMainWindow_();
+    }
+
     // ---- lists and counts (recomputed on every call)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
@@ -330,6 +341,7 @@ private:
     std::optional<std::string> argumentValue(std::string_view option) const;
 
     // Services, fixed at construction.
+    std::function<void()> openMainWindow_;
     HarkwellPaths paths_;
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<const Calendar> calendar_;

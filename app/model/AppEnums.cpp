@@ -1,4 +1,4 @@
-#include "app/AppEnums.h"
+#include "app/model/AppEnums.h"
 
 namespace harkwell {
 

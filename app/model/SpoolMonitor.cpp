@@ -1,4 +1,4 @@
-#include "app/SpoolMonitor.h"
+#include "app/model/SpoolMonitor.h"
 
 namespace harkwell {
 

@@ -1,8 +1,8 @@
-#include "app/SessionLists.h"
+#include "app/model/SessionLists.h"
 
 #include <gtest/gtest.h>
 
-#include "app/QtTextFolding.h"
+#include "app/model/QtTextFolding.h"
 
 namespace harkwell {
 namespace {

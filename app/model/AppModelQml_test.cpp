@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppModel.h"
-#include "app/AppTestSupport.h"
+#include "app/model/AppModel.h"
+#include "app/model/AppTestSupport.h"
 
 namespace harkwell {
 namespace {

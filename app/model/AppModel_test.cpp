@@ -1,4 +1,4 @@
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppTestSupport.h"
-#include "app/SpoolMonitor.h"
+#include "app/model/AppTestSupport.h"
+#include "app/model/SpoolMonitor.h"
 
 namespace harkwell {
 namespace {

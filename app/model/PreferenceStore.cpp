@@ -1,4 +1,4 @@
-#include "app/PreferenceStore.h"
+#include "app/model/PreferenceStore.h"
 
 #include <QByteArray>
 #include <QSettings>

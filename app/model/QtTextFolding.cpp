@@ -1,4 +1,4 @@
-#include "app/QtTextFolding.h"
+#include "app/model/QtTextFolding.h"
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/ListModels.h"
+#include "app/model/ListModels.h"
 
 #include <QDateTime>
 #include <QString>

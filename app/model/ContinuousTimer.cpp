@@ -1,4 +1,4 @@
-#include "app/ContinuousTimer.h"
+#include "app/model/ContinuousTimer.h"
 
 #include <QTimer>
 

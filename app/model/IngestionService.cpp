@@ -1,4 +1,4 @@
-#include "app/IngestionService.h"
+#include "app/model/IngestionService.h"
 
 #include <QMetaObject>
 

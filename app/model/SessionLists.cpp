@@ -1,4 +1,4 @@
-#include "app/SessionLists.h"
+#include "app/model/SessionLists.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "app/AppEnums.h"
+#include "app/model/AppEnums.h"
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
 #include "store/IngestionEngine.h"

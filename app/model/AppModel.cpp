@@ -1,0 +1,243 @@
+// The app model: construction, teardown, the plain fields and their QML forms.
+#include "app/model/AppModelInternal.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "app/model/ContinuousTimer.h"
+#include "app/model/SpoolMonitor.h"
+
+namespace harkwell {
+namespace {
+
+constexpr int64_t appLogCap = 262'144;
+
+std::vector<std::string> processArguments() {
+    std::vector<std::string> list;
+    for (const QString& argument : QCoreApplication::arguments()) list.push_back(argument.toStdString());
+    return list;
+}
+
+}  // namespace
+
+std::string AppModel::appVersion() {
+#ifdef HARKWELL_VERSION
+    static const std::string version = std::string(HARKWELL_VERSION).empty() ? "dev" : HARKWELL_VERSION;
+#else
+    static const std::string version = "dev";
+#endif
+    return version;
+}
+
+AppModel::AppModel(AppModelOptions options, QObject* parent)
+    : QObject(parent),
+      // 1. Services fixed at construction; the data folder is resolved once.
+      paths_(options.paths ? *options.paths : HarkwellPaths::standard()),
+      clock_(options.clock ? options.clock : std::make_shared<SystemClock>()),
+      calendar_(options.calendar ? options.calendar : std::make_shared<SystemCalendar>()),
+      arguments_(options.arguments ? *options.arguments : processArguments()),
+      services_(options.services ? std::move(options.services) : std::make_unique<AppServices>()),
+      store_(std::make_unique<PreferenceStore>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
+                                                                             : options.settingsFile)),
+      // 2. The app log.
+      log_(paths_.appLogFile(), appLogCap),
+      pollInterval_(options.pollInterval),
+      tickInterval_(options.tickInterval),
+      now_(clock_->now()) {
+    services_->attach(*this);
+
+    // 3. Settings, straight into the fields: no change handler runs, nothing
+    // is written back.
+    preferences_ = store_->notificationPreferences();
+    staleThresholdMinutes_ = store_->integer(SettingsKey::staleThresholdMinutes, 15);
+    retentionDays_ = store_->integer(SettingsKey::retentionDays, 30);
+    healthRecords_ = store_->healthRecords();
+    jumpToTerminalOnClick_ = store_->boolean(SettingsKey::jumpToTerminalOnClick, true);
+    reminderMinutes_ = store_->integer(SettingsKey::reminderMinutes, 10);
+    showIsland_ = store_->boolean(SettingsKey::showIsland, false);
+    showMenuBarItem_ = store_->boolean(SettingsKey::showMenuBarItem, true);
+    if (auto raw = store_->string(SettingsKey::nextWaitingHotKey))
+        nextWaitingHotKey_ = enumFromRaw<HotKeyChoice>(*raw).value_or(HotKeyChoice::controlOptionK);
+    if (auto raw = store_->string(SettingsKey::appearance))
+        appearance_ = enumFromRaw<AppearanceMode>(*raw).value_or(AppearanceMode::automatic);
+
+    // 4. Appearance.
+    services_->applyAppearance(appearance_);
+
+    // 5. First section: the welcome until the user has once left it.
+    section_ = store_->boolean(SettingsKey::welcomeSeen, false) ? SidebarSection::overview : SidebarSection::welcome;
+
+    // 6. The store: opened here, on the main thread, so its failure is known
+    // before anything runs; every later database call goes to the worker.
+    try {
+        ingestion_ = std::make_unique<IngestionService>(paths_, clock_, calendar_);
+    } catch (const std::exception& error) {
+        startupError_ = std::string("Local event store could not be opened: ") + error.what();
+    }
+
+    // 8. The launch line.
+    appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
+
+    refreshLists();
+
+    // 9. Start-up runs once the event loop does.
+    QTimer::singleShot(0, this, &AppModel::start);
+}
+
+AppModel::~AppModel() {
+    // No new wakes, no loop pass; then let a running database operation
+    // finish and join the worker, dropping replies that would reach a model
+    // half torn down.
+    monitor_.reset();
+    tick_.reset();
+    if (ingestion_) ingestion_->stop();
+    ingestion_.reset();
+}
+
+void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
+
+// ---------------------------------------------------------------- fields
+
+void AppModel::setSessions(std::vector<SessionSnapshot> value) {
+    if (assign(sessions_, std::move(value), &AppModel::sessionsChanged)) refreshLists();
+}
+
+void AppModel::setActivity(std::vector<StoredEvent> value) {
+    if (assign(activity_, std::move(value), &AppModel::activityChanged)) refreshLists();
+}
+
+void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value) {
+    if (assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged))
+        selectedSessionEventsModel_.setRows(selectedSessionEvents_);
+}
+
+void AppModel::setStoredEventCount(qint64 value) { assign(storedEventCount_, value, &AppModel::storedEventCountChanged); }
+void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
+void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
+void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
+
+void AppModel::setDetections(std::vector<ProviderDetection> value) {
+    assign(detections_, std::move(value), &AppModel::detectionsChanged);
+}
+void AppModel::setIntegrationStates(std::map<Provider, HookInstallState> value) {
+    assign(integrationStates_, std::move(value), &AppModel::integrationStatesChanged);
+}
+void AppModel::setIntegrationErrors(std::map<Provider, std::string> value) {
+    assign(integrationErrors_, std::move(value), &AppModel::integrationErrorsChanged);
+}
+void AppModel::setIsDetecting(bool value) { assign(isDetecting_, value, &AppModel::isDetectingChanged); }
+void AppModel::setDetectionRequested(bool value) {
+    assign(detectionRequested_, value, &AppModel::detectionRequestedChanged);
+}
+void AppModel::setHelperStatus(std::optional<HelperStatus> value) {
+    assign(helperStatus_, value, &AppModel::helperStatusChanged);
+}
+void AppModel::setBackups(std::map<Provider, std::vector<ConfigBackup>> value) {
+    assign(backups_, std::move(value), &AppModel::backupsChanged);
+}
+void AppModel::setTestingProviders(std::set<Provider> value) {
+    assign(testingProviders_, std::move(value), &AppModel::testingProvidersChanged);
+}
+
+void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
+    assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
+}
+
+void AppModel::setLastIngestionError(std::optional<std::string> value) {
+    assign(lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
+}
+
+void AppModel::setLastNotificationResult(std::optional<std::string> value) {
+    assign(lastNotificationResult_, std::move(value), &AppModel::lastNotificationResultChanged);
+}
+
+void AppModel::setNow(Date value) {
+    if (assign(now_, value, &AppModel::nowChanged)) refreshLists();
+}
+
+void AppModel::setDemo(std::optional<DemoSnapshot> value) {
+    if (assign(demo_, std::move(value), &AppModel::demoChanged)) refreshLists();
+}
+
+void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
+    assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
+    store_->saveHealthRecords(healthRecords_);
+}
+
+void AppModel::setSection(SidebarSection value) {
+    const SidebarSection old = section_;
+    assign(section_, value, &AppModel::sectionChanged);
+    if (old == SidebarSection::welcome && value != SidebarSection::welcome)
+        store_->setBoolean(SettingsKey::welcomeSeen, true);
+}
+
+void AppModel::setSelectedSessionID(std::optional<std::string> value) {
+    assign(selectedSessionID_, std::move(value), &AppModel::selectedSessionIDChanged);
+    // Every assignment reloads, also of the same session: its timeline may have grown.
+    QTimer::singleShot(0, this, [this] { loadSelectedSessionEvents(); });
+}
+
+void AppModel::setStatusFilter(StatusFilter value) {
+    if (assign(statusFilter_, value, &AppModel::statusFilterChanged)) refreshLists();
+}
+
+void AppModel::setProviderFilter(std::optional<Provider> value) {
+    if (assign(providerFilter_, value, &AppModel::providerFilterChanged)) refreshLists();
+}
+
+void AppModel::setSearchText(std::string value) {
+    if (assign(searchText_, std::move(value), &AppModel::searchTextChanged)) refreshLists();
+}
+
+void AppModel::setShowTestSessions(bool value) {
+    if (assign(showTestSessions_, value, &AppModel::showTestSessionsChanged)) refreshLists();
+}
+
+// ---------------------------------------------------------------- QML forms
+
+QString AppModel::qmlStartupError() const { return startupError_ ? qtext(*startupError_) : QString(); }
+QString AppModel::qmlLastIngestionError() const {
+    return lastIngestionError_ ? qtext(*lastIngestionError_) : QString();
+}
+QString AppModel::qmlLastNotificationResult() const {
+    return lastNotificationResult_ ? qtext(*lastNotificationResult_) : QString();
+}
+QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
+QDateTime AppModel::qmlNow() const {
+    return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
+}
+QString AppModel::qmlSection() const { return qtext(rawValue(section_)); }
+void AppModel::setQmlSection(const QString& value) {
+    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);
+}
+QString AppModel::qmlSelectedSessionID() const {
+    return selectedSessionID_ ? qtext(*selectedSessionID_) : QString();
+}
+void AppModel::setQmlSelectedSessionID(const QString& value) {
+    // A storage identifier always holds "|", so empty text means no selection.
+    setSelectedSessionID(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
+}
+QString AppModel::qmlStatusFilter() const { return qtext(rawValue(statusFilter_)); }
+void AppModel::setQmlStatusFilter(const QString& value) {
+    if (auto filter = enumFromRaw<StatusFilter>(value.toStdString())) setStatusFilter(*filter);
+}
+QString AppModel::qmlProviderFilter() const {
+    return providerFilter_ ? qtext(rawValue(*providerFilter_)) : QString();
+}
+void AppModel::setQmlProviderFilter(const QString& value) {
+    if (value.isEmpty()) return setProviderFilter(std::nullopt);
+    if (auto provider = enumFromRaw<Provider>(value.toStdString())) setProviderFilter(*provider);
+}
+QString AppModel::qmlSearchText() const { return qtext(searchText_); }
+void AppModel::setQmlSearchText(const QString& value) { setSearchText(value.toStdString()); }
+QString AppModel::qmlAppearance() const { return qtext(rawValue(appearance_)); }
+void AppModel::setQmlAppearance(const QString& value) {
+    if (auto mode = enumFromRaw<AppearanceMode>(value.toStdString())) setAppearance(*mode);
+}
+QString AppModel::qmlNextWaitingHotKey() const { return qtext(rawValue(nextWaitingHotKey_)); }
+void AppModel::setQmlNextWaitingHotKey(const QString& value) {
+    if (auto choice = enumFromRaw<HotKeyChoice>(value.toStdString())) setNextWaitingHotKey(*choice);
+}
+QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
+
+}  // namespace harkwell

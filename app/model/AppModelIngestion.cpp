@@ -1,0 +1,171 @@
+// Ingestion passes, reloading from the store, the notification records of a pass
+// and retention.
+#include "app/model/AppModelInternal.h"
+
+namespace harkwell {
+namespace {
+
+constexpr int64_t activityLimit = 400;
+constexpr int64_t selectedEventsLimit = 300;
+
+}  // namespace
+
+// ---------------------------------------------------------------- ingestion
+
+void AppModel::ingestNow(const std::string& reason, std::function<void()> done) {
+    if (!ingestion_) {
+        if (done) done();
+        return;
+    }
+    if (isIngesting_) {
+        // The running loop makes one more pass; this caller does not wait for it.
+        setIngestRequested(true);
+        if (done) done();
+        return;
+    }
+    setIsIngesting(true);
+    runPass(reason, std::move(done));
+}
+
+void AppModel::runPass(std::string reason, std::function<void()> done) {
+    setIngestRequested(false);
+    ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
+        if (!result.ok()) {
+            setLastIngestionError(result.error);
+            appendLog("app: ingest failed: " + result.error);
+            finishPass(std::move(reason), std::move(done));
+            return;
+        }
+        auto outcome = std::make_shared<IngestionOutcome>(std::move(*result.value));
+        services_->noteLiveEvents(outcome->latestLiveEvent);
+        auto afterReload = [this, outcome, reason, done]() mutable {
+            auto finish = [this, reason, done]() mutable {
+                setLastIngestionError(std::nullopt);
+                finishPass(std::move(reason), std::move(done));
+            };
+            if (outcome->notifications.empty()) {
+                finish();
+                return;
+            }
+            refreshAuthorization([this, outcome, finish = std::move(finish)]() mutable {
+                handleRecords(std::move(outcome->notifications), std::move(finish));
+            });
+        };
+        if (outcome->claimedFiles > 0) {
+            appendLog("app: ingest reason=" + reason + " segments=" + std::to_string(outcome->claimedFiles) +
+                      " new=" + std::to_string(outcome->newEvents) +
+                      " duplicateIDs=" + std::to_string(outcome->skippedDuplicateIDs) +
+                      " invalidLines=" + std::to_string(outcome->invalidLines));
+            reloadFromStore(std::move(afterReload));
+        } else {
+            afterReload();
+        }
+    });
+}
+
+void AppModel::finishPass(std::string reason, std::function<void()> done) {
+    if (ingestRequested_) {
+        // Later passes of one loop carry the reason of the call that began it.
+        runPass(std::move(reason), std::move(done));
+        return;
+    }
+    setIsIngesting(false);
+    setNow(clock_->now());
+    emit ingestionFinished();
+    if (done) done();
+}
+
+void AppModel::handleRecords(std::vector<NotificationRecord> records, std::function<void()> done) {
+    auto walk = std::make_shared<RecordWalk>();
+    walk->records = std::move(records);
+    walk->done = std::move(done);
+    advanceRecords(walk);
+}
+
+void AppModel::advanceRecords(const std::shared_ptr<RecordWalk>& walk) {
+    // One record after another. A handler may finish at once or later; a
+    // handler that finishes at once lets the loop below go on instead of
+    // recursing, so a pass with thousands of records cannot exhaust the stack.
+    if (walk->inLoop) {
+        walk->resumed = true;
+        return;
+    }
+    walk->inLoop = true;
+    do {
+        walk->resumed = false;
+        if (walk->next >= walk->records.size()) {
+            walk->inLoop = false;
+            auto finished = std::move(walk->done);
+            if (finished) finished();
+            return;
+        }
+        const NotificationRecord& record = walk->records[walk->next++];
+        services_->handle(record, [this, walk] { advanceRecords(walk); });
+    } while (walk->resumed);
+    walk->inLoop = false;
+}
+
+void AppModel::reloadFromStore(std::function<void()> done) {
+    if (!ingestion_) {
+        if (done) done();
+        return;
+    }
+    ingestion_->sessionList([this, done](ServiceResult<std::vector<SessionSnapshot>> sessions) mutable {
+        if (sessions.ok()) setSessions(std::move(*sessions.value));
+        ingestion_->events(std::nullopt, activityLimit, [this, done](ServiceResult<std::vector<StoredEvent>> events) mutable {
+            setActivity(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
+            ingestion_->eventCount([this, done](ServiceResult<int64_t> count) mutable {
+                setStoredEventCount(count.ok() ? *count.value : 0);
+                loadSelectedSessionEvents(std::move(done));
+            });
+        });
+    });
+}
+
+void AppModel::loadSelectedSessionEvents(std::function<void()> done) {
+    auto finish = [this, &done](std::vector<StoredEvent> events) {
+        setSelectedSessionEvents(std::move(events));
+        if (done) done();
+    };
+    const SessionSnapshot* selected = nullptr;
+    if (selectedSessionID_) {
+        for (const SessionSnapshot& session : shownSessions()) {
+            if (session.id() == *selectedSessionID_) {
+                selected = &session;
+                break;
+            }
+        }
+    }
+    if (!selected) return finish({});
+    if (demo_) return finish(demo_->eventsFor(selected->key));
+    if (!ingestion_) return finish({});
+    ingestion_->events(selected->key, selectedEventsLimit,
+                       [this, done = std::move(done)](ServiceResult<std::vector<StoredEvent>> events) {
+                           setSelectedSessionEvents(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
+                           if (done) done();
+                       });
+}
+
+void AppModel::applyRetention(std::function<void()> done) {
+    if (!ingestion_) {
+        if (done) done();
+        return;
+    }
+    // The service itself keeps everything for fewer than one day.
+    ingestion_->applyRetention(retentionDays_, [this, done](ServiceResult<int64_t> removed) mutable {
+        if (!removed.ok()) {
+            appendLog("app: retention failed: " + removed.error);
+            if (done) done();
+            return;
+        }
+        if (*removed.value == 0) {
+            if (done) done();
+            return;
+        }
+        appendLog("app: retention removed " + std::to_string(*removed.value) + " events older than " +
+                  std::to_string(retentionDays_) + " days");
+        reloadFromStore(std::move(done));
+    });
+}
+
+}  // namespace harkwell

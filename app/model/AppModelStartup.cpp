@@ -1,0 +1,130 @@
+// Start-up, the periodic loop and the launch switches.
+#include "app/model/AppModelInternal.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/model/ContinuousTimer.h"
+#include "app/model/SpoolMonitor.h"
+
+namespace harkwell {
+
+// ---------------------------------------------------------------- start-up
+
+void AppModel::start() {
+    registerHotKey();
+    updateIsland();
+    refreshAuthorization([this] {
+        if (hasArgument("--request-notification-permission") &&
+            notificationAuthorization_ == NotificationAuthorization::notDetermined) {
+            // Side by side with the rest of start-up.
+            QTimer::singleShot(0, this, [this] { services_->requestNotificationPermission(); });
+        }
+        applyRetention([this] { reloadFromStore([this] { ingestNow("launch", [this] { continueStart(); }); }); });
+    });
+}
+
+void AppModel::continueStart() {
+    applyDeveloperNavigationFlags();
+    monitor_ = std::make_unique<SpoolMonitor>(paths_, pollInterval_, [this](const std::string& reason) {
+        // Each wake is its own main-thread task, never run inside the notifier.
+        QTimer::singleShot(0, this, [this, reason] { ingestNow(reason); });
+    });
+    if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
+    emit monitorChanged();
+    services_->refreshDetections();
+    enterLoop();
+}
+
+void AppModel::enterLoop() {
+    tick_ = std::make_unique<ContinuousTimer>();
+    started_ = true;
+    emit startedChanged();
+    scheduleTick();
+}
+
+void AppModel::scheduleTick() {
+    tick_->start(tickInterval_, [this] {
+        setNow(clock_->now());
+        // The next wait starts only after the reminder pass, so passes are
+        // at least one interval apart.
+        services_->sendDueReminders([this] {
+            if (tick_) scheduleTick();
+        });
+    });
+}
+
+bool AppModel::hasArgument(std::string_view argument) const {
+    return std::find(arguments_.begin(), arguments_.end(), argument) != arguments_.end();
+}
+
+std::optional<std::string> AppModel::argumentValue(std::string_view option) const {
+    auto it = std::find(arguments_.begin(), arguments_.end(), option);
+    if (it == arguments_.end() || std::next(it) == arguments_.end()) return std::nullopt;
+    return *std::next(it);
+}
+
+void AppModel::applyDeveloperNavigationFlags() {
+    if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
+    if (hasArgument("--dev-demo")) services_->exploreDemo();
+    if (auto value = argumentValue("--dev-section")) {
+        if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
+    }
+    if (hasArgument("--dev-select-first-session")) {
+        auto visible = visibleSessions();
+        setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
+    }
+    if (auto value = argumentValue("--dev-review")) {
+        std::vector<std::string> pieces;
+        size_t begin = 0;
+        while (begin <= value->size()) {
+            size_t end = value->find(':', begin);
+            if (end == std::string::npos) end = value->size();
+            if (end > begin) pieces.push_back(value->substr(begin, end - begin));
+            begin = end + 1;
+        }
+        if (pieces.size() == 2) {
+            std::optional<Provider> provider;
+            if (pieces[0] == "claude-code") provider = Provider::claudeCode;
+            if (pieces[0] == "codex") provider = Provider::codexCLI;
+            std::optional<SetupAction> action;
+            if (pieces[1] == "set-up") action = SetupAction::setUp;
+            if (pieces[1] == "repair") action = SetupAction::repair;
+            if (pieces[1] == "uninstall") action = SetupAction::uninstall;
+            if (provider && action) {
+                setSection(SidebarSection::integrations);
+                services_->beginSetup(*action, *provider);
+            }
+        }
+    }
+}
+
+void AppModel::registerHotKey() {
+    setHotKeyRegistered(services_->registerHotKey(nextWaitingHotKey_));
+    appendLog("app: shortcut " + std::string(rawValue(nextWaitingHotKey_)) +
+              " registered=" + (hotKeyRegistered_ ? "true" : "false"));
+}
+
+void AppModel::updateIsland() {
+    if (showIsland_) {
+        islandCreated_ = true;
+        services_->setIslandShown(true);
+    } else if (islandCreated_) {
+        services_->setIslandShown(false);
+    }
+}
+
+void AppModel::refreshAuthorization(std::function<void()> done) {
+    if (!services_->hasNotifier()) {
+        // Without a notification service the permission stays unknown.
+        done();
+        return;
+    }
+    services_->refreshAuthorization([this, done = std::move(done)](NotificationAuthorization value) {
+        setNotificationAuthorization(value);
+        done();
+    });
+}
+
+}  // namespace harkwell
