@@ -1,6 +1,5 @@
-// The Harkwell app: builds the one model and runs the event loop. The
-// windows, the tray icon and the Island attach to the model; until they do the
-// app runs headless, ingesting and logging.
+// The Harkwell app: the tray item, the Island and the main window over the one
+// app model. Closing the main window keeps the app running in the tray.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -8,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/model/AppModel.h"
+#include "app/HarkwellApp.h"
 
 namespace {
 
@@ -26,6 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");
+    QApplication::setDesktopFileName("com.harkwell.Harkwell");
     QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT (logout, kill, Ctrl+C) quit through the event loop,
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::AppModel model;
+        harkwell::HarkwellApp harkwell;
         status = QApplication::exec();
     }
     return status;

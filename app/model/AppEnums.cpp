@@ -79,4 +79,14 @@ bool matches(StatusFilter filter, SessionStatus status) {
     return false;
 }
 
+std::string_view hotKeyLabel(HotKeyChoice value) {
+    switch (value) {
+        case HotKeyChoice::controlOptionK: return "Ctrl+Alt+K";
+        case HotKeyChoice::controlOptionCommandK: return "Ctrl+Alt+Super+K";
+        case HotKeyChoice::optionCommandJ: return "Alt+Super+J";
+        case HotKeyChoice::off: return "Off";
+    }
+    return "";
+}
+
 }  // namespace harkwell

@@ -44,4 +44,8 @@ std::string_view rawValue(SetupAction value);
 // the displayed status, so a stale session counts as a problem, not as working.
 bool matches(StatusFilter filter, SessionStatus status);
 
+// What the settings picker, the tray panel and the Island show for a shortcut
+// choice, in the desktop's own key names ("Ctrl+Alt+K", ..., "Off").
+std::string_view hotKeyLabel(HotKeyChoice value);
+
 }  // namespace harkwell

@@ -6,6 +6,7 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/SpoolMonitor.h"
+#include "app/model/Updater.h"
 
 namespace harkwell {
 namespace {
@@ -45,6 +46,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
+    updater_ = std::make_unique<Updater>(*store_);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
@@ -152,7 +154,8 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    if (assign(now_, value, &AppModel::nowChanged)) refreshLists();
+    const bool listsChange = SessionLists::clockChangesLists(listInputs(), value, *calendar_);
+    if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
 }
 
 void AppModel::setDemo(std::optional<DemoSnapshot> value) {

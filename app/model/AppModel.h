@@ -46,6 +46,7 @@ namespace harkwell {
 
 class ContinuousTimer;
 class SpoolMonitor;
+class Updater;
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -276,6 +277,18 @@ public:
     int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
     QString qmlAppVersion() const;
 
+    // ---- the app menu, the tray panel and the Island
+    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
+    // The update service, created with the model and kept for its life.
+    Updater& updater() { return *updater_; }
+    QObject* updaterObject();
+    // The pause switch of the notification preferences; saved with them.
+    bool notificationsPaused() const { return preferences_.paused; }
+    void setNotificationsPaused(bool value);
+    QString qmlNextWaitingHotKeyLabel() const;
+
 signals:
     void sessionsChanged();
     void activityChanged();
@@ -426,6 +439,8 @@ private:
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;
     int64_t completedToday_ = 0;
+
+    std::unique_ptr<Updater> updater_;
 };
 
 }  // namespace harkwell
