@@ -20,6 +20,9 @@ namespace harkwell {
 
 HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     : islandScreens_(std::move(options.screens)), islandTimers_(std::move(options.timers)) {
+    // The app lives in the tray: closing the main window only hides it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.harkwell.Harkwell"));
     // Fusion draws the controls from the application palette, so the
     // appearance setting recolours them.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));

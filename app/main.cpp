@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");
-    QApplication::setDesktopFileName("com.harkwell.Harkwell");
-    QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT (logout, kill, Ctrl+C) quit through the event loop,
     // so the model stops its database worker cleanly.

@@ -5,7 +5,7 @@
 namespace harkwell {
 
 Appearance::Appearance(QObject* parent)
-    : QObject(parent), desktop_(QGuiApplication::palette()), dark_(isDark(desktop_)) {}
+    : QObject(parent), desktop_(QGuiApplication::palette()), current_(desktop_), dark_(isDark(desktop_)) {}
 
 void Appearance::apply(AppearanceMode mode) {
     switch (mode) {
@@ -20,7 +20,10 @@ void Appearance::force(bool light) { use(light ? lightPalette() : darkPalette())
 bool Appearance::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
 void Appearance::use(const QPalette& palette) {
+    // Widgets (the tray's menu) follow the application palette.
     QGuiApplication::setPalette(palette);
+    current_ = palette;
+    emit paletteChanged();
     const bool dark = isDark(palette);
     if (dark == dark_) return;
     dark_ = dark;

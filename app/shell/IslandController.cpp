@@ -98,8 +98,7 @@ void IslandController::rebuild() {
         sizer_->resize(screens_->primary(), size, false);
     });
     sizer_->resize(screen, metrics.collapsedSize(), true);
-    panel_->setProperty("presenter", QVariant::fromValue<QObject*>(presenter_));
-    QMetaObject::invokeMethod(panel_, "rebuildView");
+    QMetaObject::invokeMethod(panel_, "rebuildView", Q_ARG(QVariant, QVariant::fromValue<QObject*>(presenter_)));
     if (old) {
         old->disconnect(this);
         old->deleteLater();

@@ -7,13 +7,11 @@ Row {
     property real markSize: 26
     // The wordmark's second half follows the appearance it is drawn in.
     property bool dark: appearance.dark
-    property color primaryColor: system.windowText
+    property color primaryColor: appearance.windowText
 
     spacing: markSize * 0.36
     Accessible.role: Accessible.Heading
     Accessible.name: "Harkwell"
-
-    SystemPalette { id: system }
 
     BrandMark {
         size: lockup.markSize

@@ -20,9 +20,10 @@ Item {
                                                              : Qt.rgba(1, 1, 1, 0.75)
     readonly property color dim: Qt.rgba(1, 1, 1, 0.6)
 
-    // The size the Island takes once its animation ends.
-    onTargetWidthChanged: report()
-    onTargetHeightChanged: report()
+    // The size the Island takes once its animation ends, reported once per
+    // change (width and height change together).
+    onTargetWidthChanged: Qt.callLater(report)
+    onTargetHeightChanged: Qt.callLater(report)
     Component.onCompleted: report()
     function report() { presenter.reportSize(targetWidth, targetHeight) }
 

@@ -12,12 +12,13 @@ Window {
     color: "transparent"
     visible: false
 
-    // Set by the controller before each rebuild.
     property QtObject presenter: null
 
-    // A fresh view: no hover, no flash.
-    function rebuildView() {
+    // A fresh view for a new presenter: no hover, no flash. The old view goes
+    // first, so it never reports to the new presenter.
+    function rebuildView(next) {
         loader.active = false
+        presenter = next
         loader.active = true
     }
 

@@ -3,10 +3,11 @@
 // it again.
 import QtQuick
 import QtQuick.Controls
+import "../components"
 import "../root"
 import "../welcome"
 
-ApplicationWindow {
+AppWindow {
     id: window
     objectName: "main"
     title: "Harkwell"

@@ -3,8 +3,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import "../components"
 
-ApplicationWindow {
+AppWindow {
     id: panel
     objectName: "menuBarPanel"
     title: "Harkwell Menu"
