@@ -36,17 +36,25 @@ QPainterPath pulseGlyph(const QRectF& box) {
     return path;
 }
 
+BrandMarkMetrics brandMarkMetrics(double size, double cornerRatio, bool bold) {
+    BrandMarkMetrics m{};
+    m.glyphInset = size * (bold ? 0.13 : 0.18);
+    m.glyphSide = size - 2 * m.glyphInset;
+    m.lineWidth = size * (bold ? 0.12 : 0.085);
+    m.dotDiameter = size * (bold ? 0.2 : 0.16);
+    m.dotOffsetX = m.glyphSide * (bold ? 0.4 : 0.42);
+    m.dotOffsetY = m.glyphSide * 0.06;
+    m.cornerRadius = size * cornerRatio;
+    m.outlineWidth = std::max(size * 0.012, 0.5);
+    return m;
+}
+
 void paintBrandMark(QPainter& painter, const QRectF& square, double cornerRatio, bool bold) {
     const double size = std::min(square.width(), square.height());
     const QRectF tile(square.center().x() - size / 2, square.center().y() - size / 2, size, size);
-    const double inset = size * (bold ? 0.13 : 0.18);
-    const double glyph = size - 2 * inset;
-    const double lineWidth = size * (bold ? 0.12 : 0.085);
-    const double dot = size * (bold ? 0.2 : 0.16);
-    const double dotDx = glyph * (bold ? 0.4 : 0.42);
-    const double dotDy = glyph * 0.06;
-    const double radius = size * cornerRatio;
-    const double outline = std::max(size * 0.012, 0.5);
+    const BrandMarkMetrics m = brandMarkMetrics(size, cornerRatio, bold);
+    const double glyph = m.glyphSide, lineWidth = m.lineWidth, dot = m.dotDiameter;
+    const double dotDx = m.dotOffsetX, dotDy = m.dotOffsetY, radius = m.cornerRadius, outline = m.outlineWidth;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -33,6 +33,20 @@ QColor secondaryColor(bool dark);
 // The pulse line through six points of `box`; stroked, never filled.
 QPainterPath pulseGlyph(const QRectF& box);
 
+// The brand mark's measures for a side of `size`; the bold mark has a larger
+// glyph, a thicker line and a larger dot a little nearer the centre.
+struct BrandMarkMetrics {
+    double glyphInset;
+    double glyphSide;
+    double lineWidth;
+    double dotDiameter;
+    double dotOffsetX;  // from the centre
+    double dotOffsetY;  // downwards from the centre
+    double cornerRadius;
+    double outlineWidth;
+};
+BrandMarkMetrics brandMarkMetrics(double size, double cornerRatio, bool bold);
+
 // The square brand mark: gradient tile, white pulse line, attention dot.
 void paintBrandMark(QPainter& painter, const QRectF& square, double cornerRatio, bool bold);
 

@@ -26,14 +26,14 @@ Row {
             text: "Hark"
             textFormat: Text.PlainText
             color: lockup.primaryColor
-            font.pixelSize: lockup.markSize * 0.64
+            font.pixelSize: Math.round(lockup.markSize * 0.64)
             font.weight: Font.DemiBold
         }
         Text {
             text: "well"
             textFormat: Text.PlainText
             color: Views.accentText(lockup.dark)
-            font.pixelSize: lockup.markSize * 0.64
+            font.pixelSize: Math.round(lockup.markSize * 0.64)
             font.weight: Font.DemiBold
         }
     }
