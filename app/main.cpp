@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/model/AppModel.h"
+#include "app/platform/DBusNotificationServer.h"
 
 namespace {
 
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::AppModel model;
+        harkwell::AppModelOptions options;
+        // Desktop notifications go through the session bus, when there is one.
+        if (auto server = harkwell::DBusNotificationServer::onSessionBus())
+            options.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        harkwell::AppModel model(std::move(options));
         status = QApplication::exec();
     }
     return status;

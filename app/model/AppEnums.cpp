@@ -56,6 +56,21 @@ std::string_view rawValue(NotificationAuthorization value) {
     return "";
 }
 
+std::string_view label(NotificationAuthorization value) {
+    switch (value) {
+        case NotificationAuthorization::unknown: return "Checking…";
+        case NotificationAuthorization::notDetermined: return "Not requested yet";
+        case NotificationAuthorization::denied: return "No notification service running";
+        case NotificationAuthorization::authorized: return "Allowed";
+        case NotificationAuthorization::provisional: return "Allowed quietly";
+    }
+    return "";
+}
+
+bool allowsDelivery(NotificationAuthorization value) {
+    return value == NotificationAuthorization::authorized || value == NotificationAuthorization::provisional;
+}
+
 std::string_view rawValue(SetupAction value) {
     switch (value) {
         case SetupAction::setUp: return "setUp";

@@ -40,6 +40,12 @@ std::string_view rawValue(HotKeyChoice value);
 std::string_view rawValue(NotificationAuthorization value);
 std::string_view rawValue(SetupAction value);
 
+// The permission's display text: "Checking…", "Not requested yet", "No
+// notification service running" (denied), "Allowed", "Allowed quietly".
+std::string_view label(NotificationAuthorization value);
+// Whether the permission lets notifications through.
+bool allowsDelivery(NotificationAuthorization value);
+
 // Whether a session shown with `status` belongs under the filter. Callers pass
 // the displayed status, so a stale session counts as a problem, not as working.
 bool matches(StatusFilter filter, SessionStatus status);

@@ -45,6 +45,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
+    notifier_ = std::move(options.notifier);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
@@ -73,6 +74,15 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         ingestion_ = std::make_unique<IngestionService>(paths_, clock_, calendar_);
     } catch (const std::exception& error) {
         startupError_ = std::string("Local event store could not be opened: ") + error.what();
+    }
+
+    // 7. Notification clicks open their session, each in its own main-thread
+    // task; a server that comes or goes changes the permission.
+    if (notifier_) {
+        notifier_->setOnOpenSession([this](const std::string& sessionID) {
+            QTimer::singleShot(0, this, [this, sessionID] { openFromNotification(sessionID); });
+        });
+        notifier_->setOnServerChanged([this] { refreshAuthorization(); });
     }
 
     // 8. The launch line.

@@ -28,7 +28,9 @@
 #include "app/model/DemoSnapshot.h"
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
+#include "app/model/NotificationService.h"
 #include "app/model/PreferenceStore.h"
+#include "app/model/ReminderProgress.h"
 #include "app/model/SessionLists.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -57,6 +59,10 @@ struct AppModelOptions {
     std::shared_ptr<const Calendar> calendar;      // default: the process's time zone
     std::chrono::milliseconds pollInterval{5000};  // spool poll
     std::chrono::milliseconds tickInterval{30000}; // periodic loop
+
+    // Desktop notifications; absent (the default) there is no service, the
+    // permission stays unknown and nothing is shown.
+    std::unique_ptr<NotificationService> notifier;
 };
 
 class AppModel final : public QObject {
@@ -99,6 +105,9 @@ class AppModel final : public QObject {
     Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
+
+    // Desktop notifications.
+    Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -214,6 +223,23 @@ public:
         if (openMainWindow_) openMainWindow_();
     }
 
+    // ---- desktop notifications and reminders (main thread; `done` optional)
+    NotificationService* notifier() { return notifier_.get(); }
+    // Reads the permission into notificationAuthorization(); unknown without a service.
+    void refreshAuthorization(std::function<void()> done = {});
+    // Asks for the permission and logs the answer; nothing without a service.
+    void requestNotificationPermission(std::function<void()> done = {});
+    // Shows "Harkwell test notification" when the permission allows it.
+    void sendTestNotification(std::function<void()> done = {});
+    // One reminder pass over the waiting sessions (the periodic loop's).
+    void sendDueReminders(std::function<void()> done = {});
+    // Per waiting session (by storage identifier), the period being counted.
+    const std::map<std::string, ReminderProgress>& reminderProgress() const { return reminderProgress_; }
+    Q_INVOKABLE void refreshAuthorizationNow() { refreshAuthorization(); }
+    Q_INVOKABLE void requestNotificationPermissionNow() { requestNotificationPermission(); }
+    Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
+    QString qmlNotificationAuthorizationLabel() const;
+
     // ---- lists and counts (recomputed on every call)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
@@ -319,6 +345,7 @@ signals:
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
+    void reminderProgressChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -331,18 +358,9 @@ private:
     void applyDeveloperNavigationFlags();
     void registerHotKey();
     void updateIsland();
-    void refreshAuthorization(std::function<void()> done);
     void runPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
-    struct RecordWalk {
-        std::vector<NotificationRecord> records;
-        size_t next = 0;
-        std::function<void()> done;
-        bool inLoop = false;
-        bool resumed = false;
-    };
     void handleRecords(std::vector<NotificationRecord> records, std::function<void()> done);
-    void advanceRecords(const std::shared_ptr<RecordWalk>& walk);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
     void setSelectedSessionEvents(std::vector<StoredEvent> value);
@@ -426,6 +444,16 @@ private:
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;
     int64_t completedToday_ = 0;
+
+    // Desktop notifications and reminders.
+    void handle(const NotificationRecord& record, std::function<void()> done);
+    void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
+                         std::function<void()> done);
+    void setReminderProgress(std::map<std::string, ReminderProgress> value);
+    // The current time of day in the locale's time style, for result texts.
+    std::string timeOfDayText() const;
+    std::unique_ptr<NotificationService> notifier_;
+    std::map<std::string, ReminderProgress> reminderProgress_;
 };
 
 }  // namespace harkwell

@@ -76,33 +76,11 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
 }
 
 void AppModel::handleRecords(std::vector<NotificationRecord> records, std::function<void()> done) {
-    auto walk = std::make_shared<RecordWalk>();
-    walk->records = std::move(records);
-    walk->done = std::move(done);
-    advanceRecords(walk);
-}
-
-void AppModel::advanceRecords(const std::shared_ptr<RecordWalk>& walk) {
-    // One record after another. A handler may finish at once or later; a
-    // handler that finishes at once lets the loop below go on instead of
-    // recursing, so a pass with thousands of records cannot exhaust the stack.
-    if (walk->inLoop) {
-        walk->resumed = true;
-        return;
-    }
-    walk->inLoop = true;
-    do {
-        walk->resumed = false;
-        if (walk->next >= walk->records.size()) {
-            walk->inLoop = false;
-            auto finished = std::move(walk->done);
-            if (finished) finished();
-            return;
-        }
-        const NotificationRecord& record = walk->records[walk->next++];
-        services_->handle(record, [this, walk] { advanceRecords(walk); });
-    } while (walk->resumed);
-    walk->inLoop = false;
+    // One record after another: each delivery is awaited before the next.
+    auto list = std::make_shared<std::vector<NotificationRecord>>(std::move(records));
+    runInSequence(
+        list->size(), [this, list](size_t index, std::function<void()> next) { handle((*list)[index], std::move(next)); },
+        std::move(done));
 }
 
 void AppModel::reloadFromStore(std::function<void()> done) {

@@ -19,7 +19,7 @@ void AppModel::start() {
         if (hasArgument("--request-notification-permission") &&
             notificationAuthorization_ == NotificationAuthorization::notDetermined) {
             // Side by side with the rest of start-up.
-            QTimer::singleShot(0, this, [this] { services_->requestNotificationPermission(); });
+            QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
         }
         applyRetention([this] { reloadFromStore([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
@@ -49,7 +49,7 @@ void AppModel::scheduleTick() {
         setNow(clock_->now());
         // The next wait starts only after the reminder pass, so passes are
         // at least one interval apart.
-        services_->sendDueReminders([this] {
+        sendDueReminders([this] {
             if (tick_) scheduleTick();
         });
     });
@@ -113,18 +113,6 @@ void AppModel::updateIsland() {
     } else if (islandCreated_) {
         services_->setIslandShown(false);
     }
-}
-
-void AppModel::refreshAuthorization(std::function<void()> done) {
-    if (!services_->hasNotifier()) {
-        // Without a notification service the permission stays unknown.
-        done();
-        return;
-    }
-    services_->refreshAuthorization([this, done = std::move(done)](NotificationAuthorization value) {
-        setNotificationAuthorization(value);
-        done();
-    });
 }
 
 }  // namespace harkwell

@@ -476,13 +476,14 @@ TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {
     QTest::qWait(50);          // stray replies would arrive now
 }
 
-TEST_F(AppModelTest, PeriodicLoopAdvancesTheClockAndSendsReminders) {
+TEST_F(AppModelTest, PeriodicLoopAdvancesTheClock) {
     AppModelOptions o = options();
     o.tickInterval = 200ms;
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     const Date first = model.now();
-    ASSERT_TRUE(waitFor([&] { return recorder->reminders >= 2; }));
+    QSignalSpy ticks(&model, &AppModel::nowChanged);
+    ASSERT_TRUE(waitFor([&] { return ticks.count() >= 2; }));
     EXPECT_GT(model.now(), first);
 }
 

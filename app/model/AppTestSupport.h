@@ -20,7 +20,6 @@ struct Recorder {
     std::vector<std::string> calls;
     bool hotKeyResult = true;
     int detections = 0;
-    int reminders = 0;
 
     int countOf(const std::string& call) const {
         int n = 0;
@@ -44,10 +43,6 @@ public:
     void refreshDetections() override {
         ++r_->detections;
         r_->calls.push_back("detections");
-    }
-    void sendDueReminders(std::function<void()> done) override {
-        ++r_->reminders;
-        done();
     }
     void exploreDemo() override { r_->calls.push_back("demo"); }
     void beginSetup(SetupAction action, Provider provider) override {
