@@ -48,11 +48,11 @@ DBusNotificationServer::DBusNotificationServer(QDBusConnection connection, std::
     : QObject(parent), connection_(std::move(connection)), timeoutMs_(static_cast<int>(timeout.count())) {
     watcher_ = new QDBusServiceWatcher(serverName, connection_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusNotificationServer::onOwnerChanged);
-    // Naming the server here lets the bus drop everybody else's signals
-    // before they reach us; fromServer() still checks each one.
-    connection_.connect(serverName, serverPath, serverInterface, QStringLiteral("ActionInvoked"), this,
+    // Signals from any sender reach the slots; fromServer() alone decides
+    // which count, against the owner this object tracks itself.
+    connection_.connect(QString(), serverPath, serverInterface, QStringLiteral("ActionInvoked"), this,
                         SLOT(onActionInvoked(uint, QString, QDBusMessage)));
-    connection_.connect(serverName, serverPath, serverInterface, QStringLiteral("NotificationClosed"), this,
+    connection_.connect(QString(), serverPath, serverInterface, QStringLiteral("NotificationClosed"), this,
                         SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
 
     const quint64 generation = ownerGeneration_;
