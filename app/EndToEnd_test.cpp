@@ -101,6 +101,9 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir.filePath("home"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // No session bus: the app must not reach the notification service of
+    // the desktop the tests run on.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
     process.setProcessEnvironment(env);
     process.start(app, {});
     ASSERT_TRUE(process.waitForStarted(30'000));
