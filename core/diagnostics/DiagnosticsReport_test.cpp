@@ -1,4 +1,4 @@
-#include "core/capture/DiagnosticsReport.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 
 #include <unistd.h>
 
@@ -138,13 +138,14 @@ TEST(DiagnosticsReport, HomeIsShortenedOnlyAtAFolderBoundary) {
 TEST(DiagnosticsReport, HelperLogShowsTheLastTenLinesSanitized) {
     DiagnosticsReport report = baseReport();
     for (int i = 1; i <= 15; ++i) report.helperLogTail.push_back("line " + std::to_string(i));
+    report.helperLogTail[12] = "helper: open " + kHome + ": EACCES cwd=\"" + kHome + "\" other=" + kHome + "el";
     report.helperLogTail[13] = "tab\there " + kHome + "/proj";
     report.helperLogTail[14] = std::string(450, 'x');
     auto lines = linesOf(report.render(kHome, kSystem));
     ASSERT_EQ(lines.size(), 7u + 1 + 10);
     EXPECT_EQ(lines[7], "Recent helper diagnostics:");
     EXPECT_EQ(lines[8], "  line 6");
-    EXPECT_EQ(lines[15], "  line 13");
+    EXPECT_EQ(lines[15], "  helper: open ~: EACCES cwd=\"~\" other=/home/devel");
     EXPECT_EQ(lines[16], "  tab here ~/proj");
     EXPECT_EQ(lines[17], "  " + std::string(400, 'x') + "…");
 }
