@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/TempFolder_test.h"
 
 namespace fs = std::filesystem;
 using namespace harkwell;
@@ -278,23 +279,15 @@ Row named(Row row, std::string cwd) {
 class Sandbox {
 public:
     Sandbox() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell ctl's test.XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-        root = buffer.data();
         home = root / "home 'dev'";
         data = root / "data 'x' folder";
         bin = home / "bin dir";
         work = root / "work dir";
         for (const auto& p : {home, bin, work}) fs::create_directories(p);
     }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    fs::path root, home, data, bin, work;
+    harkwell::testing::TempFolder temp{"harkwell ctl's test"};
+    fs::path root{temp.path()};
+    fs::path home, data, bin, work;
     fs::path backupFolder;  // where {BACKUP} is looked up; default DATA/backups
 
     std::string expand(std::string text) const {

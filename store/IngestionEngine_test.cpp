@@ -1,10 +1,8 @@
 #include "store/IngestionEngine.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -288,31 +286,12 @@ TEST(IngestionEngine, ASegmentWithoutReadPermissionIsSkippedAndKept) {
     folder.write(std::vector<AgentEvent>(events.begin() + 6, events.end()));
     EventStore(folder.paths.databaseFile());  // created by the owner of the folder
 
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (auto& entry : std::filesystem::recursive_directory_iterator(folder.dir.path())) {
-            ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(::chown(folder.dir.path().c_str(), 65534, 65534), 0);
-    }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(90);
-            IngestionEngine engine(folder.paths);
-            IngestionOutcome outcome = runPass(engine);
-            if (outcome.newEvents == 0 || outcome.newEvents >= static_cast<int64_t>(events.size())) code = 91;
-        } catch (...) {
-            code = 92;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(runAsUnprivilegedUser(folder.dir.path(), [&] {
+                  IngestionEngine engine(folder.paths);
+                  IngestionOutcome outcome = runPass(engine);
+                  return outcome.newEvents == 0 || outcome.newEvents >= static_cast<int64_t>(events.size()) ? 91 : 0;
+              }),
+              0);
 
     EXPECT_TRUE(std::filesystem::exists(locked));
     auto pending = SpoolFileName::pendingFiles(folder.paths.spoolDirectory());
@@ -416,29 +395,16 @@ TEST(EventStoreFile, AReadOnlyDatabaseFileIsNotMadeWritable) {
     const std::string url = folder.paths.databaseFile();
     { EventStore store(url); }
     ::chmod(url.c_str(), 0400);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (auto& entry : std::filesystem::recursive_directory_iterator(folder.dir.path())) {
-            ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(::chown(folder.dir.path().c_str(), 65534, 65534), 0);
-    }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(90);
-        try {
-            EventStore store(url);
-        } catch (...) {
-            // Refusing to open it is fine; changing it is not.
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(fileMode(url), 0400u);
+    ASSERT_EQ(runAsUnprivilegedUser(folder.dir.path(), [&] {
+                  try {
+                      EventStore store(url);
+                  } catch (...) {
+                      // Refusing to open it is fine; changing it is not.
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(modeOf(url), 0400u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/capture/TempFolder_test.h"
+
 using namespace harkwell;
 namespace fs = std::filesystem;
 
@@ -44,24 +46,12 @@ std::vector<std::string> linesOf(const std::string& text) {
     }
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell report.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        fs::path file = path / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-    fs::path path;
-};
+// A small file written into `folder`; its path.
+std::string writeFile(const harkwell::testing::TempFolder& folder, const std::string& name, const std::string& bytes) {
+    std::string file = folder / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
 
 }  // namespace
 
@@ -151,20 +141,23 @@ TEST(DiagnosticsReport, HelperLogShowsTheLastTenLinesSanitized) {
 }
 
 TEST(DiagnosticsReport, TailReturnsTheLastNonEmptyLines) {
-    TempFolder folder;
-    auto file = folder.write("helper.log", "a\n\nb\nc\n");
+    harkwell::testing::TempFolder folder;
+    auto file = writeFile(folder, "helper.log", "a\n\nb\nc\n");
     EXPECT_EQ(DiagnosticsReport::tail(file, 2), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(DiagnosticsReport::tail(file, 10), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(DiagnosticsReport::tail(file, 0), std::vector<std::string>{});
-    auto unterminated = folder.write("last.log", "a\nb");
+    auto unterminated = writeFile(folder, "last.log", "a\nb");
     EXPECT_EQ(DiagnosticsReport::tail(unterminated, 10), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(DiagnosticsReport::tail((folder.path / "missing.log").string(), 10), std::vector<std::string>{});
-    EXPECT_EQ(DiagnosticsReport::tail(folder.path.string(), 10), std::vector<std::string>{});  // a folder
+    EXPECT_EQ(DiagnosticsReport::tail(folder / "missing.log", 10), std::vector<std::string>{});
+    EXPECT_EQ(DiagnosticsReport::tail(folder.path(), 10), std::vector<std::string>{});  // a folder
+    const std::string pipe = folder / "pipe.log";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(DiagnosticsReport::tail(pipe, 10), std::vector<std::string>{});  // never waits for a writer
     for (std::string bad : {std::string("ok\n\xff\n"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80")}) {
-        auto notText = folder.write("bad.log", bad);
+        auto notText = writeFile(folder, "bad.log", bad);
         EXPECT_EQ(DiagnosticsReport::tail(notText, 10), std::vector<std::string>{});
     }
-    auto text = folder.write("utf8.log", "caf\xc3\xa9\n\xf0\x9f\x98\x80\n");
+    auto text = writeFile(folder, "utf8.log", "caf\xc3\xa9\n\xf0\x9f\x98\x80\n");
     EXPECT_EQ(DiagnosticsReport::tail(text, 10), (std::vector<std::string>{"caf\xc3\xa9", "\xf0\x9f\x98\x80"}));
 }
 

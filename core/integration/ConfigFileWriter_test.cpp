@@ -14,6 +14,7 @@
 
 #include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
+#include "core/capture/TempFolder_test.h"
 #include "core/integration/HookConfigMerger.h"
 
 // --- System-call recorder ------------------------------------------------------
@@ -151,10 +152,6 @@ ConfigFileWriter::Transform replaceWith(std::string text) {
 class ConfigFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/harkwell-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        // Resolved, so expected paths compare equal to the writer's resolved ones.
-        root = fs::canonical(pattern);
         settings = root / "claude" / "settings.json";
         backups = root / "data" / "backups";
         fs::create_directories(settings.parent_path());
@@ -165,7 +162,6 @@ protected:
         syscallLog().recording = false;
         syscallLog().failRenameWith = 0;
         FileIOTesting::setFileTypeProbe(nullptr);
-        fs::remove_all(root);
     }
 
     ConfigFileError applyError(const ConfigChangePlan& plan) {
@@ -178,7 +174,10 @@ protected:
         return ConfigFileError::writeFailed("", "");
     }
 
-    fs::path root, settings, backups;
+    // Resolved, so expected paths compare equal to the writer's resolved ones.
+    testing::TempFolder temp{"harkwell-config"};
+    fs::path root{temp.path()};
+    fs::path settings, backups;
     Date now = date(2026, 1, 2, 3, 4, 5, 678);
     mode_t oldMask = 022;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/TempFolder_test.h"
 
 namespace harkwell {
 namespace {
@@ -19,15 +20,6 @@ Date at(const char* iso) { return *EventCoding::parseTimestamp(iso); }
 
 class IntegrationSetupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harkwell-setup-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
-    }
     static void write(const fs::path& path, const std::string& text, fs::perms mode = fs::perms::owner_read |
                                                                                      fs::perms::owner_write) {
         fs::create_directories(path.parent_path());
@@ -49,7 +41,8 @@ protected:
         return result;
     }
 
-    fs::path root;
+    testing::TempFolder temp{"harkwell-setup"};
+    fs::path root{temp.path()};
 };
 
 TEST_F(IntegrationSetupTest, HelperStatusJudgesTheInstalledCopy) {
