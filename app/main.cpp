@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/platform/DBusNotificationServer.h"
+#include "app/platform/SingleInstance.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One app per data folder, decided before the store opens: a second
+    // launch hands over to the running copy and leaves.
+    harkwell::SingleInstance instance(harkwell::HarkwellPaths::standard());
+    if (auto status = instance.exitStatusForSecondLaunch()) return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");

@@ -31,6 +31,13 @@ void AppModel::continueStart() {
         // Each wake is its own main-thread task, never run inside the notifier.
         QTimer::singleShot(0, this, [this, reason] { ingestNow(reason); });
     });
+    monitor_->setRequestHandler([this](const std::string& request) {
+        if (request != SpoolSignal::showMainWindowRequest) return;
+        QTimer::singleShot(0, this, [this] {
+            appendLog("app: second launch asked for the main window");
+            openMainWindow();
+        });
+    });
     if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
     services_->refreshDetections();

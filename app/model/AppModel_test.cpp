@@ -4,12 +4,16 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/DateStyles.h"
 #include "app/model/SpoolMonitor.h"
+#include "core/capture/SpoolDrainer.h"
+#include "store/SQLiteDatabase.h"
 
 namespace harkwell {
 namespace {
@@ -239,6 +243,42 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     QTest::qWait(200);
     EXPECT_TRUE(model.sessions().empty());
     EXPECT_EQ(logCount("app: ingest"), 0);
+}
+
+TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
+    {
+        HarkwellPaths::ensureDirectory(paths.home);
+        SQLiteDatabase db(paths.databaseFile());
+        db.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                   "INSERT INTO meta VALUES ('schema_version', '7');");
+    }
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    AppModel model(options());
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(*model.startupError(),
+              "Local event store could not be opened: Harkwell.sqlite was written by a newer version of Harkwell "
+              "(schema version 7; this version reads 1). It was left unchanged.");
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
+}
+
+TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale("en_US"));
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const Date since = currentDate() - 2h;
+    spool(hookEvent("s1", EventCategory::sessionStarted, since - 1s));
+    spool(hookEvent("s1", EventCategory::turnCompleted, since));
+    model.ingestNow("test");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && !model.isIngesting(); }));
+    const std::string sentence = model.explanation(model.sessions().front());
+    QLocale::setDefault(previous);
+    const std::string shown = DateStyles::abbreviatedDateShortTime(since, QLocale("en_US")).toStdString();
+    EXPECT_NE(sentence.find(shown), std::string::npos) << sentence;
+    // "Dec 14, 2026 at 8:38 AM": abbreviated month, no seconds.
+    EXPECT_TRUE(std::regex_search(sentence, std::regex("[A-Z][a-z]{2} [0-9]{1,2}, [0-9]{4} at [0-9]{1,2}:[0-9]{2} [AP]M")))
+        << sentence;
 }
 
 TEST_F(AppModelTest, DeveloperSwitches) {

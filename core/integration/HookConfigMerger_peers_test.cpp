@@ -26,6 +26,7 @@
 #include <set>
 #include <thread>
 
+#include "core/capture/TempFolder_test.h"
 #include "core/integration/HookConfigMerger.h"
 
 extern char** environ;
@@ -158,9 +159,6 @@ std::string tail(const std::string& text, size_t bytes = 3000) {
 class AgentSettingsPeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/harkwell-peers-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = fs::canonical(pattern);
         home = scratch / "home";
         fs::create_directories(home);
         // A path with a quote and a space, as a user's home folder may have.
@@ -168,7 +166,6 @@ protected:
         writeFile(helper, "#!/bin/sh\nexit 0\n");
         fs::permissions(helper, fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(scratch); }
 
     // Installs `package` under the scratch folder and returns the path of its
     // `bin` command; sets `skipReason` when npm or the registry is unavailable.
@@ -195,7 +192,9 @@ protected:
         return std::nullopt;
     }
 
-    fs::path scratch, home;
+    testing::TempFolder temp{"harkwell-peers"};
+    fs::path scratch{temp.path()};
+    fs::path home;
     std::string helper;
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/capture/TempFolder_test.h"
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,17 +51,6 @@ pid_t readPid(const fs::path& file) {
     return pid;
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell-runner-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 TEST(ProcessRunner, PassesOutputAndExitStatusThrough) {
     struct Case {
@@ -92,13 +83,13 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchangedWithoutAShell) {
 }
 
 TEST(ProcessRunner, ProgramsThatCannotStartGiveNothing) {
-    TempFolder folder;
-    const fs::path notExecutable = folder.path / "plain";
+    harkwell::testing::TempFolder folder;
+    const fs::path notExecutable = fs::path(folder.path()) / "plain";
     std::ofstream(notExecutable) << "#!/bin/sh\necho hi\n";
     fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
 
-    EXPECT_FALSE(ProcessRunner::run((folder.path / "missing").string(), {}, 30, 1024));
-    EXPECT_FALSE(ProcessRunner::run(folder.path.string(), {}, 30, 1024));
+    EXPECT_FALSE(ProcessRunner::run((fs::path(folder.path()) / "missing").string(), {}, 30, 1024));
+    EXPECT_FALSE(ProcessRunner::run(folder.path(), {}, 30, 1024));
     if (geteuid() != 0) {
         EXPECT_FALSE(ProcessRunner::run(notExecutable.string(), {}, 30, 1024));
     }
@@ -134,8 +125,8 @@ TEST(ProcessRunner, KeepsOnlyTheFirstBytesUpToTheLimit) {
 }
 
 TEST(ProcessRunner, TimeOutTerminatesTheWholeGroupAndReaps) {
-    TempFolder folder;
-    const auto pidFile = folder.path / "grandchild.pid";
+    harkwell::testing::TempFolder folder;
+    const auto pidFile = fs::path(folder.path()) / "grandchild.pid";
     auto started = steady_clock::now();
     // The child starts a grandchild that also holds the pipe, then hangs.
     auto result = shell("sleep 300 & echo $! > '" + pidFile.string() + "'; wait", 1);
@@ -150,8 +141,8 @@ TEST(ProcessRunner, TimeOutTerminatesTheWholeGroupAndReaps) {
 }
 
 TEST(ProcessRunner, ChildThatIgnoresTerminateIsKilled) {
-    TempFolder folder;
-    const auto pidFile = folder.path / "stubborn.pid";
+    harkwell::testing::TempFolder folder;
+    const auto pidFile = fs::path(folder.path()) / "stubborn.pid";
     // SIGTERM ignored by the shell and (inherited through exec) by sleep.
     auto result = shell("trap '' TERM; sleep 300 & echo $! > '" + pidFile.string() + "'; wait; wait", 1);
     EXPECT_FALSE(result);
