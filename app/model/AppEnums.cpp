@@ -56,12 +56,13 @@ std::string_view rawValue(NotificationAuthorization value) {
     return "";
 }
 
-std::string_view rawValue(SetupAction value) {
+std::string_view label(NotificationAuthorization value) {
     switch (value) {
-        case SetupAction::setUp: return "setUp";
-        case SetupAction::repair: return "repair";
-        case SetupAction::uninstall: return "uninstall";
-        case SetupAction::restore: return "restore";
+        case NotificationAuthorization::unknown: return "Checking…";
+        case NotificationAuthorization::notDetermined: return "Not requested yet";
+        case NotificationAuthorization::denied: return "No notification service running";
+        case NotificationAuthorization::authorized: return "Allowed";
+        case NotificationAuthorization::provisional: return "Allowed quietly";
     }
     return "";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The app model's seams to the services that live outside the model core: the
 // global shortcut, the Island panel, the application's appearance, desktop
-// notifications, agent detection, reminders, demo mode and the set-up review.
+// notifications and reminders.
 // The defaults do nothing (a shortcut other than "off" is reported as not
 // registered); the app entry installs the real services.
 
@@ -46,17 +46,8 @@ public:
         (void)record;
         done();
     }
-    // The newest live event per agent of a successful pass (empty when nothing was claimed).
-    virtual void noteLiveEvents(const std::map<Provider, Date>& latest) { (void)latest; }
-    // Starts an agent detection pass without waiting for it.
-    virtual void refreshDetections() {}
     // The periodic reminder pass; `done` runs once after it.
     virtual void sendDueReminders(std::function<void()> done) { done(); }
-    virtual void exploreDemo() {}
-    virtual void beginSetup(SetupAction action, Provider provider) {
-        (void)action;
-        (void)provider;
-    }
 };
 
 }  // namespace harkwell
