@@ -54,7 +54,12 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     // Integration flows: the detector, the app's own hook program and the test
     // event's timing.
-    makeDetector_ = options.detector ? std::move(options.detector) : [] { return ProviderDetector::live(true); };
+    home_ = options.home ? *options.home : userHomeFolder();
+    makeDetector_ = options.detector ? std::move(options.detector) : [home = options.home] {
+        ProviderDetector detector = ProviderDetector::live(true);
+        if (home) detector.homeDirectory = *home;
+        return detector;
+    };
     bundledHelperCandidate_ = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
     testEventPause_ = options.testEventPause;
     testEventTimeout_ = options.testEventTimeout;

@@ -63,7 +63,8 @@ struct AppModelOptions {
     std::chrono::milliseconds tickInterval{30000}; // periodic loop
 
     // Agent detection, set-up and the test event.
-    std::function<ProviderDetector()> detector;        // default: ProviderDetector::live(true), per pass
+    std::optional<std::string> home;                   // the user's home folder; default: userHomeFolder()
+    std::function<ProviderDetector()> detector;        // default: ProviderDetector::live(true) in `home`, per pass
     std::optional<std::string> bundledHelper;          // default: <exe dir>/../libexec/harkwell/harkwell-hook
     std::chrono::milliseconds testEventPause{100};     // between lookups for the test session
     std::chrono::milliseconds testEventTimeout{10000}; // the hook program's longest run
@@ -519,6 +520,7 @@ private:
     void finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result, const std::string& logTail);
     void refreshIntegrationsView();
 
+    std::string home_;
     std::function<ProviderDetector()> makeDetector_;
     std::string bundledHelperCandidate_;
     std::chrono::milliseconds testEventPause_;

@@ -75,7 +75,7 @@ std::filesystem::path AppModel::configURL(Provider provider) const {
     for (const ProviderDetection& detection : detections_) {
         if (detection.provider == provider) return detection.hookConfigPath;
     }
-    const std::filesystem::path home = userHomeFolder();
+    const std::filesystem::path home = home_;
     return provider == Provider::claudeCode ? home / ".claude" / "settings.json" : home / ".codex" / "hooks.json";
 }
 

@@ -51,6 +51,17 @@ private:
     std::shared_ptr<Recorder> r_;
 };
 
+// A clock the test moves by hand; read from any thread.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(Date start) : millis_(start.time_since_epoch().count()) {}
+    Date now() const override { return Date(std::chrono::milliseconds(millis_.load())); }
+    void set(Date date) { millis_ = date.time_since_epoch().count(); }
+
+private:
+    std::atomic<int64_t> millis_;
+};
+
 // The hook program of this build.
 inline const std::string builtHookProgram = HARKWELL_BINARY_DIR "/hook/harkwell-hook";
 
@@ -77,6 +88,7 @@ struct AppFixture {
         o.settingsFile = settingsFile;
         o.arguments = std::move(arguments);
         o.services = std::make_unique<RecordingServices>(recorder);
+        o.home = home;
         o.detector = [recorder = recorder, home = home] {
             ++recorder->detections;
             return scratchDetector(home);
