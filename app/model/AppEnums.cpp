@@ -71,15 +71,6 @@ bool allowsDelivery(NotificationAuthorization value) {
     return value == NotificationAuthorization::authorized || value == NotificationAuthorization::provisional;
 }
 
-std::string_view rawValue(SetupAction value) {
-    switch (value) {
-        case SetupAction::setUp: return "setUp";
-        case SetupAction::repair: return "repair";
-        case SetupAction::uninstall: return "uninstall";
-        case SetupAction::restore: return "restore";
-    }
-    return "";
-}
 
 bool matches(StatusFilter filter, SessionStatus status) {
     switch (filter) {

@@ -12,6 +12,12 @@ namespace {
 
 constexpr int64_t appLogCap = 262'144;
 
+// The installed layout: bin/harkwell next to libexec/harkwell/harkwell-hook.
+std::string defaultBundledHelper() {
+    const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+    return (exeDir.parent_path() / "libexec" / "harkwell" / HookInstallSpec::helperExecutableName).string();
+}
+
 std::vector<std::string> processArguments() {
     std::vector<std::string> list;
     for (const QString& argument : QCoreApplication::arguments()) list.push_back(argument.toStdString());
@@ -46,6 +52,25 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       now_(clock_->now()) {
     services_->attach(*this);
     notifier_ = std::move(options.notifier);
+
+    // Integration flows: the detector, the app's own hook program and the test
+    // event's timing.
+    home_ = options.home ? *options.home : userHomeFolder();
+    makeDetector_ = options.detector ? std::move(options.detector) : [home = options.home] {
+        ProviderDetector detector = ProviderDetector::live(true);
+        if (home) detector.homeDirectory = *home;
+        return detector;
+    };
+    bundledHelperCandidate_ = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
+    testEventPause_ = options.testEventPause;
+    testEventTimeout_ = options.testEventTimeout;
+    // The integrations view follows every value it is made from.
+    for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
+                         &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
+                         &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
+                         &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
+                         &AppModel::testEventResultsChanged})
+        connect(this, changed, this, &AppModel::refreshIntegrationsView);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
@@ -89,6 +114,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
 
     refreshLists();
+    refreshIntegrationsView();
 
     // 9. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);

@@ -11,10 +11,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "app/model/PreferenceStore.h"
 #include "app/model/ReminderProgress.h"
 #include "app/model/SessionLists.h"
+#include "app/model/SetupReview.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
@@ -48,6 +51,7 @@ namespace harkwell {
 
 class ContinuousTimer;
 class SpoolMonitor;
+struct IntegrationSnapshot;
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -63,6 +67,13 @@ struct AppModelOptions {
     // Desktop notifications; absent (the default) there is no service, the
     // permission stays unknown and nothing is shown.
     std::unique_ptr<NotificationService> notifier;
+
+    // Agent detection, set-up and the test event.
+    std::optional<std::string> home;                   // the user's home folder; default: userHomeFolder()
+    std::function<ProviderDetector()> detector;        // default: ProviderDetector::live(true) in `home`, per pass
+    std::optional<std::string> bundledHelper;          // default: <exe dir>/../libexec/harkwell/harkwell-hook
+    std::chrono::milliseconds testEventPause{100};     // between lookups for the test session
+    std::chrono::milliseconds testEventTimeout{10000}; // the hook program's longest run
 };
 
 class AppModel final : public QObject {
@@ -108,6 +119,19 @@ class AppModel final : public QObject {
 
     // Desktop notifications.
     Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
+
+    // Integrations: set-up review, detection, test events, health, diagnostics.
+    // `integrations` holds one map per agent (detection, hook state, error,
+    // backups, set-up need, health, last event, test state and result).
+    Q_PROPERTY(QVariantMap setupReview READ qmlSetupReview NOTIFY setupReviewChanged)
+    Q_PROPERTY(QVariantList integrations READ qmlIntegrations NOTIFY integrationsChanged)
+    Q_PROPERTY(QString helperStatus READ qmlHelperStatus NOTIFY helperStatusChanged)
+    Q_PROPERTY(bool hasBundledHelper READ qmlHasBundledHelper NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList silentProviders READ qmlSilentProviders NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList waitingProviders READ qmlWaitingProviders NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
+    Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
+    Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -259,6 +283,62 @@ public:
     void applyRetention(std::function<void()> done = {});
     void loadSelectedSessionEvents(std::function<void()> done = {});
 
+    // ---- integration flows
+    // The review the set-up sheet shows; the sheet dismisses it with nothing.
+    const std::optional<SetupReview>& setupReview() const { return setupReview_; }
+    void setSetupReview(std::optional<SetupReview> value);
+    const std::map<Provider, TestEventResult>& testEventResults() const { return testEventResults_; }
+    void setTestEventResults(std::map<Provider, TestEventResult> value);
+    SetupNeed setupNeed(Provider provider) const;
+    // The app's own hook program, when an executable file is there (read afresh each time).
+    std::optional<std::filesystem::path> bundledHelperURL() const;
+    // The agent's settings file: from the last detection, else the usual place in the home folder.
+    std::filesystem::path configURL(Provider provider) const;
+    // Opens a review (replacing any) and starts planning it; returns at once.
+    void beginSetup(SetupAction action, Provider provider);
+    // (Re)plans the current review; `done` runs when its result was handled.
+    void loadSetupPreview(std::function<void()> done);
+    // Performs the current review when it is ready; `done` runs when the
+    // outcome was handled (at once when there was nothing to do).
+    void applySetup(std::function<void()> done);
+    // One detection pass at a time; requests during a pass make one more.
+    Q_INVOKABLE void refreshDetections();
+    // Runs the installed hook program with a test payload and waits for the
+    // test session to reach the store; `done` runs when the result is stored.
+    void sendTestEvent(Provider provider, std::function<void()> done = {});
+
+    // ---- integration health (model clock)
+    IntegrationHealth integrationHealth(Provider provider) const;
+    std::vector<Provider> silentProviders() const;
+    std::vector<Provider> waitingProviders() const;
+    void noteLiveEvents(const std::map<Provider, Date>& latest);
+    void noteSetUp(Provider provider);
+    void reconcileHealth();
+    std::optional<Date> storedLiveEventDate(Provider provider) const;
+    std::optional<Date> lastEventDate(Provider provider) const;
+
+    // ---- demo, history and diagnostics
+    Q_INVOKABLE void exploreDemo();
+    Q_INVOKABLE void exitDemo();
+    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
+    void clearAllHistory(std::function<void()> done);
+    // The sanitized report of the diagnostics screen, as of now.
+    std::string diagnosticsText() const;
+
+    // ---- QML-facing operations of the integration flows
+    // `action` is "setUp", "repair" or "uninstall"; a restore names its backup.
+    Q_INVOKABLE void beginSetup(const QString& action, const QString& provider);
+    Q_INVOKABLE void beginRestore(const QString& provider, const QString& backupPath);
+    Q_INVOKABLE void dismissSetupReview() { setSetupReview(std::nullopt); }
+    Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
+    Q_INVOKABLE void applySetup() { applySetup({}); }
+    Q_INVOKABLE void sendTestEvent(const QString& provider);
+    // A stored session, by its storage identifier.
+    Q_INVOKABLE void deleteSession(const QString& storageID);
+    Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
+    // Renews `diagnosticsReport`.
+    Q_INVOKABLE void refreshDiagnostics();
+
     // ---- navigation: taking the user to a session (never fails; main thread)
     // Shows the session in the main window's overview and opens the window.
     void reveal(const std::string& sessionID);
@@ -301,6 +381,15 @@ public:
     QVariantMap statusCounts() const;
     int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
     QString qmlAppVersion() const;
+    QVariantMap qmlSetupReview() const;
+    QVariantList qmlIntegrations() const { return integrationsView_; }
+    QString qmlHelperStatus() const;
+    bool qmlHasBundledHelper() const { return bundledHelperURL().has_value(); }
+    QStringList qmlSilentProviders() const;
+    QStringList qmlWaitingProviders() const;
+    QStringList qmlTestingProviders() const;
+    QVariantMap qmlTestEventResults() const;
+    QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
 
 signals:
     void sessionsChanged();
@@ -346,6 +435,11 @@ signals:
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
     void reminderProgressChanged();
+
+    void setupReviewChanged();
+    void testEventResultsChanged();
+    void integrationsChanged();
+    void diagnosticsReportChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -454,6 +548,30 @@ private:
     std::string timeOfDayText() const;
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
+
+    // Integration flows: their options, state and steps (one file per flow).
+    struct TestEventRun;
+    struct ApplyResult;
+    void planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
+                   const std::function<void()>& done);
+    void applyFinished(const SetupReview& review, const ApplyResult& result, const std::function<void()>& done);
+    void storeDetections(std::optional<IntegrationSnapshot> snapshot);
+    void testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
+                      const std::string& error);
+    void lookForTestSession(const std::shared_ptr<TestEventRun>& run);
+    void testSessionFound(const std::shared_ptr<TestEventRun>& run);
+    void finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result, const std::string& logTail);
+    void refreshIntegrationsView();
+
+    std::string home_;
+    std::function<ProviderDetector()> makeDetector_;
+    std::string bundledHelperCandidate_;
+    std::chrono::milliseconds testEventPause_;
+    std::chrono::milliseconds testEventTimeout_;
+    std::optional<SetupReview> setupReview_;
+    std::map<Provider, TestEventResult> testEventResults_;
+    QVariantList integrationsView_;
+    QString diagnosticsReport_;
 };
 
 }  // namespace harkwell

@@ -1,5 +1,4 @@
-// Ingestion passes, reloading from the store, the notification records of a pass
-// and retention.
+// Ingestion passes, reloading from the store and the notification records of a pass.
 #include "app/model/AppModelInternal.h"
 
 namespace harkwell {
@@ -37,7 +36,7 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
             return;
         }
         auto outcome = std::make_shared<IngestionOutcome>(std::move(*result.value));
-        services_->noteLiveEvents(outcome->latestLiveEvent);
+        noteLiveEvents(outcome->latestLiveEvent);
         auto afterReload = [this, outcome, reason, done]() mutable {
             auto finish = [this, reason, done]() mutable {
                 setLastIngestionError(std::nullopt);
@@ -122,28 +121,6 @@ void AppModel::loadSelectedSessionEvents(std::function<void()> done) {
                            setSelectedSessionEvents(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
                            if (done) done();
                        });
-}
-
-void AppModel::applyRetention(std::function<void()> done) {
-    if (!ingestion_) {
-        if (done) done();
-        return;
-    }
-    // The service itself keeps everything for fewer than one day.
-    ingestion_->applyRetention(retentionDays_, [this, done](ServiceResult<int64_t> removed) mutable {
-        if (!removed.ok()) {
-            appendLog("app: retention failed: " + removed.error);
-            if (done) done();
-            return;
-        }
-        if (*removed.value == 0) {
-            if (done) done();
-            return;
-        }
-        appendLog("app: retention removed " + std::to_string(*removed.value) + " events older than " +
-                  std::to_string(retentionDays_) + " days");
-        reloadFromStore(std::move(done));
-    });
 }
 
 }  // namespace harkwell

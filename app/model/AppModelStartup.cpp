@@ -40,7 +40,7 @@ void AppModel::continueStart() {
     });
     if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
-    services_->refreshDetections();
+    refreshDetections();
     enterLoop();
 }
 
@@ -74,7 +74,7 @@ std::optional<std::string> AppModel::argumentValue(std::string_view option) cons
 
 void AppModel::applyDeveloperNavigationFlags() {
     if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
-    if (hasArgument("--dev-demo")) services_->exploreDemo();
+    if (hasArgument("--dev-demo")) exploreDemo();
     if (auto value = argumentValue("--dev-section")) {
         if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
     }
@@ -96,12 +96,12 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[0] == "claude-code") provider = Provider::claudeCode;
             if (pieces[0] == "codex") provider = Provider::codexCLI;
             std::optional<SetupAction> action;
-            if (pieces[1] == "set-up") action = SetupAction::setUp;
-            if (pieces[1] == "repair") action = SetupAction::repair;
-            if (pieces[1] == "uninstall") action = SetupAction::uninstall;
+            if (pieces[1] == "set-up") action = SetupAction::setUp();
+            if (pieces[1] == "repair") action = SetupAction::repair();
+            if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
                 setSection(SidebarSection::integrations);
-                services_->beginSetup(*action, *provider);
+                beginSetup(*action, *provider);
             }
         }
     }

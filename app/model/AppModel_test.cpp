@@ -45,7 +45,7 @@ TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // Start-up order: shortcut, then the launch pass, then detection.
     EXPECT_EQ(recorder->calls.front(), "appearance:auto");
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_EQ(recorder->detections, 1);
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
     ASSERT_NE(model.monitor(), nullptr);
     EXPECT_TRUE(model.monitor()->listening());
 }
@@ -228,7 +228,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_EQ(recorder->detections, 1);
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
     EXPECT_EQ(model.section(), SidebarSection::activity);
     ASSERT_NE(model.monitor(), nullptr);
 
@@ -286,21 +286,23 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         std::vector<std::string> arguments;
         SidebarSection section;
         std::vector<std::string> calls;  // seam calls made by the switches
+        std::string review = "";         // "provider:action" of the review opened
+        bool demo = false;
     };
     const Case cases[] = {
         {{"--dev-section", "diagnostics"}, SidebarSection::diagnostics, {}},
         {{"--dev-section"}, SidebarSection::welcome, {}},                   // last element: nothing
         {{"--dev-section", "Diagnostics"}, SidebarSection::welcome, {}},    // titles are not raw values
         {{"--dev-section", "bogus", "--dev-section", "activity"}, SidebarSection::welcome, {}},  // first only
-        {{"--dev-review", "claude-code:set-up"}, SidebarSection::integrations, {"setup:setUp:claudeCode"}},
-        {{"--dev-review", "codex::repair"}, SidebarSection::integrations, {"setup:repair:codexCLI"}},
+        {{"--dev-review", "claude-code:set-up"}, SidebarSection::integrations, {}, "claudeCode:setUp"},
+        {{"--dev-review", "codex::repair"}, SidebarSection::integrations, {}, "codexCLI:repair"},
         {{"--dev-review", "set-up:claude-code"}, SidebarSection::welcome, {}},
         {{"--dev-review", "Claude-Code:set-up"}, SidebarSection::welcome, {}},
         {{"--dev-review", "claude-code"}, SidebarSection::welcome, {}},
         {{"--dev-review", "codex:restore"}, SidebarSection::welcome, {}},
         {{"--dev-appearance", "light"}, SidebarSection::welcome, {"force:light"}},
         {{"--dev-appearance", "Light"}, SidebarSection::welcome, {"force:dark"}},
-        {{"--dev-demo"}, SidebarSection::welcome, {"demo"}},
+        {{"--dev-demo"}, SidebarSection::overview, {}, "", true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"harkwell"};
@@ -313,9 +315,13 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         EXPECT_EQ(model.section(), c.section);
         std::vector<std::string> switchCalls;
         for (const auto& call : recorder->calls)
-            if (call.rfind("setup:", 0) == 0 || call.rfind("force:", 0) == 0 || call == "demo")
-                switchCalls.push_back(call);
+            if (call.rfind("force:", 0) == 0) switchCalls.push_back(call);
         EXPECT_EQ(switchCalls, c.calls);
+        const auto& review = model.setupReview();
+        EXPECT_EQ(review ? std::string(rawValue(review->provider)) + ":" + std::string(rawValue(review->action.kind))
+                         : std::string(),
+                  c.review);
+        EXPECT_EQ(model.demoActive(), c.demo);
         EXPECT_EQ(model.appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The app model's seams to the services that live outside the model core: the
-// global shortcut, the Island panel, the application's appearance, agent
-// detection, demo mode and the set-up review.
+// global shortcut, the Island panel and the application's appearance.
 // The defaults do nothing (a shortcut other than "off" is reported as not
 // registered); the app entry installs the real services.
 
@@ -33,16 +32,6 @@ public:
     virtual void applyAppearance(AppearanceMode mode) { (void)mode; }
     // "--dev-appearance": light or dark for this run only.
     virtual void forceAppearance(bool light) { (void)light; }
-
-    // The newest live event per agent of a successful pass (empty when nothing was claimed).
-    virtual void noteLiveEvents(const std::map<Provider, Date>& latest) { (void)latest; }
-    // Starts an agent detection pass without waiting for it.
-    virtual void refreshDetections() {}
-    virtual void exploreDemo() {}
-    virtual void beginSetup(SetupAction action, Provider provider) {
-        (void)action;
-        (void)provider;
-    }
 };
 
 }  // namespace harkwell
