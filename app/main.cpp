@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "app/model/AppModel.h"
+#include "app/platform/X11GlobalHotKey.h"
+#include "app/platform/X11JumpPlatform.h"
 
 namespace {
 
@@ -44,7 +46,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::AppModel model;
+        harkwell::AppModelOptions options;
+        options.jumpPlatform = harkwell::makeDesktopJumpPlatform();
+        options.hotKey = harkwell::makeGlobalHotKey();
+        harkwell::AppModel model(std::move(options));
         status = QApplication::exec();
     }
     return status;

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/DetachedTasks.h"
 #include "app/model/SpoolMonitor.h"
+#include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
 namespace {
@@ -45,6 +47,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
+    setUpNavigation(options);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
