@@ -28,6 +28,20 @@ public:
     // Called with every journal entry as it is written (tests check files at that moment).
     std::function<void(const std::string&)> onEntry;
 
+    // Back to an empty desktop.
+    void reset() {
+        std::lock_guard lock(mutex_);
+        activationAvailable = true;
+        apps.clear();
+        titles.clear();
+        runningTerminals.clear();
+        permissions.clear();
+        scripts.clear();
+        raiseSucceeds = true;
+        journal.clear();
+        onEntry = nullptr;
+    }
+
     RunningApp& addApp(int32_t pid, std::optional<std::string> name) {
         RunningApp& app = apps[pid];
         app.pid = pid;
