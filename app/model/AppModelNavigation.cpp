@@ -116,6 +116,7 @@ void AppModel::goToNextWaitingAgent(std::function<void()> done) {
     for (const SessionSnapshot& session : waiting) {
         if (session.id() == *pick) return bringUp(session, std::move(done));
     }
+    if (done) done();
 }
 
 void AppModel::openFromNotification(const std::string& sessionID, std::function<void()> done) {
