@@ -11,6 +11,8 @@
 #include "app/model/AppModel.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/SingleInstance.h"
+#include "app/platform/X11GlobalHotKey.h"
+#include "app/platform/X11JumpPlatform.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         // Desktop notifications go through the session bus, when there is one.
         if (auto server = harkwell::DBusNotificationServer::onSessionBus())
             options.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        options.jumpPlatform = harkwell::makeDesktopJumpPlatform();
+        options.hotKey = harkwell::makeGlobalHotKey();
         harkwell::AppModel model(std::move(options));
         status = QApplication::exec();
     }

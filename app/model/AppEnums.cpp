@@ -45,6 +45,16 @@ std::string_view rawValue(HotKeyChoice value) {
     return "";
 }
 
+std::string_view label(HotKeyChoice value) {
+    switch (value) {
+        case HotKeyChoice::controlOptionK: return "Ctrl+Alt+K";
+        case HotKeyChoice::controlOptionCommandK: return "Ctrl+Alt+Super+K";
+        case HotKeyChoice::optionCommandJ: return "Alt+Super+J";
+        case HotKeyChoice::off: return "Off";
+    }
+    return "";
+}
+
 std::string_view rawValue(NotificationAuthorization value) {
     switch (value) {
         case NotificationAuthorization::unknown: return "unknown";

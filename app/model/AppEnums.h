@@ -41,6 +41,9 @@ std::string_view label(NotificationAuthorization value);
 // Whether the permission lets notifications through.
 bool allowsDelivery(NotificationAuthorization value);
 
+// What the settings picker, the tray menu and the Island show for a shortcut choice.
+std::string_view label(HotKeyChoice value);
+
 // Whether a session shown with `status` belongs under the filter. Callers pass
 // the displayed status, so a stale session counts as a problem, not as working.
 bool matches(StatusFilter filter, SessionStatus status);

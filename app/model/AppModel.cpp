@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/DetachedTasks.h"
 #include "app/model/SpoolMonitor.h"
+#include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
 namespace {
@@ -71,6 +73,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
                          &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
                          &AppModel::testEventResultsChanged})
         connect(this, changed, this, &AppModel::refreshIntegrationsView);
+
+    setUpNavigation(options);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.

@@ -35,6 +35,7 @@
 #include "app/model/ReminderProgress.h"
 #include "app/model/SessionLists.h"
 #include "app/model/SetupReview.h"
+#include "app/platform/GlobalHotKey.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
@@ -46,12 +47,17 @@
 #include "core/sessions/NotificationPreferences.h"
 #include "core/sessions/SessionSnapshot.h"
 #include "core/sessions/WaitingCycle.h"
+#include "core/terminal/TerminalJumpResult.h"
+#include "core/terminal/platform/JumpPlatform.h"
+#include "core/terminal/platform/ProcessTable.h"
 
 namespace harkwell {
 
 class ContinuousTimer;
 class SpoolMonitor;
 struct IntegrationSnapshot;
+class DetachedTasks;
+class TerminalJumper;
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -74,6 +80,19 @@ struct AppModelOptions {
     std::optional<std::string> bundledHelper;          // default: <exe dir>/../libexec/harkwell/harkwell-hook
     std::chrono::milliseconds testEventPause{100};     // between lookups for the test session
     std::chrono::milliseconds testEventTimeout{10000}; // the hook program's longest run
+
+    // Navigation's platform layers; the app entry installs the real ones.
+    std::shared_ptr<JumpPlatform> jumpPlatform;         // default: a desktop where nothing can be activated
+    std::shared_ptr<const ProcessTable> processTable;  // default: the running system's
+    std::unique_ptr<GlobalHotKey> hotKey;               // default: services->registerHotKey
+};
+
+// The outcome of the latest terminal jump and the session it was for.
+struct TerminalJump {
+    std::string sessionID;
+    TerminalJumpResult result;
+
+    bool operator==(const TerminalJump&) const = default;
 };
 
 class AppModel final : public QObject {
@@ -132,6 +151,11 @@ class AppModel final : public QObject {
     Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
     Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
     Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
+    // Navigation: the latest jump ({sessionID, message, logCode, reached};
+    // empty before the first) and the shortcut's labels.
+    Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
+    Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -340,18 +364,25 @@ public:
     Q_INVOKABLE void refreshDiagnostics();
 
     // ---- navigation: taking the user to a session (never fails; main thread)
+    // The asynchronous ones run `done` (optional) on the main thread when finished.
     // Shows the session in the main window's overview and opens the window.
     void reveal(const std::string& sessionID);
+    // Brings the session's terminal forward and records the outcome in terminalJump().
+    void jumpToTerminal(const SessionSnapshot& session, std::function<void(TerminalJumpResult)> done = {});
     // Brings the session's terminal forward, else reveals it.
-    void bringUp(const SessionSnapshot& session);
+    void bringUp(const SessionSnapshot& session, std::function<void()> done = {});
     // The next session waiting for the user, in the waiting cycle's order.
-    void goToNextWaitingAgent();
-    // A click on a delivered notification.
-    void openFromNotification(const std::string& sessionID);
+    void goToNextWaitingAgent(std::function<void()> done = {});
+    // A click on a delivered notification: the terminal first when
+    // jumpToTerminalOnClick is on, else (or when it missed) the main window.
+    void openFromNotification(const std::string& sessionID, std::function<void()> done = {});
+    const std::optional<TerminalJump>& terminalJump() const { return terminalJump_; }
     // QML forms, by storage identifier.
     Q_INVOKABLE void reveal(const QString& sessionID) { reveal(sessionID.toStdString()); }
     Q_INVOKABLE void bringUp(const QString& sessionID);
     Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
+    // "Show in Terminal" of the session detail.
+    Q_INVOKABLE void jumpToTerminal(const QString& sessionID);
 
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
@@ -390,6 +421,9 @@ public:
     QStringList qmlTestingProviders() const;
     QVariantMap qmlTestEventResults() const;
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
+    QVariantMap qmlTerminalJump() const;
+    QString qmlNextWaitingHotKeyLabel() const;
+    static QVariantList qmlHotKeyChoices();
 
 signals:
     void sessionsChanged();
@@ -440,6 +474,7 @@ signals:
     void testEventResultsChanged();
     void integrationsChanged();
     void diagnosticsReportChanged();
+    void terminalJumpChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -463,6 +498,11 @@ private:
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
     void refreshLists();
+    void setTerminalJump(std::optional<TerminalJump> value);
+    void setUpNavigation(AppModelOptions& options);
+    bool registerShortcut(HotKeyChoice choice);
+    // The shown session (stored, or of the demo) with this storage identifier.
+    std::optional<SessionSnapshot> shownSession(const std::string& sessionID) const;
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -572,6 +612,13 @@ private:
     std::map<Provider, TestEventResult> testEventResults_;
     QVariantList integrationsView_;
     QString diagnosticsReport_;
+    // Navigation. The jumper's background steps run on tasks_, which is
+    // destroyed first so no jump finishes into a model being torn down.
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    bool hotKeyActionSet_ = false;
+    std::unique_ptr<TerminalJumper> jumper_;
+    std::optional<TerminalJump> terminalJump_;
+    std::unique_ptr<DetachedTasks> tasks_;
 };
 
 }  // namespace harkwell

@@ -108,7 +108,7 @@ void AppModel::applyDeveloperNavigationFlags() {
 }
 
 void AppModel::registerHotKey() {
-    setHotKeyRegistered(services_->registerHotKey(nextWaitingHotKey_));
+    setHotKeyRegistered(registerShortcut(nextWaitingHotKey_));
     appendLog("app: shortcut " + std::string(rawValue(nextWaitingHotKey_)) +
               " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }

@@ -24,7 +24,8 @@ public:
     virtual void attach(AppModel& model) { (void)model; }
 
     // Replaces the registered shortcut by `choice`; true when `choice` is
-    // off or the registration took.
+    // off or the registration took. Asked only when the model was given no
+    // GlobalHotKey of its own (AppModelOptions::hotKey).
     virtual bool registerHotKey(HotKeyChoice choice) { return choice == HotKeyChoice::off; }
     // Shows the Island (creating it the first time) or hides it.
     virtual void setIslandShown(bool shown) { (void)shown; }
