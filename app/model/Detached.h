@@ -18,12 +18,13 @@ namespace harkwell {
 // Queue order in the pool: what the user is waiting for goes first.
 enum class WorkPriority { utility = 0, userInitiated = 1 };
 
-// Runs `work` on the global pool, then `done` with its value on `context`'s
-// thread. When `context` is destroyed first, `done` never runs; the work
-// still ends on its own. `work` must not throw and must touch nothing that
-// `context` owns.
+// Runs `work` on `pool` (the global one by default), then `done` with its value
+// on `context`'s thread. When `context` is destroyed first, `done` never runs;
+// the work still ends on its own. `work` must not throw and must touch nothing
+// that `context` owns.
 template <class T>
-void runDetached(QObject* context, WorkPriority priority, std::function<T()> work, std::function<void(T)> done) {
+void runDetached(QObject* context, WorkPriority priority, std::function<T()> work, std::function<void(T)> done,
+                 QThreadPool* pool = QThreadPool::globalInstance()) {
     auto result = std::make_shared<std::optional<T>>();
     auto promise = std::make_shared<QPromise<void>>();
     auto* watcher = new QFutureWatcher<void>(context);
@@ -33,7 +34,7 @@ void runDetached(QObject* context, WorkPriority priority, std::function<T()> wor
     });
     watcher->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start(
+    pool->start(
         [promise, result, work = std::move(work)] {
             *result = work();
             // Publishes the value: the watcher reads it only after this.

@@ -1,6 +1,6 @@
 #include "app/model/DetachedTasks.h"
 
-#include <QMetaObject>
+#include "app/model/Detached.h"
 
 namespace harkwell {
 
@@ -15,11 +15,13 @@ DetachedTasks::~DetachedTasks() {
 }
 
 void DetachedTasks::detached(std::function<void()> work, std::function<void()> then) {
-    QObject* replies = replies_.get();
-    pool_.start([replies, work = std::move(work), then = std::move(then)]() mutable {
-        work();
-        QMetaObject::invokeMethod(replies, std::move(then), Qt::QueuedConnection);
-    });
+    runDetached<bool>(
+        replies_.get(), WorkPriority::userInitiated,
+        [work = std::move(work)] {
+            work();
+            return true;
+        },
+        [then = std::move(then)](bool) { then(); }, &pool_);
 }
 
 }  // namespace harkwell
