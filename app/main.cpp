@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include "app/HarkwellApp.h"
+#include "app/platform/DBusNotificationServer.h"
+#include "app/platform/SingleInstance.h"
+#include "app/platform/X11GlobalHotKey.h"
+#include "app/platform/X11JumpPlatform.h"
 
 namespace {
 
@@ -22,6 +26,11 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One app per data folder, decided before the store opens: a second
+    // launch hands over to the running copy and leaves.
+    harkwell::SingleInstance instance(harkwell::HarkwellPaths::standard());
+    if (auto status = instance.exitStatusForSecondLaunch()) return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");
@@ -42,7 +51,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::HarkwellApp harkwell;
+        harkwell::HarkwellAppOptions options;
+        // Desktop notifications go through the session bus, when there is one.
+        if (auto server = harkwell::DBusNotificationServer::onSessionBus())
+            options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
+        options.model.hotKey = harkwell::makeGlobalHotKey();
+        harkwell::HarkwellApp harkwell(std::move(options));
         status = QApplication::exec();
     }
     return status;

@@ -21,6 +21,8 @@ test_pkgs=(
   # notification daemon and tray host.
   xvfb xauth openbox xterm xdotool x11-utils imagemagick
   dbus-daemon dbus-bin dunst trayer python3-dbus
+  # The scripted notification server runs its bus loop on GLib.
+  python3-gi
 )
 
 want=("${build_pkgs[@]}")

@@ -1,5 +1,5 @@
 // What the app menu, the tray panel and the Island read and set beyond the
-// lists: the update service, the pause switch and the shortcut's label.
+// lists: the update service and the pause switch.
 #include "app/model/AppModelInternal.h"
 
 #include "app/model/Updater.h"
@@ -13,7 +13,5 @@ void AppModel::setNotificationsPaused(bool value) {
     changed.paused = value;
     setPreferences(changed);
 }
-
-QString AppModel::qmlNextWaitingHotKeyLabel() const { return qtext(hotKeyLabel(nextWaitingHotKey_)); }
 
 }  // namespace harkwell

@@ -71,7 +71,7 @@ QString IslandPresenter::overflowText() const {
 QString IslandPresenter::hotKeyFooter() const {
     HotKeyChoice choice = model_.nextWaitingHotKey();
     if (choice == HotKeyChoice::off) return {};
-    return QString::fromUtf8(hotKeyLabel(choice).data()) + QStringLiteral(" next waiting agent");
+    return QString::fromUtf8(label(choice).data()) + QStringLiteral(" next waiting agent");
 }
 
 void IslandPresenter::reportSize(double width, double height) { emit sizeReported({width, height}); }

@@ -126,7 +126,7 @@ void MenuBarItem::fillMenu() {
         }
         QString next = QStringLiteral("Go to Next Waiting Agent");
         if (model_.nextWaitingHotKey() != HotKeyChoice::off)
-            next += QStringLiteral("\t") + QString::fromUtf8(hotKeyLabel(model_.nextWaitingHotKey()).data());
+            next += QStringLiteral("\t") + QString::fromUtf8(label(model_.nextWaitingHotKey()).data());
         menu_->addAction(next, this, [this] { model_.goToNextWaitingAgent(); });
     }
     menu_->addSeparator();

@@ -1,10 +1,10 @@
 #include "app/shell/QmlTypes.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QQmlEngine>
 
 #include "app/model/AppEnums.h"
+#include "app/model/DateStyles.h"
 #include "app/shell/Style.h"
 #include "app/views/AgeFormatter.h"
 #include "app/views/IslandRules.h"
@@ -15,14 +15,8 @@ namespace {
 
 Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
 
-// The user's abbreviated date with the short time.
-std::string localDateTime(Date date) {
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::LocalTime);
-    QLocale locale;
-    return (locale.toString(local.date(), QLocale::ShortFormat) + ", " +
-            locale.toString(local.time(), QLocale::ShortFormat))
-        .toStdString();
-}
+// Past a day an age is the moment itself: abbreviated date, short time.
+std::string localDateTime(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
 
 QString qtext(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
@@ -109,11 +103,6 @@ bool FirstRows::filterAcceptsRow(int sourceRow, const QModelIndex&) const { retu
 QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
     if (!from.isValid() || !now.isValid()) return {};
     return QString::fromStdString(AgeFormatter::string(toDate(from), toDate(now), localDateTime));
-}
-
-QString ViewTexts::hotKeyLabel(const QString& choice) const {
-    auto value = enumFromRaw<HotKeyChoice>(choice.toStdString());
-    return value ? QString::fromUtf8(harkwell::hotKeyLabel(*value).data()) : QString();
 }
 
 QString ViewTexts::silentProviderLine(const QStringList& providers) const {

@@ -82,7 +82,6 @@ public:
     using QObject::QObject;
     // "just now", "5 min ago", ... against the model clock.
     Q_INVOKABLE QString age(const QDateTime& from, const QDateTime& now) const;
-    Q_INVOKABLE QString hotKeyLabel(const QString& choice) const;
     Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
     Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;

@@ -65,12 +65,5 @@ TEST(AgeText, BoundariesAndFutureDates) {
     EXPECT_EQ(age(-120), "just now");  // the model clock lags a fresh event
 }
 
-TEST(HotKeyLabels, DesktopKeyNames) {
-    EXPECT_EQ(hotKeyLabel(HotKeyChoice::controlOptionK), "Ctrl+Alt+K");
-    EXPECT_EQ(hotKeyLabel(HotKeyChoice::controlOptionCommandK), "Ctrl+Alt+Super+K");
-    EXPECT_EQ(hotKeyLabel(HotKeyChoice::optionCommandJ), "Alt+Super+J");
-    EXPECT_EQ(hotKeyLabel(HotKeyChoice::off), "Off");
-}
-
 }  // namespace
 }  // namespace harkwell
