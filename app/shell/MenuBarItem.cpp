@@ -99,9 +99,7 @@ void MenuBarItem::fillMenu() {
     menu_->clear();
     if (model_.demoActive()) {
         menu_->addAction(QStringLiteral("Showing demo data"))->setEnabled(false);
-        // Ending a demo is the demo flow's; offered once the model has it.
-        if (model_.metaObject()->indexOfMethod("exitDemo()") >= 0)
-            menu_->addAction(QStringLiteral("Exit Demo"), this, [this] { QMetaObject::invokeMethod(&model_, "exitDemo"); });
+        menu_->addAction(QStringLiteral("Exit Demo"), this, [this] { model_.exitDemo(); });
         menu_->addSeparator();
     }
     const auto waiting = model_.attentionSessions();

@@ -179,6 +179,31 @@ TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
     EXPECT_EQ(app->model().section(), SidebarSection::overview);
 }
 
+TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
+    auto app = makeApp();
+    app->model().exploreDemo();
+    ASSERT_TRUE(app->model().demoActive());
+    app->menuBar().openPanel();
+    QQuickWindow* panel = app->menuBar().panel();
+    settle();
+    keepScreenshot(panel, "panel-demo");
+    const QStringList texts = visibleTexts(panel);
+    EXPECT_TRUE(texts.contains("Showing demo data")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Exit Demo"));
+    QQuickItem* exit = nullptr;
+    for (QQuickItem* item : testing::sceneItems(panel))
+        if (item->inherits("QQuickButton") && item->property("text").toString() == "Exit Demo") exit = item;
+    ASSERT_TRUE(exit);
+    QMetaObject::invokeMethod(exit, "clicked");
+    EXPECT_FALSE(app->model().demoActive());
+    settle(50);
+    EXPECT_FALSE(visibleTexts(panel).contains("Showing demo data"));
+
+    app->model().exploreDemo();
+    app->mainWindow()->close();
+    EXPECT_FALSE(app->model().demoActive());
+}
+
 TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
     spoolAt("w", EventCategory::attentionRequested, 120, AttentionKind::input, "/work/a&b");
     auto app = makeApp({"harkwell"}, false);

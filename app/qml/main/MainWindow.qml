@@ -53,8 +53,6 @@ AppWindow {
         anchors.centerIn: parent
     }
 
-    onClosing: {
-        // Closing the window ends a running demo, once the model offers it.
-        if (typeof app.exitDemo === "function") app.exitDemo()
-    }
+    // Closing the window ends a running demo.
+    onClosing: app.exitDemo()
 }

@@ -49,7 +49,6 @@ Pane {
             Button {
                 text: "Exit Demo"
                 font.pixelSize: 11
-                visible: typeof app.exitDemo === "function"
                 onClicked: app.exitDemo()
             }
         }

@@ -25,8 +25,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        // The agents whose integration is silent; the health flow fills it.
-        silentProviders: app.silentProviders !== undefined ? app.silentProviders : []
+        silentProviders: app.silentProviders
         onActionTaken: panel.close()
     }
 
