@@ -90,7 +90,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1
 printf '  median: first frame %d ms, RSS %.1f MB at the frame, %.1f MB settled\n' "$(median "${frames[@]}")" \
   "$(mb "$(median "${rss_frame[@]}")")" "$(mb "$(median "${rss_settled[@]}")")"
 
-echo "idle with the main window closed, ${window}s:"
+echo "idle with the main window closed:"
 fresh_store
 "$app" >"$work/idle.log" 2>&1 &
 pid=$!; pids+=($pid)
@@ -104,24 +104,4 @@ xdotool windowactivate --sync "$main" key alt+F4
 sleep 8  # start-up passes, first polls
 xdotool search --onlyvisible --name '^Harkwell$' >/dev/null 2>&1 && { echo "main window still open" >&2; exit 1; }
 
-snapshot() {
-  for t in /proc/"$pid"/task/*; do
-    printf '%s %s %s\n' "$(basename "$t")" "$(tr ' ' _ <"$t/comm")" \
-      "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")"
-  done
-}
-before=$(snapshot)
-cpu_before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-sleep "$window"
-after=$(snapshot)
-cpu_after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-total=0
-while read -r tid name count; do
-  old=$(awk -v t="$tid" '$1 == t {print $NF}' <<<"$before")
-  delta=$((count - ${old:-0}))
-  total=$((total + delta))
-  printf '  thread %-8s %-20s %5d wakes\n' "$tid" "$name" "$delta"
-done <<<"$after"
-printf '  total: %d wakes (%.2f per second); expected about %d (poll) + %d (tick) on the main thread\n' \
-  "$total" "$(awk -v t="$total" -v w="$window" 'BEGIN {printf "%.2f", t / w}')" $((window / 5)) $((window / 30))
-printf '  CPU time used while idle: %d ms\n' $(( (cpu_after - cpu_before) * 1000 / $(getconf CLK_TCK) ))
+"$(dirname "$0")/app_idle_wakeups.sh" --pid "$pid" "$window"

@@ -1,13 +1,12 @@
 #pragma once
 // Shared pieces of the shell tests: the app built on a temporary data folder
-// with a fake tray, fake screens and timers fired by hand; a fixed clock;
+// with a fake tray, fake screens and timers fired by hand, at a fixed time;
 // the texts a window really shows; screenshots kept under the build folder.
 
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,16 +18,6 @@
 #include "app/views/DelayTimer.h"
 
 namespace harkwell::testing {
-
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(Date at) : at_(at.time_since_epoch().count()) {}
-    Date now() const override { return Date(std::chrono::milliseconds(at_.load())); }
-    void set(Date at) { at_ = at.time_since_epoch().count(); }
-
-private:
-    std::atomic<int64_t> at_;
-};
 
 struct TrayState {
     bool available = true;
@@ -111,7 +100,7 @@ struct Timers {
 inline const Date testNow = dateFromUnixSeconds(1'800'000'000);
 
 struct ShellFixture : AppFixture {
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(testNow);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(testNow);
     std::shared_ptr<TrayState> tray = std::make_shared<TrayState>();
     FakeScreens* screens = nullptr;  // owned by the app once built
     Timers timers;
