@@ -5,7 +5,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -23,9 +22,6 @@ HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     // The app lives in the tray: closing the main window only hides it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.harkwell.Harkwell"));
-    // Fusion draws the controls from the application palette, so the
-    // appearance setting recolours them.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
     registerQmlTypes();
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(style::brandIconImage(side)));

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QQmlEngine>
+#include <QQuickStyle>
 
 #include "app/model/AppEnums.h"
 #include "app/model/DateStyles.h"
@@ -28,6 +29,9 @@ void registerQmlTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Fusion draws every control from the window's palette, which follows the
+    // appearance setting. Chosen once, before any QML loads.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
     qmlRegisterType<BrandMarkItem>("Harkwell", 1, 0, "BrandMarkPainter");
     qmlRegisterType<SymbolItem>("Harkwell", 1, 0, "Symbol");
     qmlRegisterType<FirstRows>("Harkwell", 1, 0, "FirstRows");

@@ -12,7 +12,8 @@
 
 namespace harkwell {
 
-// Registers the types once per process; safe to call again.
+// Registers the types and picks the Controls style, once per process and
+// before any QML loads; safe to call again.
 void registerQmlTypes();
 
 class BrandMarkItem : public QQuickPaintedItem {
