@@ -160,6 +160,12 @@ TEST_F(DesktopShellTest, TheTrayIconCountsWaitingSessionsAndAClickOpensThePanel)
     EXPECT_LE(panelRect.top(), iconRect.bottom() + 12);
     EXPECT_LE(panelRect.right(), 1279);
     desktop->screenshot((artifacts + "/tray-panel.png").toStdString());
+    // It takes the focus, and goes when the focus goes elsewhere (a click
+    // into the main window).
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == panel; }));
+    const QRect main = geometry(visibleWindow("^Harkwell$"));
+    click(QRect(main.left() + 20, main.bottom() - 40, 10, 10));
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell Menu$") == 0; }));
     EXPECT_TRUE(desktop->running(app));
 }
 
@@ -174,8 +180,8 @@ TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndKeepsItsWindow) {
     // The main window is there and usable; closing it leaves the app running.
     const unsigned long main = visibleWindow("^Harkwell$");
     ASSERT_NE(main, 0u);
-    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == main; }));
-    desktop->run({"xdotool", "key", "--window", std::to_string(main), "alt+F4"});
+    // Alt+F4 as a user presses it: the window manager asks the window to close.
+    desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(main), "key", "alt+F4"});
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") == 0; }));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(desktop->running(app));
