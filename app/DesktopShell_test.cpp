@@ -169,7 +169,7 @@ TEST_F(DesktopShellTest, TheTrayIconCountsWaitingSessionsAndAClickOpensThePanel)
     EXPECT_TRUE(desktop->running(app));
 }
 
-TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndKeepsItsWindow) {
+TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndTheWindowStaysReachable) {
     startDesktop({});
     startApp();
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return appLog().find("app: tray item not shown") != std::string::npos; }))
@@ -184,6 +184,13 @@ TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndKeepsItsWindow) {
     desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(main), "key", "alt+F4"});
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") == 0; }));
     std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(desktop->running(app));
+
+    // A second launch hands over to the running app, which opens its window again.
+    const DesktopSession::Result second = desktop->run({appProgram}, 20s);
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("Harkwell is already running."), std::string::npos) << second.output;
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") != 0; }));
     EXPECT_TRUE(desktop->running(app));
 }
 

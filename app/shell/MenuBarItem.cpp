@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/model/AppModel.h"
+#include "app/platform/WindowPlacement.h"
 #include "app/shell/MenuBarLabel.h"
 #include "app/shell/QmlTypes.h"
 #include "app/views/AgeFormatter.h"
@@ -92,6 +93,7 @@ void MenuBarItem::openPanel() {
     window->show();
     window->raise();
     window->requestActivate();
+    WindowPlacement::keepOffTaskbar(*window);
 }
 
 void MenuBarItem::fillMenu() {
