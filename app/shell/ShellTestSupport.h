@@ -120,7 +120,7 @@ struct ShellFixture : AppFixture {
         return app;
     }
 
-    // An event `minutesAgo` before the fixed clock.
+    // An event `secondsAgo` before the fixed clock.
     void spoolAt(std::string sessionID, EventCategory category, int secondsAgo,
                  std::optional<AttentionKind> attention = std::nullopt, std::string cwd = "/work/project") {
         AgentEvent e = hookEvent(std::move(sessionID), category, testNow - std::chrono::seconds(secondsAgo), attention);
