@@ -45,6 +45,8 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
         case SessionEndedRole: return s.sessionEnded;
         case PromptCountRole: return static_cast<qlonglong>(s.promptCount);
         case EventCountRole: return static_cast<qlonglong>(s.eventCount);
+        case LastEventTypeRole: return text(s.lastEventType);
+        case EndReasonRole: return optionalText(s.endReason);
         default: return {};
     }
 }
@@ -60,7 +62,8 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
         {CwdRole, "cwd"},                   {TtyRole, "tty"},
         {ProjectLabelRole, "projectLabel"}, {ExplanationRole, "explanation"},
         {SessionEndedRole, "sessionEnded"}, {PromptCountRole, "promptCount"},
-        {EventCountRole, "eventCount"},
+        {EventCountRole, "eventCount"},     {LastEventTypeRole, "lastEventType"},
+        {EndReasonRole, "endReason"},
     };
 }
 

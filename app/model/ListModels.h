@@ -73,6 +73,8 @@ public:
         SessionEndedRole,
         PromptCountRole,
         EventCountRole,
+        LastEventTypeRole,
+        EndReasonRole,
     };
 
     using RowListModel::RowListModel;

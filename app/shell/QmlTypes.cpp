@@ -10,6 +10,7 @@
 #include "app/views/AgeFormatter.h"
 #include "app/views/IslandRules.h"
 #include "app/views/MenuBarRules.h"
+#include "app/views/SessionViewTypes.h"
 
 namespace harkwell {
 namespace {
@@ -37,6 +38,7 @@ void registerQmlTypes() {
     qmlRegisterType<FirstRows>("Harkwell", 1, 0, "FirstRows");
     qmlRegisterSingletonType<ViewTexts>("Harkwell", 1, 0, "Views",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewTexts; });
+    registerSessionViewTypes();
 }
 
 // ---------------------------------------------------------------- painted items

@@ -1,0 +1,339 @@
+#include "app/views/SessionViewTypes.h"
+
+#include <QQmlEngine>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/model/AppModel.h"
+#include "app/model/Detached.h"
+#include "app/platform/DesktopActions.h"
+#include "app/views/SessionViews.h"
+
+namespace harkwell {
+namespace {
+
+QString qtext(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
+
+// The shown sessions' rows, with their display status and sentence.
+SessionListModel* shownRows(AppModel* model) { return static_cast<SessionListModel*>(model->shownSessionsModel()); }
+
+std::shared_ptr<DesktopActions>& actionsSlot() {
+    static std::shared_ptr<DesktopActions> actions;
+    return actions;
+}
+
+}  // namespace
+
+void registerSessionViewTypes() {
+    qmlRegisterSingletonType<SessionViewTexts>("Harkwell", 1, 0, "SessionViews",
+                                               [](QQmlEngine*, QJSEngine*) -> QObject* { return new SessionViewTexts; });
+    qmlRegisterType<OverviewState>("Harkwell", 1, 0, "OverviewState");
+    qmlRegisterType<SessionDetail>("Harkwell", 1, 0, "SessionDetail");
+    qmlRegisterType<EventRows>("Harkwell", 1, 0, "EventRows");
+    qmlRegisterType<StoredWidth>("Harkwell", 1, 0, "StoredWidth");
+}
+
+DesktopActions& sessionViewActions() {
+    auto& actions = actionsSlot();
+    if (!actions) actions = makeDesktopActions();
+    return *actions;
+}
+
+void setSessionViewActions(std::shared_ptr<DesktopActions> actions) { actionsSlot() = std::move(actions); }
+
+// ---------------------------------------------------------------- texts
+
+QString SessionViewTexts::sessionCount(int count) const { return qtext(SessionViews::sessionCount(count)); }
+
+QString SessionViewTexts::activitySubtitle(qint64 count, bool demo) const {
+    return qtext(SessionViews::activitySubtitle(count, demo));
+}
+
+QString SessionViewTexts::duration(const QDateTime& from, const QDateTime& to) const {
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("\u2014");
+    return qtext(SessionViews::duration(toDate(from), toDate(to)));
+}
+
+QString SessionViewTexts::statusSymbol(const QString& status) const {
+    auto value = enumFromRaw<SessionStatus>(status.toStdString());
+    return qtext(SessionViews::symbolName(value.value_or(SessionStatus::unknown)));
+}
+
+double SessionViewTexts::splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const {
+    return SessionViews::splitWidth(total, stored, leadingMinimum, trailingMinimum);
+}
+
+void SessionViewTexts::openNotificationSettings() const { sessionViewActions().openNotificationSettings(); }
+
+// ---------------------------------------------------------------- overview
+
+QObject* OverviewState::model() const { return model_; }
+
+void OverviewState::setModel(QObject* value) {
+    auto* model = qobject_cast<AppModel*>(value);
+    if (model == model_) return;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        for (auto signal : {&AppModel::sessionsChanged, &AppModel::demoChanged, &AppModel::nowChanged,
+                            &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
+                            &AppModel::lastIngestionErrorChanged})
+            connect(model_, signal, this, &OverviewState::recompute);
+    }
+    emit modelChanged();
+    recompute();
+}
+
+void OverviewState::recompute() {
+    if (!model_) return;
+    const AppModel& m = *model_;
+    const auto& shown = m.shownSessions();
+    subtitle_ = qtext(SessionViews::sessionCount(static_cast<int64_t>(shown.size())));
+    // The error of the launch outlasts any later one.
+    const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
+    errorText_ = error ? qtext(*error) : QString();
+    const SessionViews::EmptyState empty = SessionViews::sessionListEmptyState(
+        !shown.empty(), m.silentProviders(), m.waitingProviders(),
+        [&m](Provider provider) { return m.integrationHealth(provider); }, m.now());
+    emptyTitle_ = qtext(empty.title);
+    emptySymbol_ = qtext(empty.symbol);
+    emptyDescription_ = qtext(empty.description);
+    emptyOffersActions_ = empty.offersActions;
+    emit changed();
+}
+
+// ---------------------------------------------------------------- detail
+
+QObject* SessionDetail::model() const { return model_; }
+
+void SessionDetail::setModel(QObject* value) {
+    auto* model = qobject_cast<AppModel*>(value);
+    if (model == model_) return;
+    if (model_) {
+        disconnect(model_, nullptr, this, nullptr);
+        disconnect(shownRows(model_), nullptr, this, nullptr);
+    }
+    model_ = model;
+    if (model_) {
+        // The shown rows carry the display status and the sentence; they are
+        // replaced whenever a session, the clock or the threshold changes.
+        connect(shownRows(model_), &QAbstractItemModel::modelReset, this, [this] {
+            recompute();
+            checkPath();
+        });
+        connect(model_, &AppModel::terminalJumpChanged, this, &SessionDetail::recompute);
+    }
+    emit modelChanged();
+    recompute();
+    checkPath();
+}
+
+void SessionDetail::setSessionID(const QString& value) {
+    if (value == sessionID_) return;
+    sessionID_ = value;
+    emit sessionIDChanged();
+    recompute();
+    checkPath();
+}
+
+QString SessionDetail::projectLabel() const { return session_ ? qtext(session_->projectLabel()) : QString(); }
+QString SessionDetail::providerName() const { return session_ ? qtext(displayName(session_->key.provider)) : QString(); }
+bool SessionDetail::isTest() const { return session_ && session_->origin == EventOrigin::test; }
+QString SessionDetail::sessionIdentifier() const { return session_ ? qtext(session_->key.sessionID) : QString(); }
+QString SessionDetail::cwd() const { return hasCwd() ? qtext(*session_->cwd) : QString(); }
+QString SessionDetail::tty() const { return hasTty() ? qtext(*session_->tty) : QString(); }
+
+void SessionDetail::recompute() {
+    std::optional<SessionRow> row;
+    if (model_ && !sessionID_.isEmpty()) {
+        const std::string id = sessionID_.toStdString();
+        for (const SessionRow& candidate : shownRows(model_)->rows()) {
+            if (candidate.session.id() == id) {
+                row = candidate;
+                break;
+            }
+        }
+    }
+    if (row) {
+        session_ = row->session;
+        status_ = qtext(rawValue(row->shownStatus));
+        statusName_ = qtext(displayName(row->shownStatus));
+        explanation_ = qtext(row->explanation);
+        const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session);
+        facts_ = {{"firstSeen", qtext(facts.firstSeen)}, {"lastSeen", qtext(facts.lastSeen)},
+                  {"span", qtext(facts.span)},           {"lastEvent", qtext(facts.lastEvent)},
+                  {"session", qtext(facts.session)},     {"prompts", qtext(facts.prompts)},
+                  {"events", qtext(facts.events)}};
+        const auto& jump = model_->terminalJump();
+        jumpMessage_ = jump && jump->sessionID == row->session.id() ? qtext(jump->result.message()) : QString();
+    } else {
+        session_.reset();
+        status_.clear();
+        statusName_.clear();
+        explanation_.clear();
+        facts_.clear();
+        jumpMessage_.clear();
+    }
+    emit changed();
+}
+
+void SessionDetail::checkPath() {
+    const QString path = cwd();
+    if (path != checkedPath_) {
+        checkedPath_ = path;
+        // What this folder looked like last time, until the new look answers.
+        setPathExists(knownPaths_.value(path, false));
+    }
+    if (path.isEmpty()) return;
+    if (checking_) {
+        checkAgain_ = true;
+        return;
+    }
+    checking_ = true;
+    // A folder on a stalled network mount can hang the check; the window must not.
+    runDetached<bool>(
+        this, WorkPriority::userInitiated,
+        [file = path.toStdString()] {
+            std::error_code error;
+            return std::filesystem::exists(std::filesystem::path(file), error);
+        },
+        [this, path](bool exists) {
+            checking_ = false;
+            knownPaths_.insert(path, exists);
+            if (path == checkedPath_) setPathExists(exists);
+            if (std::exchange(checkAgain_, false)) checkPath();
+        });
+}
+
+void SessionDetail::setPathExists(bool value) {
+    if (value == pathExists_) return;
+    pathExists_ = value;
+    emit pathExistsChanged();
+}
+
+void SessionDetail::copyPath() const {
+    if (hasCwd()) sessionViewActions().copyText(cwd());
+}
+
+void SessionDetail::reveal() const {
+    if (hasCwd()) sessionViewActions().reveal(*session_->cwd);
+}
+
+void SessionDetail::showInTerminal() const {
+    if (model_ && session_) model_->jumpToTerminal(*session_);
+}
+
+void SessionDetail::clearHistory() const {
+    if (model_ && session_ && !model_->demoActive()) model_->deleteSession(*session_);
+}
+
+// ---------------------------------------------------------------- event rows
+
+EventRows::EventRows(QObject* parent) : QSortFilterProxyModel(parent) {
+    connect(this, &QAbstractItemModel::modelReset, this, &EventRows::countChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &EventRows::countChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &EventRows::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &EventRows::countChanged);
+}
+
+void EventRows::setProvider(const QString& value) {
+    if (value == provider_) return;
+    provider_ = value;
+    invalidateRowsFilter();
+    emit providerChanged();
+    emit countChanged();
+}
+
+bool EventRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    if (provider_.isEmpty()) return true;
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return sourceModel()->data(index, StoredEventListModel::ProviderRole).toString() == provider_;
+}
+
+QVariant EventRows::data(const QModelIndex& index, int role) const {
+    if (role < TimeTextRole) return QSortFilterProxyModel::data(index, role);
+    const auto* source = qobject_cast<const StoredEventListModel*>(sourceModel());
+    const QModelIndex at = mapToSource(index);
+    if (!source || !at.isValid() || at.row() >= source->count()) return {};
+    const StoredEvent& stored = source->rows()[static_cast<size_t>(at.row())];
+    const AgentEvent& e = stored.event;
+    switch (role) {
+        case TimeTextRole: return qtext(SessionViews::eventTime(e.observedAt));
+        case DateTimeTextRole: return qtext(SessionViews::eventDateTime(e.observedAt));
+        case FolderNameRole: return qtext(SessionViews::folderName(e.cwd));
+        case DetailTextRole: {
+            auto detail = SessionViews::detailText(e.detail);
+            return detail ? QVariant(qtext(*detail)) : QVariant();
+        }
+        case CategoryLineRole: return qtext(SessionViews::categoryLine(e.category, e.channel));
+        case EffectTextRole: return qtext(SessionViews::effectText(stored.effect, stored.statusAfter).text);
+        case EffectStatusRole: {
+            auto colour = SessionViews::effectText(stored.effect, stored.statusAfter).colour;
+            return colour ? qtext(rawValue(*colour)) : QString();
+        }
+        case DiagnosticLinesRole: {
+            QStringList lines;
+            for (const auto& [key, value] : SessionViews::diagnosticFields(stored))
+                lines << qtext(key) + QStringLiteral(": ") + qtext(value);
+            return lines;
+        }
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> EventRows::roleNames() const {
+    QHash<int, QByteArray> names = QSortFilterProxyModel::roleNames();
+    names.insert(TimeTextRole, "timeText");
+    names.insert(DateTimeTextRole, "dateTimeText");
+    names.insert(FolderNameRole, "folderName");
+    names.insert(DetailTextRole, "detailText");
+    names.insert(CategoryLineRole, "categoryLine");
+    names.insert(EffectTextRole, "effectText");
+    names.insert(EffectStatusRole, "effectStatus");
+    names.insert(DiagnosticLinesRole, "diagnosticLines");
+    return names;
+}
+
+// ---------------------------------------------------------------- stored width
+
+QObject* StoredWidth::model() const { return model_; }
+
+void StoredWidth::setModel(QObject* value) {
+    auto* model = qobject_cast<AppModel*>(value);
+    if (model == model_) return;
+    model_ = model;
+    emit changed();
+}
+
+void StoredWidth::setKey(const QString& value) {
+    if (value == key_) return;
+    key_ = value;
+    emit changed();
+}
+
+void StoredWidth::setDefaultValue(double value) {
+    if (value == defaultValue_) return;
+    defaultValue_ = value;
+    emit changed();
+}
+
+double StoredWidth::value() const {
+    if (!model_ || key_.isEmpty()) return defaultValue_;
+    return SessionViews::storedWidth(model_->preferenceStore().string(key_.toStdString()), defaultValue_);
+}
+
+void StoredWidth::setValue(double value) {
+    if (!model_ || key_.isEmpty() || !std::isfinite(value)) return;
+    if (value == this->value() && model_->preferenceStore().contains(key_.toStdString())) return;
+    model_->preferenceStore().setString(key_.toStdString(), SessionViews::widthText(value));
+    emit changed();
+}
+
+}  // namespace harkwell
