@@ -151,6 +151,7 @@ void paintSymbol(QPainter& painter, const QRectF& box, std::string_view name, co
     if (name == "waveform.path.ecg") paintWaveform(painter, box, color);
     else if (name == "exclamationmark.bubble.fill") paintBubble(painter, box, color);
     else if (name == "eye") paintEye(painter, box, color);
+    else paintViewSymbol(painter, box, name, color);
     painter.restore();
 }
 

@@ -56,5 +56,8 @@ QImage brandIconImage(int side);
 // Symbols by the names the views use: "waveform.path.ecg",
 // "exclamationmark.bubble.fill", "eye". Unknown names draw nothing.
 void paintSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color);
+// The main window's own symbols (sidebar, status badges, banners, empty
+// states); false for a name it does not draw.
+bool paintViewSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color);
 
 }  // namespace harkwell::style

@@ -66,6 +66,11 @@ QString SessionViewTexts::statusSymbol(const QString& status) const {
     return qtext(SessionViews::symbolName(value.value_or(SessionStatus::unknown)));
 }
 
+QString SessionViewTexts::statusName(const QString& status) const {
+    auto value = enumFromRaw<SessionStatus>(status.toStdString());
+    return qtext(displayName(value.value_or(SessionStatus::unknown)));
+}
+
 double SessionViewTexts::splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const {
     return SessionViews::splitWidth(total, stored, leadingMinimum, trailingMinimum);
 }

@@ -42,6 +42,7 @@ public:
     Q_INVOKABLE QString activitySubtitle(qint64 count, bool demo) const;
     Q_INVOKABLE QString duration(const QDateTime& from, const QDateTime& to) const;
     Q_INVOKABLE QString statusSymbol(const QString& status) const;
+    Q_INVOKABLE QString statusName(const QString& status) const;
     Q_INVOKABLE double splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const;
     Q_INVOKABLE void openNotificationSettings() const;
 };

@@ -1,0 +1,68 @@
+// One stored event of the activity list: agent, folder, test mark and date,
+// the event as a timeline row and, on request, its raw fields.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+ColumnLayout {
+    id: row
+    required property string eventID
+    required property string provider
+    required property string origin
+    required property string folderName
+    required property string dateTimeText
+    required property string timeText
+    required property string eventType
+    required property var detailText
+    required property string categoryLine
+    required property string effectText
+    required property string effectStatus
+    required property var diagnosticLines
+    property bool showDiagnosticFields: false
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    objectName: "activityRow:" + eventID
+    spacing: 4
+
+    Item { implicitHeight: 0 }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        ProviderBadge { provider: row.provider }
+        Text {
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(40, implicitWidth)
+            text: row.folderName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: appearance.windowText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+        }
+        TestBadge { visible: row.origin === "test" }
+        Item { Layout.fillWidth: true }
+        Text {
+            text: row.dateTimeText
+            textFormat: Text.PlainText
+            color: row.secondary
+            font.pixelSize: 11
+        }
+    }
+    TimelineRow {
+        Layout.fillWidth: true
+        timeText: row.timeText
+        eventType: row.eventType
+        detailText: row.detailText
+        categoryLine: row.categoryLine
+        effectText: row.effectText
+        effectStatus: row.effectStatus
+    }
+    DiagnosticFields {
+        visible: row.showDiagnosticFields
+        Layout.fillWidth: true
+        lines: row.diagnosticLines
+    }
+    Item { implicitHeight: 0 }
+}

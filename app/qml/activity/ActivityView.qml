@@ -1,0 +1,138 @@
+// The "Activity" section: the newest stored events of every session, newest
+// first, narrowed to one agent on request, with their raw fields for
+// diagnosis and the one control that clears the whole history.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Pane {
+    id: activity
+    objectName: "activityView"
+    padding: 0
+
+    // The screen's own state; it ends when the user leaves the section.
+    property string providerFilter: ""
+    property bool showDiagnosticFields: false
+
+    readonly property int countShown: app.demoActive ? app.shownActivity.count : app.storedEventCount
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            Layout.fillWidth: true
+            title: "Activity"
+            subtitle: SessionViews.activitySubtitle(activity.countShown, app.demoActive)
+            Button {
+                objectName: "clearAllHistory"
+                visible: !app.demoActive
+                enabled: app.storedEventCount > 0
+                text: "Clear History\u2026"
+                icon.width: 0
+                font.pixelSize: 12
+                palette.buttonText: Views.statusColor("failed", appearance.dark)
+                ToolTip.visible: hovered
+                ToolTip.delay: 800
+                ToolTip.text: "Delete every stored event and session snapshot"
+                leftPadding: 28
+                onClicked: confirmClear.open()
+                Symbol {
+                    x: 9
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 13
+                    height: 13
+                    name: "trash"
+                    color: parent.enabled ? Views.statusColor("failed", appearance.dark) : appearance.disabledText
+                }
+            }
+        }
+
+        DemoBanner { Layout.fillWidth: true }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 12
+            RowLayout {
+                spacing: 6
+                Label {
+                    text: "Provider"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                }
+                ComboBox {
+                    objectName: "activityProvider"
+                    Layout.maximumWidth: 200
+                    Layout.preferredWidth: 160
+                    font.pixelSize: 12
+                    textRole: "label"
+                    valueRole: "value"
+                    model: [
+                        { value: "", label: "All Providers" },
+                        { value: "claudeCode", label: "Claude Code" },
+                        { value: "codexCLI", label: "Codex CLI" }
+                    ]
+                    currentIndex: Math.max(0, indexOfValue(activity.providerFilter))
+                    onActivated: activity.providerFilter = currentValue
+                }
+            }
+            CheckBox {
+                objectName: "showDiagnosticFields"
+                text: "Show diagnostic fields"
+                font.pixelSize: 12
+                checked: activity.showDiagnosticFields
+                onToggled: activity.showDiagnosticFields = checked
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: list
+                objectName: "activityList"
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                visible: count > 0
+                clip: true
+                spacing: 4
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                model: EventRows {
+                    sourceModel: app.shownActivity
+                    provider: activity.providerFilter
+                }
+                delegate: ActivityRow {
+                    width: list.width
+                    showDiagnosticFields: activity.showDiagnosticFields
+                }
+            }
+
+            EmptyState {
+                objectName: "activityEmpty"
+                anchors.fill: parent
+                visible: list.count === 0
+                title: "No Events"
+                symbol: "list.bullet.rectangle"
+                description: "Events appear here as supported agents report them."
+            }
+        }
+    }
+
+    ConfirmationDialog {
+        id: confirmClear
+        objectName: "confirmClearAll"
+        title: "Clear all Harkwell history?"
+        message: "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."
+        actionText: "Clear All History"
+        onConfirmed: app.clearAllHistory()
+    }
+}

@@ -1,0 +1,45 @@
+// Asks before history is deleted: the question as title, an explanation, one
+// destructive action and Cancel. Closing it by any means asks nothing more.
+import QtQuick
+import QtQuick.Controls
+import Harkwell 1.0
+
+Dialog {
+    id: dialog
+    property string message
+    property string actionText
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 420
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    // The message wraps to the dialog's width; its unwrapped width must not
+    // feed back into the dialog's size.
+    contentItem: Item {
+        implicitHeight: message.implicitHeight
+        Label {
+            id: message
+            width: parent.width
+            text: dialog.message
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Views.secondaryColor(appearance.dark)
+            font.pixelSize: 12
+        }
+    }
+
+    footer: DialogButtonBox {
+        id: buttons
+        standardButtons: DialogButtonBox.Cancel
+        Button {
+            objectName: "confirmationAction"
+            text: dialog.actionText
+            palette.buttonText: Views.statusColor("failed", appearance.dark)
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+    onAccepted: dialog.confirmed()
+}

@@ -1,0 +1,23 @@
+// Marks a test session or event.
+import QtQuick
+
+Rectangle {
+    readonly property color purple: appearance.dark ? "#bf5af2" : "#af52de"
+    implicitWidth: label.implicitWidth + 10
+    implicitHeight: label.implicitHeight + 2
+    radius: height / 2
+    color: Qt.rgba(purple.r, purple.g, purple.b, 0.15)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Test event, not from a live agent session"
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: "TEST"
+        textFormat: Text.PlainText
+        color: parent.purple
+        font.pixelSize: 10
+        font.weight: Font.Bold
+        Accessible.ignored: true
+    }
+}

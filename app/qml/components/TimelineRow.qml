@@ -1,0 +1,77 @@
+// One stored event on one line: its time, the agent's event name with its
+// details, its category and channel, and what it did to its session.
+import QtQuick
+import QtQuick.Layouts
+import Harkwell 1.0
+
+RowLayout {
+    id: row
+    // The event's texts: in a list, its rows' roles of the same names.
+    required property string timeText
+    required property string eventType
+    required property var detailText       // absent without details
+    required property string categoryLine
+    required property string effectText
+    required property string effectStatus
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    spacing: 8
+    Accessible.role: Accessible.StaticText
+    Accessible.name: [timeText, eventType, detailText || "", categoryLine, effectText].filter(t => t !== "").join(", ")
+
+    Text {
+        Layout.preferredWidth: 80
+        Layout.minimumWidth: 80
+        Layout.maximumWidth: 80
+        Layout.alignment: Qt.AlignTop
+        topPadding: 2
+        text: row.timeText
+        textFormat: Text.PlainText
+        color: row.secondary
+        font.pixelSize: 11
+        elide: Text.ElideRight
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
+        spacing: 1
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Text {
+                Layout.preferredWidth: implicitWidth
+                Layout.minimumWidth: Math.min(40, implicitWidth)
+                text: row.eventType
+                textFormat: Text.PlainText
+                color: appearance.windowText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            Text {
+                visible: row.detailText !== undefined && row.detailText !== null
+                Layout.fillWidth: true
+                text: visible ? row.detailText : ""
+                textFormat: Text.PlainText
+                color: row.secondary
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: row.categoryLine
+            textFormat: Text.PlainText
+            color: row.secondary
+            font.pixelSize: 11
+            elide: Text.ElideRight
+        }
+    }
+    EventEffectText {
+        Layout.alignment: Qt.AlignTop
+        topPadding: 2
+        effectText: row.effectText
+        statusAfter: row.effectStatus
+        font.pixelSize: 11
+    }
+}

@@ -1,0 +1,273 @@
+// Why Harkwell shows a session as it does: the header, the status sentence,
+// the facts, and the session's stored events, newest first. From here the
+// user copies or reveals the folder, brings the terminal forward or clears
+// the session's history.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Item {
+    id: view
+    objectName: "sessionDetail"
+    required property var detail  // a SessionDetail
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    // A new selection closes a confirmation asked for the previous one.
+    Connections {
+        target: view.detail
+        function onSessionIDChanged() { confirmClear.close() }
+    }
+
+    ListView {
+        id: timeline
+        objectName: "sessionTimeline"
+        anchors.fill: parent
+        clip: true
+        spacing: 6
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        model: EventRows {
+            id: events
+            sourceModel: app.selectedSessionEvents
+        }
+
+        header: ColumnLayout {
+            width: timeline.width - 32
+            x: 16
+            spacing: 16
+
+            Item { implicitHeight: 0 }  // the 16-point top margin comes from the spacing
+
+            // Header: project and agent, status badge at the trailing edge.
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "detailProject"
+                        Layout.fillWidth: true
+                        text: view.detail.projectLabel
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                    }
+                    Row {
+                        spacing: 6
+                        Label {
+                            text: view.detail.providerName
+                            textFormat: Text.PlainText
+                            color: view.secondary
+                            font.pixelSize: 13
+                        }
+                        TestBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: view.detail.isTest
+                        }
+                    }
+                }
+                StatusBadge {
+                    objectName: "detailStatus"
+                    Layout.alignment: Qt.AlignTop
+                    status: view.detail.status
+                }
+            }
+
+            Label {
+                objectName: "detailExplanation"
+                Layout.fillWidth: true
+                text: view.detail.explanation
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.pixelSize: 13
+            }
+
+            GridLayout {
+                objectName: "detailFacts"
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 6
+
+                FactTitle { text: "Session ID" }
+                SelectableText {
+                    objectName: "factSessionID"
+                    Layout.fillWidth: true
+                    text: view.detail.sessionIdentifier
+                }
+
+                FactTitle { text: "Project" }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label {
+                        visible: !view.detail.hasCwd
+                        Layout.fillWidth: true
+                        text: "Project unavailable (the provider did not send a working directory)"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        color: view.secondary
+                        font.pixelSize: 13
+                    }
+                    SelectableText {
+                        objectName: "factPath"
+                        visible: view.detail.hasCwd
+                        Layout.fillWidth: true
+                        text: view.detail.cwd
+                        // At most three lines of a long path.
+                        Layout.maximumHeight: Math.ceil(font.pixelSize * 1.4 * 3)
+                        clip: true
+                    }
+                    Row {
+                        visible: view.detail.hasCwd
+                        spacing: 6
+                        SmallButton {
+                            text: "Copy Path"
+                            onClicked: view.detail.copyPath()
+                        }
+                        SmallButton {
+                            objectName: "revealButton"
+                            text: "Reveal in Files"
+                            enabled: view.detail.pathExists
+                            onClicked: view.detail.reveal()
+                        }
+                    }
+                }
+
+                FactTitle { text: "Terminal" }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    SelectableText {
+                        visible: view.detail.hasTty
+                        text: view.detail.tty
+                    }
+                    Label {
+                        visible: !view.detail.hasTty
+                        Layout.fillWidth: true
+                        text: "Not reported (the agent may run in an editor, or the event came from an older helper)"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        color: view.secondary
+                        font.pixelSize: 13
+                    }
+                    SmallButton {
+                        objectName: "showInTerminal"
+                        text: "Show in Terminal"
+                        enabled: view.detail.hasTty
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 800
+                        ToolTip.text: "Brings this session's terminal tab or app forward"
+                        onClicked: view.detail.showInTerminal()
+                    }
+                    Label {
+                        objectName: "jumpMessage"
+                        visible: view.detail.jumpMessage !== ""
+                        Layout.fillWidth: true
+                        text: view.detail.jumpMessage
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        color: view.secondary
+                        font.pixelSize: 11
+                    }
+                }
+
+                FactTitle { text: "First seen" }
+                FactValue { text: view.detail.firstSeen }
+                FactTitle { text: "Last seen" }
+                FactValue { text: view.detail.lastSeen }
+                FactTitle { text: "Observed span" }
+                FactValue { text: view.detail.span }
+                FactTitle { text: "Last event" }
+                FactValue { text: view.detail.lastEvent }
+                FactTitle { text: "Session" }
+                FactValue { text: view.detail.sessionState }
+                FactTitle { text: "Prompts observed" }
+                FactValue { text: view.detail.prompts }
+                FactTitle { text: "Events observed" }
+                FactValue { text: view.detail.events }
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: "Harkwell only observes. Respond to the agent in its own terminal or editor."
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: view.secondary
+                font.pixelSize: 11
+            }
+            Divider { Layout.fillWidth: true }
+            Label {
+                text: "Event Timeline"
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Label {
+                visible: timeline.count === 0
+                text: "No stored events for this session."
+                textFormat: Text.PlainText
+                color: view.secondary
+                font.pixelSize: 13
+            }
+            Item { implicitHeight: 0 }
+        }
+
+        delegate: TimelineRow {
+            x: 16
+            width: timeline.width - 32
+        }
+
+        footer: ColumnLayout {
+            width: timeline.width - 32
+            x: 16
+            spacing: 12
+            Item { implicitHeight: 4 }
+            // No control that deletes history while a demo runs.
+            Divider {
+                visible: !app.demoActive
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "clearSessionHistory"
+                visible: !app.demoActive
+                text: "Clear Session History\u2026"
+                palette.buttonText: Views.statusColor("failed", appearance.dark)
+                onClicked: confirmClear.open()
+            }
+            Item { implicitHeight: 4 }
+        }
+    }
+
+    ConfirmationDialog {
+        id: confirmClear
+        objectName: "confirmClearSession"
+        title: "Clear history for this session?"
+        message: "This deletes Harkwell's stored events for this session. It does not affect the coding agent."
+        actionText: "Clear History"
+        onConfirmed: view.detail.clearHistory()
+    }
+
+    component FactTitle: Label {
+        Layout.alignment: Qt.AlignRight | Qt.AlignTop
+        textFormat: Text.PlainText
+        color: view.secondary
+        font.pixelSize: 13
+    }
+    component FactValue: Label {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.pixelSize: 13
+    }
+    component SmallButton: Button {
+        font.pixelSize: 11
+        topPadding: 3
+        bottomPadding: 3
+        leftPadding: 8
+        rightPadding: 8
+    }
+}

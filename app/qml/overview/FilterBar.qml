@@ -1,0 +1,60 @@
+// The list's status segments, provider menu and test-session switch, bound
+// straight to the model's filters.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    implicitHeight: bar.implicitHeight + 8
+
+    Flow {
+        id: bar
+        objectName: "filterBar"
+        x: 16
+        width: parent.width - 32
+        spacing: 10
+
+        SegmentedPicker {
+            objectName: "statusFilter"
+            value: app.statusFilter
+            options: [
+                { value: "all", label: "All" },
+                { value: "needsAttention", label: "Needs Attention" },
+                { value: "working", label: "Working" },
+                { value: "completed", label: "Completed" },
+                { value: "problems", label: "Failed / Stale" }
+            ]
+            onPicked: (value) => app.statusFilter = value
+        }
+        RowLayout {
+            spacing: 6
+            Label {
+                text: "Provider"
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+            }
+            ComboBox {
+                objectName: "providerFilter"
+                Layout.maximumWidth: 180
+                Layout.preferredWidth: 124
+                font.pixelSize: 12
+                textRole: "label"
+                valueRole: "value"
+                model: [
+                    { value: "", label: "All Providers" },
+                    { value: "claudeCode", label: "Claude Code" },
+                    { value: "codexCLI", label: "Codex CLI" }
+                ]
+                currentIndex: Math.max(0, indexOfValue(app.providerFilter))
+                onActivated: app.providerFilter = currentValue
+            }
+        }
+        CheckBox {
+            objectName: "showTestSessions"
+            text: "Show test sessions"
+            font.pixelSize: 12
+            checked: app.showTestSessions
+            onToggled: app.showTestSessions = checked
+        }
+    }
+}

@@ -1,0 +1,111 @@
+// The "Sessions" section: banners, the error strip, the four counts, the
+// filters, and the session list beside the selected session's detail.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+import "../detail"
+
+Pane {
+    id: overview
+    objectName: "overviewView"
+    padding: 0
+
+    OverviewState {
+        id: overviewState
+        model: app
+    }
+    SessionDetail {
+        id: selection
+        model: app
+        sessionID: app.selectedSessionID
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            Layout.fillWidth: true
+            title: "Sessions"
+            subtitle: overviewState.subtitle
+            TextField {
+                objectName: "sessionSearch"
+                Layout.preferredWidth: 240
+                placeholderText: "Project, path or session ID"
+                text: app.searchText
+                font.pixelSize: 12
+                selectByMouse: true
+                onTextEdited: app.searchText = text
+            }
+        }
+
+        DemoBanner { Layout.fillWidth: true }
+        NotificationPermissionBanner {
+            Layout.fillWidth: true
+            visible: !app.demoActive && (asking || denied)
+        }
+
+        Rectangle {
+            objectName: "errorStrip"
+            Layout.fillWidth: true
+            visible: overviewState.errorText !== ""
+            implicitHeight: visible ? errorRow.implicitHeight + 16 : 0
+            readonly property color red: Views.statusColor("failed", appearance.dark)
+            color: Qt.rgba(red.r, red.g, red.b, 0.08)
+            Row {
+                id: errorRow
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 6
+                Symbol {
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "exclamationmark.triangle.fill"
+                    color: parent.parent.red
+                }
+                Label {
+                    width: parent.width - 20
+                    text: overviewState.errorText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: parent.parent.red
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        SummaryHeader { Layout.fillWidth: true }
+        FilterBar { Layout.fillWidth: true }
+        Divider { Layout.fillWidth: true }
+
+        ResizableSplit {
+            objectName: "sessionSplit"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            key: "sessionListWidth"
+            defaultWidth: 420
+            leadingMinimum: 340
+            trailingMinimum: 360
+            leading: SessionListView { listState: overviewState }
+            trailing: Item {
+                SessionDetailView {
+                    anchors.fill: parent
+                    visible: selection.found
+                    detail: selection
+                }
+                EmptyState {
+                    objectName: "noSessionSelected"
+                    anchors.fill: parent
+                    visible: !selection.found
+                    title: "No Session Selected"
+                    symbol: "sidebar.right"
+                    description: "Select a session to see why Harkwell shows its status."
+                }
+            }
+        }
+    }
+}

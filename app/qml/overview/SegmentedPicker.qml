@@ -1,0 +1,28 @@
+// A row of joined segments, one of them chosen.
+import QtQuick
+import QtQuick.Controls
+
+Row {
+    id: picker
+    property var options: []   // [{ value, label }]
+    property string value
+    signal picked(string value)
+
+    Repeater {
+        model: picker.options
+        delegate: Button {
+            required property var modelData
+            required property int index
+            objectName: "segment:" + modelData.value
+            text: modelData.label
+            checkable: true
+            checked: picker.value === modelData.value
+            font.pixelSize: 12
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 4
+            bottomPadding: 4
+            onClicked: picker.picked(modelData.value)
+        }
+    }
+}

@@ -1,0 +1,46 @@
+// The sessions that pass the filters and the search, most urgent first; or,
+// when none does, why not and what to do next.
+import QtQuick
+import QtQuick.Controls
+import Harkwell 1.0
+import "../components"
+
+Item {
+    id: pane
+    objectName: "sessionList"
+    required property var listState   // the overview's OverviewState
+
+    ListView {
+        id: list
+        objectName: "sessionListView"
+        anchors.fill: parent
+        anchors.topMargin: 6
+        visible: count > 0
+        clip: true
+        model: app.visibleSessions
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        delegate: SessionRow {}
+    }
+
+    EmptyState {
+        objectName: "sessionListEmpty"
+        anchors.fill: parent
+        visible: list.count === 0
+        title: pane.listState.emptyTitle
+        symbol: pane.listState.emptySymbol
+        description: pane.listState.emptyDescription
+
+        Button {
+            visible: pane.listState.emptyOffersActions
+            text: "Open Integrations"
+            onClicked: app.section = "integrations"
+        }
+        Button {
+            visible: pane.listState.emptyOffersActions
+            text: "Explore Demo Data"
+            onClicked: app.exploreDemo()
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// Four counts over the shown sessions; the filters and the search leave them
+// alone, test sessions count only while they are shown.
+import QtQuick
+
+Item {
+    implicitHeight: cards.implicitHeight + 20
+    readonly property var counts: app.statusCounts
+
+    Row {
+        id: cards
+        objectName: "summaryHeader"
+        x: 16
+        y: 10
+        spacing: 24
+        CountView { objectName: "needsAttentionCard"; title: "Needs Attention"; value: counts.needsAttention || 0; status: "needsAttention" }
+        CountView { objectName: "workingCard"; title: "Working"; value: counts.working || 0; status: "working" }
+        CountView { objectName: "completedTodayCard"; title: "Completed Today"; value: app.completedTodayCount; status: "completed" }
+        CountView { objectName: "problemsCard"; title: "Failed / Stale"; value: (counts.failed || 0) + (counts.stale || 0); status: "failed" }
+    }
+}

@@ -1,0 +1,108 @@
+// The main window's sections under the brand lockup. The welcome section has
+// no row: while it is shown, no row is highlighted.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Rectangle {
+    id: sidebar
+    objectName: "sidebar"
+    implicitWidth: 210
+    color: appearance.dark ? Qt.darker(appearance.window, 1.15) : Qt.darker(appearance.window, 1.04)
+    readonly property int attentionCount: app.statusCounts.needsAttention || 0
+
+    readonly property var sections: [
+        { section: "overview", title: "Sessions", symbol: "rectangle.stack" },
+        { section: "activity", title: "Activity", symbol: "list.bullet.rectangle" },
+        { section: "integrations", title: "Integrations", symbol: "puzzlepiece.extension" },
+        { section: "notifications", title: "Notifications", symbol: "bell" },
+        { section: "settings", title: "Settings & Privacy", symbol: "gearshape" },
+        { section: "diagnostics", title: "Diagnostics", symbol: "stethoscope" }
+    ]
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The brand header stays in place above the rows.
+        BrandLockup {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 2 + 10
+            Layout.bottomMargin: 10
+            markSize: 26
+        }
+
+        ListView {
+            id: rows
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            interactive: contentHeight > height
+            model: sidebar.sections
+            spacing: 1
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                readonly property bool current: app.section === modelData.section
+                objectName: "sidebarRow:" + modelData.section
+                width: ListView.view.width
+                height: 30
+                leftPadding: 18
+                rightPadding: 14
+                highlighted: current
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.title
+                onClicked: app.section = modelData.section
+
+                background: Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    radius: 6
+                    color: row.current ? appearance.highlight
+                         : row.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+                         : "transparent"
+                }
+                contentItem: RowLayout {
+                    spacing: 8
+                    Symbol {
+                        Layout.preferredWidth: 15
+                        Layout.preferredHeight: 15
+                        name: row.modelData.symbol
+                        color: row.current ? appearance.highlightedText : appearance.highlight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: row.current ? appearance.highlightedText : appearance.windowText
+                    }
+                    // The Sessions row counts the sessions that need the user.
+                    Rectangle {
+                        objectName: "attentionBadge"
+                        visible: row.modelData.section === "overview" && sidebar.attentionCount > 0
+                        implicitWidth: Math.max(20, badgeText.implicitWidth + 10)
+                        implicitHeight: 16
+                        radius: 8
+                        color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.12)
+                        Label {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: String(sidebar.attentionCount)
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: row.current ? appearance.highlightedText : appearance.windowText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

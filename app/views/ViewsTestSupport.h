@@ -1,0 +1,155 @@
+#pragma once
+// The rendered tests of the session and activity screens: the whole app
+// built on a temporary data folder at the fixed clock (ShellFixture), with
+// launch switches and stored events as each test needs, its main window
+// rendered offscreen. Pictures are kept under <build>/artifacts/views; the
+// checks read the texts and named items the window really shows.
+
+#include <QQmlProperty>
+
+#include <memory>
+
+#include "app/platform/DesktopActions.h"
+#include "app/shell/ShellTestSupport.h"
+#include "app/views/SessionViewTypes.h"
+
+namespace harkwell::testing {
+
+// Records what the screens ask of the desktop instead of doing it.
+struct RecordedActions final : DesktopActions {
+    std::vector<std::string> revealed;
+    QStringList copied;
+    int settingsOpened = 0;
+    void reveal(const std::string& path) override { revealed.push_back(path); }
+    void copyText(const QString& text) override { copied << text; }
+    void openNotificationSettings() override { ++settingsOpened; }
+};
+
+// Every warning about the app's QML (a type that did not load, a binding
+// that failed) while a test runs.
+inline QStringList& qmlWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+struct ViewsFixture : ShellFixture {
+    std::shared_ptr<RecordedActions> actions = std::make_shared<RecordedActions>();
+    std::unique_ptr<HarkwellApp> app;
+    QtMessageHandler previousHandler = nullptr;
+
+    ViewsFixture() {
+        setSessionViewActions(actions);
+        qmlWarnings().clear();
+        previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/qml/")) qmlWarnings() << text;
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        });
+    }
+    ~ViewsFixture() {
+        app.reset();
+        qInstallMessageHandler(previousHandler);
+        setSessionViewActions(nullptr);
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join("\n").toStdString();
+    }
+
+    // The app with its main window shown and drawn; the welcome screen is
+    // skipped unless a test asks for it.
+    QQuickWindow* launch(std::vector<std::string> arguments = {}, QByteArray settings = "welcomeSeen=true\n") {
+        writeSettings(settings);
+        arguments.insert(arguments.begin(), "harkwell");
+        app = makeApp(std::move(arguments));
+        QQuickWindow* window = app->mainWindow();
+        EXPECT_TRUE(window);
+        if (!window) return nullptr;
+        EXPECT_TRUE(waitFor([&] { return window->isExposed(); }));
+        settle(300);
+        return window;
+    }
+
+    AppModel& model() { return app->model(); }
+
+    // One hook event `secondsAgo` before the fixed clock.
+    static AgentEvent event(Provider provider, std::string sessionID, EventCategory category, std::string eventType,
+                            double secondsAgo, std::optional<std::string> cwd = "/work/shop") {
+        AgentEvent e;
+        e.id = Uuid::random();
+        e.provider = provider;
+        e.category = category;
+        e.eventType = std::move(eventType);
+        e.sessionID = std::move(sessionID);
+        e.observedAt = addSeconds(testNow, -secondsAgo);
+        e.cwd = std::move(cwd);
+        e.adapterVersion = "0.1.0";
+        if (category == EventCategory::attentionRequested) e.attention = AttentionKind::permission;
+        return e;
+    }
+};
+
+// The texts a window shows: its text items (ShellTestSupport's visibleTexts)
+// and its selectable identifiers and paths.
+inline QStringList shownTexts(QQuickWindow* window) {
+    QStringList texts = visibleTexts(window);
+    const QRectF bounds(0, 0, window->width(), window->height());
+    for (QQuickItem* item : sceneItems(window)) {
+        if (!item->inherits("QQuickTextEdit")) continue;
+        const QString text = item->property("text").toString();
+        if (text.isEmpty()) continue;
+        QQuickItem* edit = item;
+        bool shown = true;
+        double opacity = 1;
+        for (QQuickItem* up = edit; up && shown; up = up->parentItem()) {
+            shown = up->isVisible();
+            opacity *= up->opacity();
+        }
+        const QRectF r = edit->mapRectToScene(QRectF(0, 0, edit->width(), edit->height()));
+        if (shown && opacity > 0.01 && r.intersects(bounds)) texts << text;
+    }
+    return texts;
+}
+
+// The visible item with this object name, or null.
+inline QQuickItem* shownItem(QQuickWindow* window, const QString& name) {
+    for (QQuickItem* item : sceneItems(window)) {
+        if (item->objectName() != name) continue;
+        bool shown = true;
+        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
+        if (shown) return item;
+    }
+    return nullptr;
+}
+
+// Object names that begin with `prefix`, of visible items, top to bottom.
+inline QStringList shownNames(QQuickWindow* window, const QString& prefix) {
+    std::vector<std::pair<double, QString>> found;
+    for (QQuickItem* item : sceneItems(window)) {
+        if (!item->objectName().startsWith(prefix)) continue;
+        bool shown = true;
+        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (shown && r.intersects(QRectF(0, 0, window->width(), window->height())))
+            found.emplace_back(r.top(), item->objectName().mid(prefix.size()));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto& [top, name] : found) names << name;
+    return names;
+}
+
+// Renders the window and keeps the picture under <build>/artifacts/views/.
+inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name) {
+    settle(150);
+    QImage image = window->grabWindow();
+    const QString folder = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/views");
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name + ".png");
+    return image;
+}
+
+// Clicks an item in its centre.
+inline void click(QQuickWindow* window, QQuickItem* item) {
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+}  // namespace harkwell::testing
