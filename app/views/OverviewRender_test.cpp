@@ -4,9 +4,11 @@
 // overview; a store that could not open; test sessions; the permission
 // banners; the split; and data that looks like markup.
 #include <QFontMetricsF>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "app/shell/Appearance.h"
 #include "app/views/ViewsTestSupport.h"
 
 namespace harkwell {
@@ -79,6 +81,354 @@ TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSessi
     EXPECT_TRUE(lower.contains("Session started \u00B7 via hook"));
     // No history control while a demo runs.
     EXPECT_FALSE(shownItem(window, "clearSessionHistory"));
+}
+
+TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
+    spool(event(Provider::claudeCode, "done", EventCategory::turnCompleted, "Stop", 600, "/work/finished"));
+    spool(event(Provider::claudeCode, "asks", EventCategory::attentionRequested, "Notification", 120, "/work/waiting"));
+    QQuickWindow* window = launch({"--dev-select-first-session"});
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-first-session");
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|asks");  // the most urgent row
+    EXPECT_EQ(shownNames(window, "sessionRow:"), (QStringList{"claudeCode|asks", "claudeCode|done"}));
+    ASSERT_TRUE(shownItem(window, "detailProject"));
+    EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "waiting");
+    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "needsAttention");
+    EXPECT_TRUE(shownTexts(window).contains("2 sessions"));
+    EXPECT_FALSE(shownItem(window, "noSessionSelected"));
+}
+
+TEST_F(OverviewRender, DarkAppearanceDrawsTheWholeScreenDark) {
+    QQuickWindow* window = launch({"--dev-demo", "--dev-appearance", "dark"});
+    ASSERT_TRUE(window);
+    const QImage picture = keepViewScreenshot(window, "overview-dark");
+    EXPECT_TRUE(app->appearance().dark());
+    // The list, the detail and the sidebar are all dark.
+    for (QPoint at : {QPoint(300, 640), QPoint(900, 640), QPoint(100, 500)})
+        EXPECT_LT(QColor(picture.pixel(at)).lightnessF(), 0.3) << at.x() << "," << at.y();
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("8 sessions"));
+    EXPECT_TRUE(texts.contains("checkout-api"));
+}
+
+TEST_F(OverviewRender, EndedCodexSessionShowsItsAgentEndAndTimeline) {
+    const std::string id = "0199e86d-7e15-7c08-b4a9-1d3e5f7a2b96";
+    AgentEvent start = event(Provider::codexCLI, id, EventCategory::sessionStarted, "SessionStart", 900, "/work/billing");
+    start.detail.sessionSource = "startup";
+    start.tty = "pts/3";
+    AgentEvent prompt = event(Provider::codexCLI, id, EventCategory::promptSubmitted, "UserPromptSubmit", 840, "/work/billing");
+    AgentEvent stop = event(Provider::codexCLI, id, EventCategory::turnCompleted, "Stop", 600, "/work/billing");
+    AgentEvent end = event(Provider::codexCLI, id, EventCategory::sessionEnded, "SessionEnd", 540, "/work/billing");
+    end.detail.endReason = "other";
+    for (const AgentEvent& e : {start, prompt, stop, end}) spool(e);
+    QQuickWindow* window = launch({"--dev-select-first-session"});
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-ended-codex");
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("Codex")) << joined(texts).toStdString();       // the row's badge
+    EXPECT_TRUE(texts.contains("Codex CLI"));   // the detail's agent
+    EXPECT_TRUE(texts.contains("billing"));
+    EXPECT_TRUE(texts.contains("pts/3"));
+    EXPECT_TRUE(texts.contains("Ended (other) \u2014 turn completion and session end are tracked separately"));
+    EXPECT_TRUE(texts.contains("6m"));          // observed span, in the row and the facts
+    EXPECT_TRUE(texts.contains("SessionEnd"));
+    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "completed");
+    QQuickItem* timeline = shownItem(window, "sessionTimeline");
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(timeline->property("count").toInt(), 4);
+    QMetaObject::invokeMethod(timeline, "positionViewAtEnd");
+    keepViewScreenshot(window, "overview-ended-codex-timeline");
+    const QStringList lower = shownTexts(window);
+    EXPECT_TRUE(lower.contains("Session ended \u00B7 via hook")) << joined(lower).toStdString();
+    EXPECT_TRUE(lower.contains("other"));  // the end reason as the event's detail
+    EXPECT_TRUE(lower.contains("startup"));
+    // Outside a demo, the session's history can be cleared.
+    EXPECT_TRUE(shownItem(window, "clearSessionHistory"));
+}
+
+TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDetail) {
+    QQuickWindow* window = launch({"--dev-demo"});
+    ASSERT_TRUE(window);
+    click(window, shownItem(window, "segment:problems"));
+    settle(150);
+    keepViewScreenshot(window, "overview-problems");
+    EXPECT_EQ(model().statusFilter(), StatusFilter::problems);
+    EXPECT_EQ(shownNames(window, "sessionRow:"),
+              (QStringList{"claudeCode|2c8e5b17-f3a9-4d6c-b0e2-8a4f7c1d9e53",     // docs-site, failed
+                           "claudeCode|e5a94d28-1b7c-4f0e-9d3a-6c2b8e5f1a07"}));  // infra, stale
+    QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("8 sessions"));
+    // The selected session stays in the detail though the list hides it.
+    EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
+    for (const char* card : {"needsAttentionCard", "workingCard", "completedTodayCard", "problemsCard"})
+        EXPECT_EQ(shownItem(window, card)->property("value").toInt(), 2) << card;
+
+    click(window, shownItem(window, "segment:all"));
+    click(window, shownItem(window, "sessionSearch"));
+    typeText(window, "  NOTHING-like-this ");
+    settle(150);
+    keepViewScreenshot(window, "overview-search-nothing");
+    EXPECT_EQ(model().searchText(), "  NOTHING-like-this ");
+    texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("8 sessions")) << joined(texts).toStdString();
+    EXPECT_TRUE(texts.contains("No Matching Sessions"));
+    EXPECT_TRUE(texts.contains("Change the filters or search to see more sessions."));
+    EXPECT_FALSE(texts.contains("Explore Demo Data"));
+    EXPECT_TRUE(shownNames(window, "sessionRow:").isEmpty());
+
+    // A search matches the session identifier, trimmed and in any case.
+    QQuickItem* search = shownItem(window, "sessionSearch");
+    QQmlProperty::write(search, "text", "");
+    typeText(window, " 0199E8A2 ");
+    settle(150);
+    EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"codexCLI|0199e8a2-41c7-7d35-9a6e-3f1b8c2d5e70"});
+}
+
+TEST_F(OverviewRender, EmptyOverviewOffersIntegrationsAndTheDemo) {
+    QQuickWindow* window = launch();
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-empty");
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("0 sessions"));
+    EXPECT_TRUE(texts.contains("No Sessions Yet"));
+    EXPECT_TRUE(texts.contains("Set up Claude Code or Codex in Integrations, and their sessions appear here as they "
+                               "run. To look around first, explore the demo data."));
+    EXPECT_TRUE(texts.contains("Open Integrations"));
+    EXPECT_TRUE(texts.contains("Explore Demo Data"));
+    EXPECT_TRUE(texts.contains("No Session Selected"));
+    EXPECT_TRUE(texts.contains("Select a session to see why Harkwell shows its status."));
+    for (const char* card : {"needsAttentionCard", "workingCard", "completedTodayCard", "problemsCard"})
+        EXPECT_EQ(shownItem(window, card)->property("value").toInt(), 0) << card;
+
+    QQuickItem* demo = nullptr;
+    for (QQuickItem* item : sceneItems(window))
+        if (item->isVisible() && item->property("text").toString() == "Explore Demo Data" && item->inherits("QQuickButton")) demo = item;
+    click(window, demo);
+    settle(200);
+    EXPECT_TRUE(model().demoActive());
+    EXPECT_EQ(shownNames(window, "sessionRow:").size(), 8);
+    EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
+}
+
+TEST_F(OverviewRender, AStoreThatCouldNotOpenShowsTheRedStrip) {
+    // A folder where the database file belongs: SQLite cannot open it.
+    QDir().mkpath(QString::fromStdString(paths.databaseFile()));
+    QQuickWindow* window = launch();
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-store-failed");
+    ASSERT_TRUE(model().startupError());
+    QQuickItem* strip = shownItem(window, "errorStrip");
+    ASSERT_TRUE(strip);
+    const QStringList texts = shownTexts(window);
+    const QString error = QString::fromStdString(*model().startupError());
+    EXPECT_TRUE(error.startsWith("Local event store could not be opened: "));
+    EXPECT_TRUE(texts.contains(error)) << joined(texts).toStdString();
+    // The rest of the screen works as usual.
+    EXPECT_TRUE(texts.contains("0 sessions"));
+    EXPECT_TRUE(texts.contains("No Sessions Yet"));
+}
+
+TEST_F(OverviewRender, TestSessionsCarryTheirBadgeAndLeaveWithTheSwitch) {
+    AgentEvent test = event(Provider::claudeCode, "probe", EventCategory::attentionRequested, "Notification", 60,
+                            "/work/probe");
+    test.origin = EventOrigin::test;
+    spool(test);
+    QQuickWindow* window = launch();
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-test-session");
+    EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"claudeCode|probe"});
+    EXPECT_TRUE(shownTexts(window).contains("TEST"));
+    EXPECT_EQ(shownItem(window, "needsAttentionCard")->property("value").toInt(), 1);
+
+    click(window, shownItem(window, "showTestSessions"));
+    settle(150);
+    keepViewScreenshot(window, "overview-test-session-hidden");
+    EXPECT_FALSE(model().showTestSessions());
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("1 session"));  // the subtitle counts before the switch
+    EXPECT_TRUE(texts.contains("No Matching Sessions"));
+    EXPECT_FALSE(texts.contains("Open Integrations"));
+    EXPECT_EQ(shownItem(window, "needsAttentionCard")->property("value").toInt(), 0);
+}
+
+TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
+    QQuickWindow* window = launch();
+    ASSERT_TRUE(window);
+    // No notification service in this run: the permission stays unknown and no banner shows.
+    EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
+    EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));
+
+    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    settle(150);
+    keepViewScreenshot(window, "overview-banner-request");
+    EXPECT_TRUE(shownItem(window, "notificationRequestBanner"));
+    QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("Get notified when an agent needs you"));
+    EXPECT_TRUE(texts.contains("Enable Notifications"));
+
+    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    settle(150);
+    keepViewScreenshot(window, "overview-banner-settings");
+    EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
+    ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
+    texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("Notifications are off for Harkwell in system settings. Sessions are still tracked here."));
+    QQuickItem* open = nullptr;
+    for (QQuickItem* item : sceneItems(window))
+        if (item->isVisible() && item->property("text").toString() == "Open Notification Settings") open = item;
+    click(window, open);
+    EXPECT_EQ(actions->settingsOpened, 1);
+
+    for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
+        model().setNotificationAuthorization(quiet);
+        settle(50);
+        EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
+        EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));
+    }
+}
+
+TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
+    QQuickWindow* window = launch({"--dev-demo"});
+    ASSERT_TRUE(window);
+    QQuickItem* list = shownItem(window, "splitLeadingPane");
+    ASSERT_TRUE(list);
+    keepViewScreenshot(window, "split-default");
+    EXPECT_EQ(window->size(), QSize(1040, 660));
+    EXPECT_EQ(list->width(), 420);
+
+    window->resize(860, 540);
+    settle(200);
+    keepViewScreenshot(window, "split-minimum");
+    // The detail's content wraps inside its narrower pane.
+    const auto right = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), 1)).right(); };
+    for (const char* name : {"detailExplanation", "detailFacts"})
+        EXPECT_LE(right(shownItem(window, name)), right(shownItem(window, "splitTrailingPane"))) << name;
+    EXPECT_EQ(list->width(), 340);  // the detail gets less than its 360: the list keeps its minimum
+    EXPECT_TRUE(shownItem(window, "splitTrailingPane")->width() < 360);
+    EXPECT_TRUE(shownTexts(window).contains("checkout-api"));
+    window->resize(1040, 660);
+    settle(200);
+    EXPECT_EQ(list->width(), 420);  // resizing never changed the stored width
+
+    // A drag of 50 points to the right, then far beyond the limit.
+    QQuickItem* handle = shownItem(window, "splitHandle");
+    ASSERT_TRUE(handle);
+    const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+    for (int dx = 10; dx <= 50; dx += 10) QTest::mouseMove(window, grip + QPoint(dx, 0));
+    settle(50);
+    const double widest = shownItem(window, "sessionSplit")->width() - 360;  // the detail keeps its minimum
+    EXPECT_LT(widest, 470);
+    EXPECT_EQ(list->width(), widest);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(50, 0));
+    EXPECT_EQ(model().preferenceStore().string("sessionListWidth"), QString::number(widest).toStdString());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(50, 0));
+    for (int dx = 40; dx >= -300; dx -= 20) QTest::mouseMove(window, grip + QPoint(dx, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-300, 0));
+    settle(50);
+    EXPECT_EQ(list->width(), 340);
+    EXPECT_EQ(model().preferenceStore().string("sessionListWidth"), "340");
+}
+
+TEST_F(OverviewRender, AStoredWidthThatIsNoNumberGivesTheDefault) {
+    QQuickWindow* window = launch({"--dev-demo"}, "welcomeSeen=true\nsessionListWidth=nan\n");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(shownItem(window, "splitLeadingPane")->width(), 420);
+    app.reset();
+    window = launch({"--dev-demo"}, "welcomeSeen=true\nsessionListWidth=380\n");
+    EXPECT_EQ(shownItem(window, "splitLeadingPane")->width(), 380);
+}
+
+TEST_F(OverviewRender, FolderAndIdentifiersThatLookLikeMarkupShowAsTheirCharacters) {
+    const QString markup = R"(<b>x</b><img src="file:///etc/hosts">)";
+    AgentEvent e = event(Provider::claudeCode, markup.toStdString(), EventCategory::attentionRequested, "Notification",
+                         60, "/work/" + markup.toStdString());
+    e.detail.toolName = "<b>Bash</b>";
+    spool(e);
+    QQuickWindow* window = launch({"--dev-select-first-session"});
+    ASSERT_TRUE(window);
+    keepViewScreenshot(window, "overview-markup");
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains(markup)) << joined(texts).toStdString();            // the session ID
+    EXPECT_TRUE(texts.contains("/work/" + markup));                               // the path
+    EXPECT_TRUE(texts.contains(R"(hosts">)"));                                     // its last component
+    // Every text on screen that holds markup is drawn as plain text, every
+    // character of it: its drawn width is the width of all its characters.
+    int checked = 0;
+    for (QQuickItem* item : sceneItems(window)) {
+        const QString text = item->property("text").toString();
+        if (!item->isVisible() || !text.contains('<')) continue;
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit")) continue;
+        EXPECT_EQ(item->property("textFormat").toInt(), 0) << text.toStdString();  // PlainText
+        if (item->inherits("QQuickText") && item->property("elide").toInt() == 0 &&
+            item->property("lineCount").toInt() == 1) {
+            const QFontMetricsF metrics(item->property("font").value<QFont>());
+            EXPECT_NEAR(item->property("contentWidth").toDouble(), metrics.horizontalAdvance(text), 1.0)
+                << text.toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
+    QTemporaryDir project;
+    AgentEvent e = event(Provider::claudeCode, "here", EventCategory::attentionRequested, "Notification", 60,
+                         project.path().toStdString());
+    e.tty = "pts/987";
+    spool(e);
+    spool(event(Provider::claudeCode, "gone", EventCategory::turnCompleted, "Stop", 300, "/nonexistent/harkwell/gone"));
+    QQuickWindow* window = launch({"--dev-select-first-session"});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|here");
+
+    // The folder exists: revealing is offered, checked off the main thread.
+    QQuickItem* reveal = shownItem(window, "revealButton");
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(waitFor([&] { return reveal->isEnabled(); }, 10'000));
+    click(window, reveal);
+    EXPECT_EQ(actions->revealed, std::vector<std::string>{project.path().toStdString()});
+    QQuickItem* copy = nullptr;
+    for (QQuickItem* item : sceneItems(window))
+        if (item->isVisible() && item->property("text").toString() == "Copy Path") copy = item;
+    click(window, copy);
+    EXPECT_EQ(actions->copied, QStringList{project.path()});
+
+    // Show in Terminal: this session's outcome appears under the button.
+    click(window, shownItem(window, "showInTerminal"));
+    ASSERT_TRUE(waitFor([&] { return shownItem(window, "jumpMessage") != nullptr; }, 10'000));
+    keepViewScreenshot(window, "detail-jump-message");
+    const QString message = shownItem(window, "jumpMessage")->property("text").toString();
+    EXPECT_EQ(message.toStdString(), model().terminalJump()->result.message());
+
+    // Another session: its folder is gone (no reveal), and the message was not for it.
+    click(window, shownItem(window, "sessionRow:claudeCode|gone"));
+    settle(300);
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|gone");
+    EXPECT_FALSE(shownItem(window, "jumpMessage"));
+    EXPECT_FALSE(shownItem(window, "revealButton")->isEnabled());
+    EXPECT_FALSE(shownItem(window, "showInTerminal")->isEnabled());  // no terminal reported
+    click(window, shownItem(window, "sessionRow:claudeCode|here"));
+    settle(300);
+    EXPECT_TRUE(shownItem(window, "jumpMessage"));  // still the latest jump
+
+    // Clearing the session's history asks first, then the placeholder takes its place.
+    QQuickItem* timeline = shownItem(window, "sessionTimeline");
+    QMetaObject::invokeMethod(timeline, "positionViewAtEnd");
+    settle(100);
+    click(window, shownItem(window, "clearSessionHistory"));
+    settle(200);
+    keepViewScreenshot(window, "detail-clear-confirmation");
+    QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains("Clear history for this session?")) << joined(texts).toStdString();
+    EXPECT_TRUE(texts.contains("This deletes Harkwell's stored events for this session. It does not affect the coding agent."));
+    click(window, shownItem(window, "confirmationAction"));
+    ASSERT_TRUE(waitFor([&] { return model().sessions().size() == 1; }));
+    settle(200);
+    keepViewScreenshot(window, "detail-cleared");
+    EXPECT_FALSE(model().selectedSessionID());
+    EXPECT_TRUE(shownTexts(window).contains("No Session Selected"));
+    EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"claudeCode|gone"});
 }
 
 }  // namespace

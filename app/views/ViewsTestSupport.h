@@ -5,6 +5,8 @@
 // rendered offscreen. Pictures are kept under <build>/artifacts/views; the
 // checks read the texts and named items the window really shows.
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlProperty>
 
 #include <memory>
@@ -37,7 +39,15 @@ struct ViewsFixture : ShellFixture {
     std::unique_ptr<HarkwellApp> app;
     QtMessageHandler previousHandler = nullptr;
 
+    // The desktop's palette before any test forced an appearance: "auto"
+    // starts from it, so a dark test must not leave the next one dark.
+    static const QPalette& desktopPalette() {
+        static const QPalette palette = QGuiApplication::palette();
+        return palette;
+    }
+
     ViewsFixture() {
+        QGuiApplication::setPalette(desktopPalette());
         setSessionViewActions(actions);
         qmlWarnings().clear();
         previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -143,6 +153,11 @@ inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name) {
     QDir().mkpath(folder);
     image.save(folder + "/" + name + ".png");
     return image;
+}
+
+// Types into the focused item, one key at a time.
+inline void typeText(QQuickWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
 }
 
 // Clicks an item in its centre.

@@ -15,6 +15,7 @@ Dialog {
     width: 420
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.25) }
 
     // The message wraps to the dialog's width; its unwrapped width must not
     // feed back into the dialog's size.
@@ -32,8 +33,11 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        id: buttons
-        standardButtons: DialogButtonBox.Cancel
+        Button {
+            objectName: "confirmationCancel"
+            text: "Cancel"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
         Button {
             objectName: "confirmationAction"
             text: dialog.actionText

@@ -121,8 +121,10 @@ Item {
                         Layout.maximumHeight: Math.ceil(font.pixelSize * 1.4 * 3)
                         clip: true
                     }
-                    Row {
+                    // The buttons wrap under each other in a narrow pane.
+                    Flow {
                         visible: view.detail.hasCwd
+                        Layout.fillWidth: true
                         spacing: 6
                         SmallButton {
                             text: "Copy Path"

@@ -32,6 +32,7 @@ Pane {
         "settings": "Settings & Privacy",
         "diagnostics": "Diagnostics"
     })
+    readonly property string screenFile: screens[app.section] || ""
     // The set-up review sheet's file, once it exists.
     readonly property string setupReviewSheet: ""
 
@@ -58,8 +59,8 @@ Pane {
                 id: screen
                 objectName: "screenLoader"
                 anchors.fill: parent
-                source: root.screens[app.section] || ""
-                active: source != ""
+                source: root.screenFile
+                active: root.screenFile !== ""
             }
 
             PlaceholderScreen {
