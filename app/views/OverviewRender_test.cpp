@@ -50,8 +50,8 @@ TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSessi
                            "codexCLI|0199e891-0b3f-7a42-8c5d-6e2f9a1b4c83",     // data-pipeline, completed
                            "codexCLI|0199e86d-7e15-7c08-b4a9-1d3e5f7a2b96"}));  // billing-service, completed
     EXPECT_TRUE(texts.contains("design-system"));
-    EXPECT_TRUE(texts.contains("last seen 2 min ago"));  // design-system's 90 seconds
-    EXPECT_TRUE(texts.contains("PermissionRequest"));
+    // design-system's caption: its last event, seen 90 seconds ago, after 7.5 minutes.
+    EXPECT_TRUE(texts.contains("PermissionRequest  \u00B7  last seen 2 min ago  \u00B7  7m 30s"));
 
     // The session that has waited longest is selected and explained.
     EXPECT_EQ(model().selectedSessionID(), "claudeCode|4b0f6a1e-8c2d-4f3a-9b5e-1d7c2a9e6f30");
@@ -96,6 +96,15 @@ TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
     EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "needsAttention");
     EXPECT_TRUE(shownTexts(window).contains("2 sessions"));
     EXPECT_FALSE(shownItem(window, "noSessionSelected"));
+
+    // The arrow keys move the selection through the rows, and stop at the ends.
+    click(window, shownItem(window, "sessionRow:claudeCode|asks"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|done");
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|done");
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(model().selectedSessionID(), "claudeCode|asks");
 }
 
 TEST_F(OverviewRender, DarkAppearanceDrawsTheWholeScreenDark) {

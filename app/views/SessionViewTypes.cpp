@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -73,6 +74,18 @@ QString SessionViewTexts::statusName(const QString& status) const {
 
 double SessionViewTexts::splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const {
     return SessionViews::splitWidth(total, stored, leadingMinimum, trailingMinimum);
+}
+
+QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageID, int step) const {
+    const auto* sessions = qobject_cast<const SessionListModel*>(list);
+    if (!sessions || sessions->rows().empty()) return storageID;
+    const auto& rows = sessions->rows();
+    const std::string id = storageID.toStdString();
+    auto at = std::find_if(rows.begin(), rows.end(), [&](const SessionRow& row) { return row.session.id() == id; });
+    if (at == rows.end()) return qtext((step < 0 ? rows.back() : rows.front()).session.id());
+    const auto index = static_cast<std::ptrdiff_t>(at - rows.begin()) + (step < 0 ? -1 : 1);
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(rows.size())) return storageID;
+    return qtext(rows[static_cast<size_t>(index)].session.id());
 }
 
 void SessionViewTexts::openNotificationSettings() const { sessionViewActions().openNotificationSettings(); }

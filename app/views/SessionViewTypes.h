@@ -45,6 +45,10 @@ public:
     Q_INVOKABLE QString statusName(const QString& status) const;
     Q_INVOKABLE double splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const;
     Q_INVOKABLE void openNotificationSettings() const;
+    // The session above (step −1) or below (+1) `storageID` in a session
+    // list, for the arrow keys; the first or last row when the selection is
+    // not in the list, the same one at either end.
+    Q_INVOKABLE QString adjacentSession(QObject* list, const QString& storageID, int step) const;
 };
 
 // The overview's subtitle, error strip and the list's empty state.

@@ -20,8 +20,14 @@ Item {
         model: app.visibleSessions
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
+        // Rows are kept and refilled when the list changes (each keystroke of
+        // a search replaces it), rather than built again.
+        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         delegate: SessionRow {}
+        // The arrow keys move the selection through the rows.
+        Keys.onUpPressed: app.selectedSessionID = SessionViews.adjacentSession(app.visibleSessions, app.selectedSessionID, -1)
+        Keys.onDownPressed: app.selectedSessionID = SessionViews.adjacentSession(app.visibleSessions, app.selectedSessionID, 1)
     }
 
     EmptyState {

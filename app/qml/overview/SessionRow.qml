@@ -1,12 +1,12 @@
 // One session in the list: agent, project, test mark and status; then its
-// last event, how long ago it was seen and how long it has run.
+// last event, how long ago it was seen and how long it has run. Kept lean
+// (anchors, no layouts or controls): a search rebuilds the visible rows on
+// every keystroke.
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Harkwell 1.0
 import "../components"
 
-ItemDelegate {
+Item {
     id: row
     required property string storageID
     required property string provider
@@ -24,71 +24,76 @@ ItemDelegate {
     readonly property string span: SessionViews.duration(firstSeenAt, lastSeenAt)
 
     objectName: "sessionRow:" + storageID
-    width: ListView.view ? ListView.view.width : implicitWidth
-    leftPadding: 14
-    rightPadding: 14
-    topPadding: 7
-    bottomPadding: 7
-    highlighted: selected
+    width: ListView.view ? ListView.view.width : 400
+    height: 49
     Accessible.role: Accessible.ListItem
     Accessible.name: [projectLabel, SessionViews.statusName(status), lastEventType, lastSeen, span].join(", ")
-    onClicked: app.selectedSessionID = storageID
 
-    background: Rectangle {
+    Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         radius: 6
         color: row.selected ? appearance.highlight
-             : row.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+             : hover.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
              : "transparent"
     }
+    HoverHandler { id: hover }
+    TapHandler {
+        onTapped: {
+            app.selectedSessionID = row.storageID
+            // The list takes the keys: the arrows move on from here.
+            if (row.ListView.view) row.ListView.view.forceActiveFocus()
+        }
+    }
 
-    contentItem: ColumnLayout {
-        spacing: 3
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 6
-            ProviderBadge {
-                provider: row.provider
-                dark: appearance.dark || row.selected
-            }
-            Text {
-                Layout.preferredWidth: implicitWidth
-                Layout.minimumWidth: Math.min(40, implicitWidth)
-                text: row.projectLabel
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                // Secondary when the agent sent no folder at all.
-                color: row.selected ? appearance.highlightedText
-                     : (row.cwd !== undefined && row.cwd !== null) ? appearance.windowText : row.secondary
-            }
-            TestBadge { visible: row.origin === "test" }
-            Item { Layout.fillWidth: true }
-            StatusBadge { status: row.status }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 6
-            Repeater {
-                model: [row.lastEventType, "\u00B7", row.lastSeen, "\u00B7", row.span]
-                delegate: Text {
-                    required property string modelData
-                    required property int index
-                    Layout.preferredWidth: implicitWidth
-                    Layout.minimumWidth: index === 0 ? Math.min(40, implicitWidth) : implicitWidth
-                    text: modelData
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: 11
-                    color: row.selected ? appearance.highlightedText : row.secondary
-                }
-            }
-            Item { Layout.fillWidth: true }
-        }
+    ProviderBadge {
+        id: providerBadge
+        x: 14
+        y: 8
+        provider: row.provider
+        dark: appearance.dark || row.selected
+    }
+    Text {
+        id: project
+        anchors.left: providerBadge.right
+        anchors.leftMargin: 6
+        anchors.verticalCenter: providerBadge.verticalCenter
+        width: Math.min(implicitWidth, statusBadge.x - x - 6 - (testBadge.visible ? testBadge.width + 6 : 0))
+        text: row.projectLabel
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        // Secondary when the agent sent no folder at all.
+        color: row.selected ? appearance.highlightedText
+             : (row.cwd !== undefined && row.cwd !== null) ? appearance.windowText : row.secondary
+    }
+    TestBadge {
+        id: testBadge
+        visible: row.origin === "test"
+        anchors.left: project.right
+        anchors.leftMargin: 6
+        anchors.verticalCenter: providerBadge.verticalCenter
+    }
+    StatusBadge {
+        id: statusBadge
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: providerBadge.verticalCenter
+        status: row.status
+    }
+    Text {
+        objectName: "sessionRowCaption"
+        x: 14
+        y: 29
+        width: parent.width - 28
+        text: row.lastEventType + "  \u00B7  " + row.lastSeen + "  \u00B7  " + row.span
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: 11
+        color: row.selected ? appearance.highlightedText : row.secondary
     }
 }
