@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <functional>
 
 #include "app/HarkwellApp.h"
@@ -124,6 +125,7 @@ void BM_SelectSessionUntilItsTimelineIsDrawn(benchmark::State& state) {
     for (const SessionSnapshot& session : model.sessions()) ids.push_back(session.id());
     size_t next = 0;
     size_t rows = 0;
+    double slowest = 0;
     for (auto _ : state) {
         const std::string id = ids[next++ % ids.size()];
         if (model.selectedSessionID() == id) continue;
@@ -136,8 +138,10 @@ void BM_SelectSessionUntilItsTimelineIsDrawn(benchmark::State& state) {
             return timeline && timeline->property("count").toInt() == static_cast<int>(events.size());
         });
         rows = model.selectedSessionEvents().size();
+        slowest = std::max(slowest, seconds);
         state.SetIterationTime(seconds);
     }
+    state.counters["slowestMs"] = slowest * 1000;
     state.counters["sessions"] = static_cast<double>(model.sessions().size());
     state.counters["storedEvents"] = static_cast<double>(model.storedEventCount());
     state.counters["timelineRows"] = static_cast<double>(rows);
@@ -154,6 +158,7 @@ void BM_SearchKeystrokeUntilTheListIsDrawn(benchmark::State& state) {
     }
     search->forceActiveFocus();
     bool typed = false;
+    double slowest = 0;
     for (auto _ : state) {
         const int resets = b.listResets;
         // "7" keeps about a third of the sessions; deleting it shows them all again.
@@ -164,15 +169,17 @@ void BM_SearchKeystrokeUntilTheListIsDrawn(benchmark::State& state) {
             },
             [&] { return b.listResets > resets; });
         typed = !typed;
+        slowest = std::max(slowest, seconds);
         state.SetIterationTime(seconds);
     }
+    state.counters["slowestMs"] = slowest * 1000;
     state.counters["sessions"] = static_cast<double>(model.sessions().size());
     state.counters["listResets"] = static_cast<double>(b.listResets);
 }
 BENCHMARK(BM_SearchKeystrokeUntilTheListIsDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The model's part of a keystroke alone: filtering, sorting and the lists'
-// rows, without drawing.
+// A keystroke's work without the key event and the drawing: the model's
+// filtering and sorting and the list view's rebuild of its rows.
 void BM_SearchTextModelOnly(benchmark::State& state) {
     AppModel& model = bench().app->model();
     bool typed = false;
