@@ -212,20 +212,13 @@ std::optional<std::string> missingHelperText(SetupNeed need, bool hasBundledHelp
 
 // ---------------------------------------------------------------- editors
 
-std::vector<EditorRow> editorRows(const std::vector<EditorApp>& editors,
-                                  const std::function<bool(const EditorApp&)>& isInstalled,
-                                  const std::function<bool(const EditorApp&)>& hasExtension) {
+std::vector<EditorRow> editorRows(const std::vector<EditorFacts>& editors) {
     std::vector<EditorRow> rows;
-    for (const EditorApp& editor : editors) {
-        if (!isInstalled(editor)) continue;
-        EditorRow row;
-        row.name = editor.name;
-        row.bundleIdentifier = editor.bundleIdentifier;
-        row.hasExtension = hasExtension(editor);
-        if (!row.hasExtension) {
+    for (const EditorFacts& editor : editors) {
+        EditorRow row{editor.name, editor.bundleIdentifier, editor.hasExtension, std::nullopt, std::nullopt};
+        if (!editor.hasExtension) {
             row.installTitle = "Install in " + editor.name + "\u2026";
             row.installToolTip = "Opens the extension's page in " + editor.name + ", where you click Install";
-            row.pageURL = editor.extensionPageURL();
         }
         rows.push_back(std::move(row));
     }

@@ -6,7 +6,6 @@
 // screen only lays them out.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +17,6 @@
 #include "core/integration/IntegrationHealth.h"
 #include "core/integration/ProviderDetector.h"
 #include "core/sessions/SessionSnapshot.h"
-#include "core/terminal/EditorBridge.h"
 
 namespace harkwell {
 
@@ -125,21 +123,26 @@ inline constexpr size_t restoreMenuLimit = 12;
 
 // ---- editor extension card
 
-struct EditorRow {
+// An installed editor as the model found it.
+struct EditorFacts {
     std::string name;
     std::string bundleIdentifier;  // the row's identity
     bool hasExtension = false;
-    // For an editor without the extension: "Install in Cursor…", its
-    // tooltip and the page the editor opens.
+
+    bool operator==(const EditorFacts&) const = default;
+};
+
+struct EditorRow {
+    std::string name;
+    std::string bundleIdentifier;
+    bool hasExtension = false;
+    // For an editor without the extension: "Install in Cursor…" and its tooltip.
     std::optional<std::string> installTitle;
     std::optional<std::string> installToolTip;
-    std::optional<std::string> pageURL;
 
     bool operator==(const EditorRow&) const = default;
 };
-// One row per installed editor, in the table's order.
-std::vector<EditorRow> editorRows(const std::vector<EditorApp>& editors,
-                                  const std::function<bool(const EditorApp&)>& isInstalled,
-                                  const std::function<bool(const EditorApp&)>& hasExtension);
+// One row per installed editor, in the order given.
+std::vector<EditorRow> editorRows(const std::vector<EditorFacts>& editors);
 
 }  // namespace harkwell

@@ -164,20 +164,15 @@ TEST(SetupActionsRow, HelperNoteOnlyForCompleteEntriesWithABadProgram) {
     EXPECT_EQ(helperNote(SetupNeed::ready, installed, HelperStatus::missing), std::nullopt);
 }
 
-TEST(EditorCard, InstalledEditorsInTableOrderWithTheirExtension) {
-    auto installed = [](const EditorApp& e) { return e.name == "VSCodium" || e.name == "VS Code" || e.name == "Cursor"; };
-    auto extension = [](const EditorApp& e) { return e.name == "VS Code"; };
-    const auto rows = editorRows(EditorBridge::editors(), installed, extension);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, "VS Code");
-    EXPECT_TRUE(rows[0].hasExtension);
-    EXPECT_EQ(rows[0].installTitle, std::nullopt);
+TEST(EditorCard, RowsOfferTheInstallButtonOnlyWithoutTheExtension) {
+    const auto rows = editorRows({{"VS Code", "com.microsoft.VSCode", true}, {"Cursor", "com.todesktop.230313mzl4w4u92", false}});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (EditorRow{"VS Code", "com.microsoft.VSCode", true, std::nullopt, std::nullopt}));
     EXPECT_EQ(rows[1].name, "Cursor");
+    EXPECT_FALSE(rows[1].hasExtension);
     EXPECT_EQ(rows[1].installTitle, "Install in Cursor\u2026");
     EXPECT_EQ(rows[1].installToolTip, "Opens the extension's page in Cursor, where you click Install");
-    EXPECT_EQ(rows[1].pageURL, "cursor:extension/harkwell.harkwell");
-    EXPECT_EQ(rows[2].name, "VSCodium");
-    EXPECT_TRUE(editorRows(EditorBridge::editors(), [](const EditorApp&) { return false; }, extension).empty());
+    EXPECT_TRUE(editorRows({}).empty());
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// What the set-up and settings screens ask of the desktop: opening its
+// settings on a page, showing a file in the file manager, starting an
+// editor's own program, and whether other apps' windows can be read and
+// raised. The model's default does nothing; the app installs the desktop's
+// own (makeDesktopActions) and tests a recording fake.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace harkwell {
+
+class DesktopActions {
+public:
+    enum class SettingsPage { notifications, accessibility };
+
+    virtual ~DesktopActions() = default;
+
+    // Runs the desktop's settings program on that page when one is installed
+    // (a fixed program and argument list); false when there is none.
+    virtual bool openSettings(SettingsPage page) = 0;
+    // Shows the file or folder selected in the file manager, else opens the
+    // folder that holds it; never the item itself.
+    virtual void revealInFiles(const std::string& path) = 0;
+    // Starts `program` (an absolute path, no shell) with `arguments`, detached.
+    virtual bool startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Whether Harkwell can read other apps' window titles and raise them.
+    virtual bool accessibilityTrusted() = 0;
+};
+
+// Nothing is opened, shown or started, and nothing is trusted.
+class NoDesktopActions final : public DesktopActions {
+public:
+    bool openSettings(SettingsPage) override { return false; }
+    void revealInFiles(const std::string&) override {}
+    bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+    bool accessibilityTrusted() override { return false; }
+};
+
+// The running desktop's: GNOME's or KDE's settings program, the file
+// manager over D-Bus (org.freedesktop.FileManager1), and window access on X11.
+std::shared_ptr<DesktopActions> makeDesktopActions();
+
+}  // namespace harkwell
