@@ -456,8 +456,9 @@ public:
     // Minutes after local midnight, written as given (never normalized).
     Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
     Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
-    // The folders and programs the screens name: home, dataFolder,
-    // backupsFolder, installedHelper, harkwellctl, harkwellHook.
+    // The folders the screens name: home, dataFolder, backupsFolder,
+    // installedHelper, and appProgramFolder (<prefix>/bin of the installed
+    // layout, whose programs the command-line steps name).
     Q_PROPERTY(QVariantMap setupPaths READ qmlSetupPaths CONSTANT)
     Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY accessibilityTrustedChanged)
 public:
@@ -480,9 +481,6 @@ public:
     qint64 quietHoursEnd() const { return preferences_.quietHours.endMinute; }
     void setQuietHoursEnd(qint64 value);
     QVariantMap qmlSetupPaths() const;
-    // The command-line programs of the installed layout around the app.
-    std::string harkwellctlPath() const;
-    std::string appHookProgramPath() const { return bundledHelperCandidate_; }
 
     // Read again when the screen appears and when the app becomes active.
     bool accessibilityTrusted() const { return accessibilityTrusted_; }

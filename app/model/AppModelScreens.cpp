@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <filesystem>
-
 #include "core/terminal/EditorBridge.h"
 
 namespace harkwell {
@@ -63,16 +61,13 @@ void AppModel::setQuietHoursEnd(qint64 value) {
 
 // ---------------------------------------------------------------- folders and programs
 
-std::string AppModel::harkwellctlPath() const { return (std::filesystem::path(appProgramFolder_) / "harkwellctl").string(); }
-
 QVariantMap AppModel::qmlSetupPaths() const {
     return {
         {"home", qtext(home_)},
         {"dataFolder", qtext(paths_.home)},
         {"backupsFolder", qtext(paths_.backupsDirectory())},
         {"installedHelper", qtext(paths_.installedHelper())},
-        {"harkwellctl", qtext(harkwellctlPath())},
-        {"harkwellHook", qtext(appHookProgramPath())},
+        {"appProgramFolder", qtext(appProgramFolder_)},
     };
 }
 

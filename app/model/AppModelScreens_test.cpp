@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/platform/FakeDesktopActions.h"
 
 namespace harkwell {
 namespace {
@@ -19,26 +20,9 @@ using testing::IntegrationFixture;
 using testing::waitFor;
 using testing::writeText;
 
-struct RecordedActions final : DesktopActions {
-    std::vector<std::string> calls;
-    bool trusted = false;
-    bool openSettings(SettingsPage page) override {
-        calls.push_back(page == SettingsPage::notifications ? "settings:notifications" : "settings:accessibility");
-        return true;
-    }
-    void revealInFiles(const std::string& path) override { calls.push_back("reveal:" + path); }
-    bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
-        std::string call = "start:" + program;
-        for (const auto& argument : arguments) call += " " + argument;
-        calls.push_back(call);
-        return true;
-    }
-    bool accessibilityTrusted() override { return trusted; }
-};
-
 class ScreensModelTest : public ::testing::Test, protected IntegrationFixture {
 protected:
-    std::shared_ptr<RecordedActions> actions = std::make_shared<RecordedActions>();
+    std::shared_ptr<testing::FakeDesktopActions> actions = std::make_shared<testing::FakeDesktopActions>();
     fs::path bin = fs::path(dir.filePath("bin").toStdString());
 
     AppModelOptions screenOptions() {
@@ -131,8 +115,7 @@ TEST_F(ScreensModelTest, FoldersAndProgramsTheScreensName) {
     EXPECT_EQ(paths["dataFolder"].toString().toStdString(), this->paths.home);
     EXPECT_EQ(paths["backupsFolder"].toString().toStdString(), this->paths.backupsDirectory());
     EXPECT_EQ(paths["installedHelper"].toString().toStdString(), this->paths.installedHelper());
-    EXPECT_EQ(paths["harkwellctl"], "/opt/harkwell/bin/harkwellctl");
-    EXPECT_EQ(paths["harkwellHook"].toString().toStdString(), testing::builtHookProgram);
+    EXPECT_EQ(paths["appProgramFolder"], "/opt/harkwell/bin");
 }
 
 TEST_F(ScreensModelTest, DesktopActionsClipboardAndAccessibility) {

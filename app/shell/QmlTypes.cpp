@@ -6,6 +6,7 @@
 
 #include "app/model/AppEnums.h"
 #include "app/model/DateStyles.h"
+#include "app/shell/SetupViewTypes.h"
 #include "app/shell/Style.h"
 #include "app/views/AgeFormatter.h"
 #include "app/views/IslandRules.h"
@@ -37,6 +38,7 @@ void registerQmlTypes() {
     qmlRegisterType<FirstRows>("Harkwell", 1, 0, "FirstRows");
     qmlRegisterSingletonType<ViewTexts>("Harkwell", 1, 0, "Views",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewTexts; });
+    registerSetupViewTypes();
 }
 
 // ---------------------------------------------------------------- painted items

@@ -105,7 +105,9 @@ struct ShellFixture : AppFixture {
     FakeScreens* screens = nullptr;  // owned by the app once built
     Timers timers;
 
-    std::unique_ptr<HarkwellApp> makeApp(std::vector<std::string> arguments = {"harkwell"}, bool openWindow = true) {
+    // `customize` (optional) changes the options last, before the app is built.
+    std::unique_ptr<HarkwellApp> makeApp(std::vector<std::string> arguments = {"harkwell"}, bool openWindow = true,
+                                         const std::function<void(HarkwellAppOptions&)>& customize = {}) {
         HarkwellAppOptions o;
         o.model = options(std::move(arguments));
         o.model.clock = clock;
@@ -115,6 +117,7 @@ struct ShellFixture : AppFixture {
         o.screens = std::move(fakeScreens);
         o.timers = timers.factory();
         o.openMainWindowAtLaunch = openWindow;
+        if (customize) customize(o);
         auto app = std::make_unique<HarkwellApp>(std::move(o));
         EXPECT_TRUE(waitFor([&] { return app->model().started(); }));
         return app;

@@ -11,13 +11,13 @@ Pane {
     padding: 0
 
     readonly property var screens: ({
-        "welcome": "",
+        "welcome": "../welcome/WelcomeView.qml",
         "overview": "",
         "activity": "",
-        "integrations": "",
-        "notifications": "",
-        "settings": "",
-        "diagnostics": ""
+        "integrations": "../integrations/IntegrationsView.qml",
+        "notifications": "../settings/NotificationSettingsView.qml",
+        "settings": "../settings/SettingsView.qml",
+        "diagnostics": "../diagnostics/DiagnosticsView.qml"
     })
     readonly property var titles: ({
         "welcome": "Welcome",
