@@ -122,11 +122,23 @@ inline QImage keepPicture(QQuickWindow* window, const QString& name, bool readme
     return image;
 }
 
-// The app on a scratch home, with a recording desktop, the installed
+// A shortcut service that accepts every choice while `accepts` holds ("off" always).
+class TestHotKey final : public GlobalHotKey {
+public:
+    explicit TestHotKey(std::shared_ptr<bool> accepts) : accepts_(std::move(accepts)) {}
+    void setAction(std::function<void()>) override {}
+    bool registerChoice(HotKeyChoice choice) override { return choice == HotKeyChoice::off || *accepts_; }
+
+private:
+    std::shared_ptr<bool> accepts_;
+};
+
+// The app on a scratch home, with a recording desktop, a shortcut service, the installed
 // layout's programs under /opt/harkwell and editors' programs from `editorBin`.
 struct ScreensFixture : ShellFixture {
     std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
     fs::path editorBin = fs::path(dir.filePath("editors-bin").toStdString());
+    std::shared_ptr<bool> hotKeyAccepts = std::make_shared<bool>(true);
 
     std::unique_ptr<HarkwellApp> launch(std::vector<std::string> arguments = {"harkwell"},
                                         const std::function<void(HarkwellAppOptions&)>& customize = {}) {
@@ -134,6 +146,7 @@ struct ScreensFixture : ShellFixture {
             o.model.desktopActions = desktop;
             o.model.editorSearchPath = std::vector<std::string>{editorBin.string()};
             o.model.appProgramFolder = "/opt/harkwell/bin";
+            o.model.hotKey = std::make_unique<TestHotKey>(hotKeyAccepts);
             if (customize) customize(o);
         });
         EXPECT_TRUE(IntegrationFixture::waitSettled(app->model()));

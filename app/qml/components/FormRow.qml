@@ -1,5 +1,5 @@
 // A labelled row of a form: the label at the leading edge, the value or
-// control at the trailing edge.
+// controls the user of the row adds at the trailing edge.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,7 +7,6 @@ import QtQuick.Layouts
 RowLayout {
     id: row
     property alias label: labelText.text
-    default property alias trailing: trailingRow.data
 
     spacing: 12
     Layout.fillWidth: true
@@ -15,12 +14,10 @@ RowLayout {
     Label {
         id: labelText
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+        // One line: a wrapping label makes the row's height depend on its
+        // width, and the row then keeps its controls where an earlier,
+        // narrower pass put them.
+        elide: Text.ElideRight
         Layout.fillWidth: true
-    }
-    RowLayout {
-        id: trailingRow
-        spacing: 6
-        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
     }
 }
