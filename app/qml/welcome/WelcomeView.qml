@@ -39,7 +39,7 @@ Item {
             ColumnLayout {
                 objectName: "welcomeHeader"
                 spacing: 8
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
                 Accessible.role: Accessible.Heading
                 Accessible.name: "Welcome to Harkwell. Know which coding agent needs you."
                 BrandMark {
