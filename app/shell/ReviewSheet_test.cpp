@@ -167,7 +167,7 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     EXPECT_FALSE(test->isEnabled());
     ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
     settle(100);
-    keepPicture(window, "review-done-tested", true);
+    keepPicture(window, "review-done-tested");
     EXPECT_EQ(test->property("text"), "Send Test Event");
     texts = sheetTexts(window);
     EXPECT_TRUE(texts.join("|").contains("Test event received in ")) << texts.join(" | ").toStdString();

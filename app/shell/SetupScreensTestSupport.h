@@ -115,8 +115,18 @@ inline QImage keepPicture(QQuickWindow* window, const QString& name, bool readme
     const QString docs = qEnvironmentVariable("HARKWELL_SCREENSHOTS_DIR");
     if (readme && !docs.isEmpty()) {
         QDir().mkpath(docs);
-        image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB888)
+        // Small files: the empty rows at the bottom cut off, three quarters of the size.
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        const QRgb background = rgb.pixel(rgb.width() - 1, rgb.height() - 1);
+        int last = rgb.height() - 1;
+        auto blank = [&](int y) {
+            for (int x = 0; x < rgb.width(); ++x)
+                if (rgb.pixel(x, y) != background) return false;
+            return true;
+        };
+        while (last > 0 && blank(last)) --last;
+        rgb.copy(0, 0, rgb.width(), std::min(rgb.height(), last + 17))
+            .scaledToWidth(rgb.width() * 3 / 4, Qt::SmoothTransformation)
             .save(docs + "/" + name + ".png", "PNG", 9);
     }
     return image;

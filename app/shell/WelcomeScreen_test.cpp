@@ -131,7 +131,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     model.setNotificationAuthorization(NotificationAuthorization::authorized);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
-    keepPicture(window, "welcome-settled", true);
+    keepPicture(window, "welcome-settled");
     EXPECT_EQ(shownTexts(window, row(window, "claudeCode"))[1], "Ready. Last event 5 min ago.");
     EXPECT_EQ(shownTexts(window, row(window, "codexCLI")), (QStringList{"Codex CLI", "Not found on this computer."}));
     EXPECT_EQ(shownItem(window, "statusIcon", row(window, "codexCLI"))->property("name"), "minus.circle");
