@@ -53,8 +53,8 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     QQuickItem* codexRow = shownItem(window, "checklistRow-codexCLI");
     ASSERT_TRUE(claudeRow && codexRow);
     const QString found = "Found on this computer. Set Up shows the exact change to its settings before saving it.";
-    EXPECT_TRUE(shownTexts(window, claudeRow).contains(found)) << shownTexts(window, claudeRow).join(" | ").toStdString();
-    EXPECT_TRUE(shownTexts(window, codexRow).contains(found));
+    EXPECT_TRUE(visibleTexts(window, claudeRow).contains(found)) << visibleTexts(window, claudeRow).join(" | ").toStdString();
+    EXPECT_TRUE(visibleTexts(window, codexRow).contains(found));
     QQuickItem* setUp = shownItem(window, "checklistAction", claudeRow);
     ASSERT_TRUE(setUp);
     EXPECT_TRUE(setUp->property("highlighted").toBool());
@@ -67,11 +67,11 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     settle(150);
     keepPicture(window, "first-launch-review");
     EXPECT_FALSE(namedItems(window, "diffLine-added").empty());
-    EXPECT_TRUE(shownTexts(window).contains("Change ~/.claude/settings.json:"));
+    EXPECT_TRUE(visibleTexts(window).contains("Change ~/.claude/settings.json:"));
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-apply")));
     ASSERT_TRUE(IntegrationFixture::waitPhase(model, SetupPhase::Kind::done));
     settle(150);
-    EXPECT_TRUE(shownTexts(window).contains("Claude Code is set up."));
+    EXPECT_TRUE(visibleTexts(window).contains("Claude Code is set up."));
 
     // 3. The test event goes through the installed hook program into the app.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestEvent")));
@@ -84,7 +84,7 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
     settle(100);
     // The checklist moves on: Claude Code waits for its first session, Codex CLI is next.
-    EXPECT_TRUE(shownTexts(window, shownItem(window, "checklistRow-claudeCode"))
+    EXPECT_TRUE(visibleTexts(window, shownItem(window, "checklistRow-claudeCode"))
                     .contains("Set up. Start a Claude Code session in a folder you trust to confirm it."));
     EXPECT_TRUE(shownItem(window, "checklistAction", shownItem(window, "checklistRow-codexCLI"))
                     ->property("highlighted")
@@ -96,13 +96,13 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     QQuickItem* card = shownItem(window, "providerCard-claudeCode");
     ASSERT_TRUE(card);
     keepPicture(window, "first-launch-integrations");
-    const QStringList texts = shownTexts(window, card);
+    const QStringList texts = visibleTexts(window, card);
     EXPECT_TRUE(texts.contains("Installed"));
     EXPECT_TRUE(texts.contains("Executable: " + QString::fromStdString(claude->string())));
     EXPECT_TRUE(texts.contains("Ready"));
     QQuickItem* result = shownItem(window, "testEventResult", card);
     ASSERT_TRUE(result);
-    const QStringList resultTexts = shownTexts(window, result);
+    const QStringList resultTexts = visibleTexts(window, result);
     ASSERT_EQ(resultTexts.size(), 1);
     EXPECT_TRUE(resultTexts[0].startsWith("Test event received in ")) << resultTexts[0].toStdString();
     EXPECT_TRUE(resultTexts[0].endsWith(" ms. The next Claude Code event will arrive the same way."));

@@ -21,7 +21,7 @@ protected:
         return shownItem(app.mainWindow(), QString("providerCard-") + provider);
     }
     QStringList cardTexts(HarkwellApp& app, const char* provider) {
-        return shownTexts(app.mainWindow(), card(app, provider));
+        return visibleTexts(app.mainWindow(), card(app, provider));
     }
     // Claude Code installed with Harkwell's entries for every event but Stop
     // and SessionEnd; Codex CLI's folder only, its hooks file broken.
@@ -71,13 +71,13 @@ TEST_F(IntegrationsScreenTest, BeforeAndWhileDetecting) {
     QQuickItem* refresh = shownItem(window, "refreshDetections");
     ASSERT_TRUE(refresh);
     EXPECT_TRUE(refresh->isEnabled());
-    EXPECT_TRUE(shownTexts(window).contains("Refresh"));
+    EXPECT_TRUE(visibleTexts(window).contains("Refresh"));
 
     model.setIsDetecting(true);
     settle(100);
     keepPicture(window, "integrations-detecting");
     EXPECT_FALSE(refresh->isEnabled());
-    EXPECT_EQ(shownTexts(window).count("Detecting\u2026"), 3);  // the button and both headers
+    EXPECT_EQ(visibleTexts(window).count("Detecting\u2026"), 3);  // the button and both headers
     model.setIsDetecting(false);
     settle(100);
     EXPECT_TRUE(refresh->isEnabled());
@@ -116,7 +116,7 @@ TEST_F(IntegrationsScreenTest, APartlySetUpAgentAndABrokenSettingsFile) {
     EXPECT_TRUE(codex.contains("Unknown"));
     QQuickItem* error = shownItem(window, "integrationError", card(*app, "codexCLI"));
     ASSERT_TRUE(error);
-    const QStringList errorTexts = shownTexts(window, error);
+    const QStringList errorTexts = visibleTexts(window, error);
     ASSERT_EQ(errorTexts.size(), 1);
     EXPECT_TRUE(errorTexts[0].startsWith("The file is not valid JSON (")) << errorTexts[0].toStdString();
     EXPECT_TRUE(actionButtons(window, card(*app, "codexCLI")).isEmpty());
@@ -124,7 +124,7 @@ TEST_F(IntegrationsScreenTest, APartlySetUpAgentAndABrokenSettingsFile) {
     EXPECT_EQ(codex.count("Not available"), 1);
     // No health note for agents that aren't ready, and the editor card comes last.
     EXPECT_FALSE(shownItem(window, "healthNote"));
-    const QStringList all = shownTexts(window);
+    const QStringList all = visibleTexts(window);
     EXPECT_LT(all.indexOf("Claude Code"), all.indexOf("Codex CLI"));
     EXPECT_LT(all.indexOf("Codex CLI"), all.indexOf("Editor terminals"));
 
@@ -184,7 +184,7 @@ TEST_F(IntegrationsScreenTest, HealthNotesWhileWaitingAndOnceSilent) {
     show(*app, SidebarSection::integrations, 1040, 900);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "integrations-waiting");
-    QStringList note = shownTexts(window, shownItem(window, "healthNote"));
+    QStringList note = visibleTexts(window, shownItem(window, "healthNote"));
     EXPECT_EQ(note, (QStringList{"Waiting for the first event since setup at 8:00 AM. Start a Claude Code session in "
                                  "a folder you trust to confirm it."}));
     EXPECT_EQ(actionButtons(window, card(*app, "claudeCode")), (QStringList{"Send Test Event", "Uninstall\u2026"}));
@@ -194,7 +194,7 @@ TEST_F(IntegrationsScreenTest, HealthNotesWhileWaitingAndOnceSilent) {
     model.setNow(testNow + 31min);
     settle(100);
     keepPicture(window, "integrations-silent");
-    note = shownTexts(window, shownItem(window, "healthNote"));
+    note = visibleTexts(window, shownItem(window, "healthNote"));
     EXPECT_EQ(note, (QStringList{
                         "No events since it was set up, 31 min ago.",
                         "If you've used Claude Code since:",
@@ -227,7 +227,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     keepPicture(window, "integrations-actions-setup-repair");
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"Set Up\u2026*"}));
     EXPECT_EQ(actionButtons(window, codex), (QStringList{"Repair\u2026*", "Uninstall\u2026"}));
-    EXPECT_TRUE(shownTexts(window, codex)
+    EXPECT_TRUE(visibleTexts(window, codex)
                     .contains("The installed helper is from an older version of Harkwell. Repair replaces it."));
     EXPECT_FALSE(shownItem(window, "restoreMenu", claude));
 
@@ -259,7 +259,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"[Sending\u2026]", "Uninstall\u2026"}));
     EXPECT_TRUE(actionButtons(window, codex).isEmpty());
     EXPECT_TRUE(shownItem(window, "restoreMenu", codex));
-    EXPECT_TRUE(shownTexts(window, codex).contains("The helper ran, but no event reached Harkwell within 5 seconds. "
+    EXPECT_TRUE(visibleTexts(window, codex).contains("The helper ran, but no event reached Harkwell within 5 seconds. "
                                                    "Check Diagnostics for the helper log."));
     model.setTestingProviders({});
     settle(50);
@@ -288,7 +288,7 @@ TEST_F(IntegrationsScreenTest, EditorCardWithOneEditorInstalledAndOneMissingTheE
     auto app = launch();
     QQuickWindow* window = app->mainWindow();
     show(*app, SidebarSection::integrations, 1040, 1400);
-    EXPECT_TRUE(shownTexts(window).contains("No VS Code-based editor found on this computer."));
+    EXPECT_TRUE(visibleTexts(window).contains("No VS Code-based editor found on this computer."));
 
     program(editorBin / "code");
     program(editorBin / "cursor");
@@ -298,7 +298,7 @@ TEST_F(IntegrationsScreenTest, EditorCardWithOneEditorInstalledAndOneMissingTheE
     show(*app, SidebarSection::integrations, 1040, 1400);
     QQuickItem* editorCard = shownItem(window, "editorExtensionCard");
     keepPicture(window, "integrations-editors");
-    const QStringList texts = shownTexts(window, editorCard);
+    const QStringList texts = visibleTexts(window, editorCard);
     EXPECT_TRUE(texts.contains("Editor terminals"));
     EXPECT_FALSE(texts.contains("No VS Code-based editor found on this computer."));
     EXPECT_LT(texts.indexOf("VS Code"), texts.indexOf("Cursor"));

@@ -32,7 +32,7 @@ protected:
     }
     static QStringList sheetTexts(QQuickWindow* window) {
         QQuickItem* root = sheet(window);
-        return root ? shownTexts(window, root) : QStringList{};
+        return root ? visibleTexts(window, root) : QStringList{};
     }
     // The footer's buttons in order; disabled ones in brackets.
     static QStringList footer(QQuickWindow* window) {

@@ -58,7 +58,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
         settle(80);
         keepPicture(window, QString("notifications-") + QString::fromUtf8(rawValue(c.authorization).data()),
                     c.authorization == NotificationAuthorization::authorized);
-        const QStringList texts = shownTexts(window, shownItem(window, "permissionSection"));
+        const QStringList texts = visibleTexts(window, shownItem(window, "permissionSection"));
         EXPECT_TRUE(texts.contains("Desktop notifications")) << rawValue(c.authorization);
         EXPECT_TRUE(texts.contains(c.label)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains("Send Test Notification"));
@@ -85,7 +85,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     model.refreshAccessibilityTrust();
     settle(50);
     EXPECT_FALSE(shownItem(window, "allowAccessibility"));
-    EXPECT_TRUE(shownTexts(window).contains("Allowed"));
+    EXPECT_TRUE(visibleTexts(window).contains("Allowed"));
 }
 
 TEST_F(SettingsScreensTest, TestNotificationResultShowsBesideTheButton) {
@@ -132,7 +132,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     EXPECT_EQ(shownItem(window, "hours", from)->property("value"), 22);
     EXPECT_EQ(shownItem(window, "minutes", from)->property("value"), 0);
     EXPECT_EQ(shownItem(window, "hours", until)->property("value"), 8);
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("From") && texts.contains("Until"));
     EXPECT_TRUE(texts.contains("30 s"));
     // Picking 23:30 in "From" stores 1410 and leaves "Until" as it was.
@@ -163,7 +163,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     model.setDedupeInterval(10);
     settle(50);
     EXPECT_FALSE(shownItem(window, "stepDown", stepper)->isEnabled());
-    EXPECT_TRUE(shownTexts(window, stepper).contains("10 s"));
+    EXPECT_TRUE(visibleTexts(window, stepper).contains("10 s"));
 
     // A switch writes the user's toggle and keeps following the model.
     QQuickItem* sound = switchItem(window, "Play sound");
@@ -182,7 +182,7 @@ TEST_F(SettingsScreensTest, GeneralSettingsAtFirstLaunch) {
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "settings-first-launch", true);
     EXPECT_EQ(shownItem(window, "screenTitle")->property("text"), "Settings & Privacy");
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     for (const char* header : {"Updates", "Appearance", "Keyboard Shortcut", "Status", "History", "Privacy"})
         EXPECT_TRUE(texts.contains(header)) << header;
     EXPECT_LT(texts.indexOf("Updates"), texts.indexOf("Appearance"));
@@ -263,8 +263,8 @@ TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {
     ASSERT_TRUE(clickOn(window, shownItem(window, "clearAllHistory")));
     settle(150);
     keepPicture(window, "settings-clear-confirmation");
-    EXPECT_TRUE(shownTexts(window).contains("Clear all Harkwell history?"));
-    EXPECT_TRUE(shownTexts(window).contains(
+    EXPECT_TRUE(visibleTexts(window).contains("Clear all Harkwell history?"));
+    EXPECT_TRUE(visibleTexts(window).contains(
         "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."));
     ASSERT_TRUE(clickOn(window, shownItem(window, "cancelClear")));
     settle(150);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the set-up, settings and welcome screens' rendered tests:
-// the app on a scratch home and data folder with a recording desktop, the
-// texts a window shows (selectable ones included), finding items by name,
+// the app on a scratch home and data folder with a recording desktop,
+// finding items by name,
 // clicking them as a user would, and keeping screenshots under
 // <build>/artifacts/setup-screens/ (and, for the README's pictures, under
 // $HARKWELL_SCREENSHOTS_DIR when that is set).
@@ -21,39 +21,6 @@
 namespace harkwell::testing {
 
 namespace fs = std::filesystem;
-
-// The texts a window shows (under `root` when given): like visibleTexts,
-// with selectable texts too.
-inline QStringList shownTexts(QQuickWindow* window, QQuickItem* root = nullptr) {
-    QStringList texts;
-    const QRectF bounds(0, 0, window->width(), window->height());
-    std::function<void(QQuickItem*, double)> walk = [&](QQuickItem* item, double opacity) {
-        if (!item->isVisible()) return;
-        opacity *= item->opacity();
-        if (opacity <= 0.01) return;
-        const QVariant text = item->property("text");
-        if (text.isValid() && text.typeId() == QMetaType::QString && !text.toString().isEmpty() &&
-            (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))) {
-            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            bool shown = r.intersects(bounds) && item->width() > 0 && item->height() > 0;
-            for (QQuickItem* up = item->parentItem(); shown && up; up = up->parentItem()) {
-                if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).intersects(r))
-                    shown = false;
-            }
-            if (shown) texts << text.toString();
-        }
-        for (QQuickItem* child : item->childItems()) walk(child, opacity);
-    };
-    if (!root) {
-        walk(window->contentItem(), 1.0);
-        return texts;
-    }
-    // Only when the root and every item above it are visible.
-    for (QQuickItem* up = root; up; up = up->parentItem())
-        if (!up->isVisible()) return texts;
-    walk(root, 1.0);
-    return texts;
-}
 
 // Items named `name` under `root` (the window's whole scene when absent), depth first.
 inline std::vector<QQuickItem*> namedItems(QQuickWindow* window, const QString& name, QQuickItem* root = nullptr) {

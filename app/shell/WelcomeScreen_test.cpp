@@ -44,7 +44,7 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-before-detection");
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     for (const char* text : {"Welcome", "Welcome to ", "Hark", "well", "Know which coding agent needs you.",
                              "Every session in one list", "An alert when needed", "Private by design",
                              "Event metadata only, never prompts or code, and it stays on this computer.",
@@ -53,7 +53,7 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     for (const char* provider : {"claudeCode", "codexCLI"}) {
         QQuickItem* agent = row(window, provider);
         ASSERT_TRUE(agent);
-        EXPECT_TRUE(shownTexts(window, agent).contains("Checking\u2026"));
+        EXPECT_TRUE(visibleTexts(window, agent).contains("Checking\u2026"));
         EXPECT_TRUE(shownItem(window, "checkingIndicator", agent));
         EXPECT_FALSE(shownItem(window, "checklistAction", agent));
     }
@@ -76,7 +76,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     keepPicture(window, "welcome-one-to-set-up", true);
 
     QQuickItem* claude = row(window, "claudeCode");
-    QStringList texts = shownTexts(window, claude);
+    QStringList texts = visibleTexts(window, claude);
     EXPECT_EQ(texts, (QStringList{"Claude Code",
                                   "Found on this computer. Set Up shows the exact change to its settings before "
                                   "saving it.",
@@ -84,11 +84,11 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
                                   "Set Up\u2026"}));
     // A settings file that can't be read: a problem, with the way to the details.
     QQuickItem* codex = row(window, "codexCLI");
-    EXPECT_EQ(shownTexts(window, codex),
+    EXPECT_EQ(visibleTexts(window, codex),
               (QStringList{"Codex CLI", "Its settings file can't be read safely, so Harkwell won't change it.",
                            "Show Details"}));
     EXPECT_EQ(shownItem(window, "statusIcon", codex)->property("name"), "exclamationmark.triangle.fill");
-    EXPECT_EQ(shownTexts(window, row(window, "notifications")),
+    EXPECT_EQ(visibleTexts(window, row(window, "notifications")),
               (QStringList{"Notifications", "Turned off for Harkwell in system settings. Sessions are still tracked here.",
                            "Open Notification Settings"}));
     EXPECT_EQ(prominent(window), (QStringList{"Set Up\u2026"}));
@@ -102,7 +102,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-done")));
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
     settle(100);
-    EXPECT_EQ(shownTexts(window, row(window, "claudeCode"))[1],
+    EXPECT_EQ(visibleTexts(window, row(window, "claudeCode"))[1],
               "Set up. Start a Claude Code session in a folder you trust to confirm it.");
     // Now the notifications are next.
     EXPECT_EQ(prominent(window), (QStringList{"Open Notification Settings"}));
@@ -132,17 +132,17 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-settled");
-    EXPECT_EQ(shownTexts(window, row(window, "claudeCode"))[1], "Ready. Last event 5 min ago.");
-    EXPECT_EQ(shownTexts(window, row(window, "codexCLI")), (QStringList{"Codex CLI", "Not found on this computer."}));
+    EXPECT_EQ(visibleTexts(window, row(window, "claudeCode"))[1], "Ready. Last event 5 min ago.");
+    EXPECT_EQ(visibleTexts(window, row(window, "codexCLI")), (QStringList{"Codex CLI", "Not found on this computer."}));
     EXPECT_EQ(shownItem(window, "statusIcon", row(window, "codexCLI"))->property("name"), "minus.circle");
-    EXPECT_EQ(shownTexts(window, row(window, "notifications")),
+    EXPECT_EQ(visibleTexts(window, row(window, "notifications")),
               (QStringList{"Notifications", "On. Banners name the agent and the project, never your prompt."}));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
     // Still checking the permission: nothing to do but continue.
     model.setNotificationAuthorization(NotificationAuthorization::unknown);
     settle(50);
-    EXPECT_TRUE(shownTexts(window, row(window, "notifications")).contains("Checking\u2026"));
+    EXPECT_TRUE(visibleTexts(window, row(window, "notifications")).contains("Checking\u2026"));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
     ASSERT_TRUE(clickOn(window, shownItem(window, "continue")));
@@ -192,7 +192,7 @@ TEST_F(DiagnosticsScreenTest, LoadingFirstThenTheReportWhichCopiesAndStaysASnaps
     const QString text = report->property("text").toString();
     EXPECT_TRUE(text.startsWith("Harkwell diagnostics (sanitized)")) << text.left(80).toStdString();
     EXPECT_TRUE(text.contains("Linux")) << text.toStdString();
-    EXPECT_TRUE(shownTexts(window).contains(
+    EXPECT_TRUE(visibleTexts(window).contains(
         "Sanitized diagnostics contain versions, counts, and states only \u2014 no event payloads, prompts, or tokens."));
     QQuickItem* copy = shownItem(window, "copyDiagnostics");
     EXPECT_TRUE(copy->isEnabled());
