@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@ using testing::DesktopSession;
 using testing::readTextFile;
 using testing::shellQuoted;
 using testing::TerminalWindow;
+using testing::withoutLineEnd;
 using testing::waitFor;
 using R = TerminalJumpResult;
 
@@ -153,11 +155,45 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
 
     // Closed: nothing runs on the terminal any more, and the main window takes over.
     desktop->stop(two.pid);
-    ASSERT_TRUE(DesktopSession::waitUntil([&] { return desktop->windowsNamed("^proj-two$").empty(); }));
-    EXPECT_EQ(jump(*model, *sessionTwo), R::tabNotFound(two.tty));
+    // Its shell leaves the terminal on the hang-up a moment after the window
+    // goes; until then the terminal still has a process to bring forward.
+    ASSERT_TRUE(DesktopSession::waitUntil(
+        [&] { return desktop->windowsNamed("^proj-two$").empty() && ::kill(two.shell, 0) != 0; }));
+    const R closed = jump(*model, *sessionTwo);
+    // The system hands a freed terminal number to the next terminal at once;
+    // when one opened meanwhile on another test's display, its processes run
+    // on the number but no window here hosts them.
+    EXPECT_TRUE(closed == R::tabNotFound(two.tty) || closed == R::noSupportedTerminalRunning()) << closed.logCode();
     EXPECT_EQ(mainWindowOpened, 1);
     EXPECT_EQ(model->selectedSessionID(), sessionTwo->id());
     desktop->stop(one.pid);
+}
+
+TEST_F(NavigationDesktopTest, JumpSwitchesToTheWorkspaceOfTheSessionsXterm) {
+    auto model = startModel();
+    const std::string project = base + "/src/far-proj";
+    fs::create_directories(project);
+    TerminalWindow far = openTerminal("far-proj", payload("far", project));
+    TerminalWindow here = openTerminal("harkwell-here", std::nullopt);
+    auto workspace = [](const std::vector<std::string>& query) { return withoutLineEnd(desktop->run(query).output); };
+    // The agent's xterm sits on the second workspace; the user stays on the first.
+    ASSERT_EQ(desktop->run({"xdotool", "set_desktop_for_window", std::to_string(far.window), "1"}).status, 0);
+    ASSERT_TRUE(DesktopSession::waitUntil(
+        [&] { return workspace({"xdotool", "get_desktop_for_window", std::to_string(far.window)}) == "1"; }));
+    activate(here);
+    ASSERT_EQ(workspace({"xdotool", "get_desktop"}), "0");
+
+    auto s = session(*model, "far");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(jump(*model, *s), R::broughtForward("XTerm", true, false));
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == far.window; }))
+        << "active " << desktop->activeWindow() << ", wanted " << far.window;
+    EXPECT_EQ(workspace({"xdotool", "get_desktop"}), "1");
+
+    // Later tests open their windows on the first workspace again.
+    desktop->run({"xdotool", "set_desktop", "0"});
+    desktop->stop(far.pid);
+    desktop->stop(here.pid);
 }
 
 TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditorsOwnExecutable) {
@@ -268,8 +304,9 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
     EXPECT_TRUE(model->hotKeyRegistered());
 
     // Released by the other client, it registers again.
-    xcb_ungrab_key(other, k, root, withNumLock);
-    xcb_flush(other);
+    // Checked: the server has dropped the grab before the model asks (a flush
+    // alone leaves the two clients' requests in either order).
+    std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, k, root, withNumLock)));
     model->setNextWaitingHotKey(HotKeyChoice::controlOptionK);
     EXPECT_TRUE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), 1);

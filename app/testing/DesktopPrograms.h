@@ -17,6 +17,8 @@ namespace harkwell::testing {
 
 // The whole file, empty when it can't be read.
 std::string readTextFile(const std::string& path);
+// `text` without the line end (and blanks) a program's output closes with.
+std::string withoutLineEnd(std::string text);
 // `text` in single quotes for sh.
 std::string shellQuoted(const std::string& text);
 
