@@ -1,6 +1,5 @@
-// The Harkwell app: builds the one model and runs the event loop. The
-// windows, the tray icon and the Island attach to the model; until they do the
-// app runs headless, ingesting and logging.
+// The Harkwell app: the tray item, the Island and the main window over the one
+// app model. Closing the main window keeps the app running in the tray.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -8,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/model/AppModel.h"
+#include "app/HarkwellApp.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/X11GlobalHotKey.h"
@@ -35,7 +34,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");
-    QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT (logout, kill, Ctrl+C) quit through the event loop,
     // so the model stops its database worker cleanly.
@@ -53,13 +51,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::AppModelOptions options;
+        harkwell::HarkwellAppOptions options;
         // Desktop notifications go through the session bus, when there is one.
         if (auto server = harkwell::DBusNotificationServer::onSessionBus())
-            options.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
-        options.jumpPlatform = harkwell::makeDesktopJumpPlatform();
-        options.hotKey = harkwell::makeGlobalHotKey();
-        harkwell::AppModel model(std::move(options));
+            options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
+        options.model.hotKey = harkwell::makeGlobalHotKey();
+        harkwell::HarkwellApp harkwell(std::move(options));
         status = QApplication::exec();
     }
     return status;

@@ -7,6 +7,7 @@
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/SpoolMonitor.h"
+#include "app/model/Updater.h"
 #include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
@@ -53,6 +54,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
+    updater_ = std::make_unique<Updater>(*store_);
     notifier_ = std::move(options.notifier);
 
     // Integration flows: the detector, the app's own hook program and the test
@@ -192,7 +194,8 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    if (assign(now_, value, &AppModel::nowChanged)) refreshLists();
+    const bool listsChange = SessionLists::clockChangesLists(listInputs(), value, *calendar_);
+    if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
 }
 
 void AppModel::setDemo(std::optional<DemoSnapshot> value) {

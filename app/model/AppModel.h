@@ -55,6 +55,7 @@ namespace harkwell {
 
 class ContinuousTimer;
 class SpoolMonitor;
+class Updater;
 struct IntegrationSnapshot;
 class DetachedTasks;
 class TerminalJumper;
@@ -425,6 +426,16 @@ public:
     QString qmlNextWaitingHotKeyLabel() const;
     static QVariantList qmlHotKeyChoices();
 
+    // ---- the app menu, the tray panel and the Island
+    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
+    // The update service, created with the model and kept for its life.
+    Updater& updater() { return *updater_; }
+    QObject* updaterObject();
+    // The pause switch of the notification preferences; saved with them.
+    bool notificationsPaused() const { return preferences_.paused; }
+    void setNotificationsPaused(bool value);
+
 signals:
     void sessionsChanged();
     void activityChanged();
@@ -619,6 +630,8 @@ private:
     std::unique_ptr<TerminalJumper> jumper_;
     std::optional<TerminalJump> terminalJump_;
     std::unique_ptr<DetachedTasks> tasks_;
+
+    std::unique_ptr<Updater> updater_;
 };
 
 }  // namespace harkwell
