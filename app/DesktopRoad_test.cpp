@@ -66,17 +66,11 @@ protected:
             line += " " + shellQuoted(arg.get<std::string>());
         return line;
     }
-
-    void writeSettings(const std::string& text) {
-        const std::string config = desktop->home() + "/.config/Harkwell";
-        fs::create_directories(config);
-        std::ofstream(config + "/Harkwell.conf") << text;
-    }
 };
 
 TEST_F(DesktopRoad, PermissionRequestInAnXtermNotifiesAndItsClickBringsThatXtermForward) {
     // The user's choice, stated rather than left to the default.
-    writeSettings("[General]\njumpToTerminalOnClick=true\n");
+    writeAppSettings(*desktop, "jumpToTerminalOnClick=true\n");
     AppProcess app(*desktop, appProgram, {{"QT_QPA_PLATFORM", "xcb"}});
     ASSERT_GT(app.pid(), 0);
 

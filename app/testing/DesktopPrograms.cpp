@@ -52,6 +52,12 @@ std::string dunstctl(const DesktopSession& desktop, std::vector<std::string> arg
     return withoutLineEnd(desktop.run(args).output);
 }
 
+void writeAppSettings(const DesktopSession& desktop, const std::string& keys) {
+    const std::string folder = desktop.home() + "/.config/Harkwell";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Harkwell.conf") << "[General]\n" << keys;
+}
+
 AppProcess::AppProcess(DesktopSession& desktop, const std::string& program,
                        const std::map<std::string, std::string>& extraEnv)
     : desktop_(desktop) {

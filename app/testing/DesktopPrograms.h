@@ -42,6 +42,10 @@ TerminalWindow openTerminal(DesktopSession& desktop, const std::string& title, c
 // `dunstctl <args>` on the desktop's bus; its output without the line end.
 std::string dunstctl(const DesktopSession& desktop, std::vector<std::string> args);
 
+// The app's settings file in the desktop's home: `keys` are "key=value" lines
+// of its [General] group.
+void writeAppSettings(const DesktopSession& desktop, const std::string& keys);
+
 // The built `harkwell` running on the desktop with the desktop's home as its
 // own, so its data folder, settings and log are the test's. Stopped (SIGTERM,
 // as at logout) when this object goes.
