@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <elf.h>
 #include <filesystem>
 #include <fstream>
@@ -77,11 +78,22 @@ public:
     TempFolder folder;
 };
 
+// Whether this process may chroot at all (root, and a container that grants it).
+bool canChroot() {
+    if (::geteuid() != 0 || ::access("/usr/sbin/chroot", X_OK) != 0) return false;
+    const char* argv[] = {"/usr/sbin/chroot", "/", "/bin/true", nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class HookHomeFallback : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "chroot needs root";
-        if (::access("/usr/sbin/chroot", X_OK) != 0) GTEST_SKIP() << "no /usr/sbin/chroot";
+        if (!canChroot()) GTEST_SKIP() << "chroot is not permitted here (needs root)";
     }
 };
 

@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "core/capture/PayloadNormalizer.h"
+
 namespace harkwell {
 
 namespace {

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/capture/PayloadNormalizer.h"
-
 namespace harkwell {
 
 // Every read of standard input asks for at most this many bytes.
