@@ -17,6 +17,10 @@ test_pkgs=(
   clang-14 libclang-rt-14-dev
   hyperfine sqlite3 python3 procps
   nodejs
+  # The desktop tests run their own X server, window manager, session bus,
+  # notification daemon and tray host.
+  xvfb xauth openbox xterm xdotool x11-utils imagemagick
+  dbus-daemon dbus-bin dunst trayer python3-dbus
 )
 
 want=("${build_pkgs[@]}")

@@ -233,6 +233,20 @@ public:
     void applyRetention(std::function<void()> done = {});
     void loadSelectedSessionEvents(std::function<void()> done = {});
 
+    // ---- navigation: taking the user to a session (never fails; main thread)
+    // Shows the session in the main window's overview and opens the window.
+    void reveal(const std::string& sessionID);
+    // Brings the session's terminal forward, else reveals it.
+    void bringUp(const SessionSnapshot& session);
+    // The next session waiting for the user, in the waiting cycle's order.
+    void goToNextWaitingAgent();
+    // A click on a delivered notification.
+    void openFromNotification(const std::string& sessionID);
+    // QML forms, by storage identifier.
+    Q_INVOKABLE void reveal(const QString& sessionID) { reveal(sessionID.toStdString()); }
+    Q_INVOKABLE void bringUp(const QString& sessionID);
+    Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
+
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
     QString qmlLastIngestionError() const;
