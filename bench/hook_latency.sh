@@ -131,17 +131,16 @@ for label in ("2k", "64k", "1m"):
     for r in range(1, rounds + 1):
         results = json.load(open(f"{work}/{label}-{r}.json"))["results"]
         per_round.append({x["command"]: x["median"] for x in results})
-    med = lambda key: statistics.median(p[key] for p in per_round)
-    def ratio(over, base, net=False):
-        values = []
-        for p in per_round:
-            f = p["feed"] if net else 0.0
-            values.append(max(p[over] - f, 1e-9) / max(p[base] - f, 1e-9))
+    med = {key: statistics.median(p[key] for p in per_round) for key in per_round[0]}
+    def ratio(over, base):
+        values = [p[over] / p[base] for p in per_round]
         return f"{statistics.median(values):4.2f}x ({min(values):.2f}-{max(values):.2f})"
-    f, t, n, h = med("feed"), med("true"), med("static-noop"), med("hook")
-    print(f"{label:>4}: hook {h*1e3:6.2f} ms | /bin/true {t*1e3:5.2f} ms: {ratio('hook', 'true')}"
-          f" | static no-op {n*1e3:5.2f} ms: {ratio('hook', 'static-noop')}")
-    print(f"      net of feed ({f*1e3:.2f} ms): hook {max(h - f, 0)*1e3:6.2f} ms,"
-          f" {ratio('hook', 'true', True)} /bin/true, {ratio('hook', 'static-noop', True)} static no-op;"
-          f" static no-op is {ratio('static-noop', 'true')} /bin/true")
+    def net_ratio(over, base):
+        f = med["feed"]
+        return f"{(med[over] - f) / (med[base] - f):4.2f}x" if med[base] > f else "n/a"
+    print(f"{label:>4}: hook {med['hook']*1e3:6.2f} ms | /bin/true {med['true']*1e3:5.2f} ms: {ratio('hook', 'true')}"
+          f" | static no-op {med['static-noop']*1e3:5.2f} ms: {ratio('hook', 'static-noop')}")
+    print(f"      net of feed ({med['feed']*1e3:.2f} ms): hook {max(med['hook'] - med['feed'], 0)*1e3:6.2f} ms,"
+          f" {net_ratio('hook', 'true')} /bin/true, {net_ratio('hook', 'static-noop')} static no-op;"
+          f" static no-op: {ratio('static-noop', 'true')} /bin/true")
 PY
