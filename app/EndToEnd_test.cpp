@@ -101,6 +101,9 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir.filePath("home"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // No session bus: the app must not reach the notification service of
+    // the desktop the tests run on.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
     process.setProcessEnvironment(env);
     process.start(app, {});
     ASSERT_TRUE(process.waitForStarted(30'000));
@@ -117,6 +120,60 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("app: launch version=" + QByteArray::fromStdString(AppModel::appVersion()) +
                                      " store=ok"));
+}
+
+// Two real copies of the program on one data folder: the second must leave
+// the store and the spool to the first, ask it for its main window and exit.
+TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.filePath("home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString data = dir.filePath("home/.local/share/Harkwell");
+    const std::string log = (data + "/logs/app.log").toStdString();
+    auto lines = [&](const std::string& prefix) {
+        QFile f(QString::fromStdString(log));
+        int n = 0;
+        if (!f.open(QIODevice::ReadOnly)) return n;
+        for (const QByteArray& line : f.readAll().split('\n')) n += line.contains(" " + QByteArray::fromStdString(prefix));
+        return n;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(app, {});
+    ASSERT_TRUE(first.waitForStarted(30'000));
+    ASSERT_TRUE(waitFor([&] { return lines("app: launch") == 1; }));
+
+    // Started at once, the second copy finds the first still in start-up
+    // (its socket not bound yet) and keeps asking until it is heard.
+    for (int launch = 0; launch < 2; ++launch) {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(app, {});
+        ASSERT_TRUE(second.waitForFinished(30'000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.readAllStandardError().toStdString(), "Harkwell is already running.\n");
+        EXPECT_TRUE(waitFor([&] { return lines("app: second launch asked for the main window") == launch + 1; }));
+    }
+    EXPECT_EQ(lines("app: launch"), 1);  // the second copy never opened the store
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(30'000));
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // With the first copy gone, the next launch owns the folder.
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(app, {});
+    ASSERT_TRUE(next.waitForStarted(30'000));
+    EXPECT_TRUE(waitFor([&] { return lines("app: launch") == 2; }));
+    next.terminate();
+    ASSERT_TRUE(next.waitForFinished(30'000));
+    EXPECT_EQ(next.exitCode(), 0);
 }
 
 }  // namespace

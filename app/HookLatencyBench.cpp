@@ -68,6 +68,14 @@ int main(int argc, char** argv) {
     options.settingsFile = dir.filePath("Harkwell.conf");
     options.arguments = std::vector<std::string>{"harkwell"};
     options.pollInterval = std::chrono::hours(1);
+    // Detection stays in the scratch folder and starts no agent.
+    options.home = dir.filePath("home").toStdString();
+    options.detector = [agentHome = *options.home] {
+        harkwell::ProviderDetector detector = harkwell::ProviderDetector::live(false);
+        detector.homeDirectory = agentHome;
+        detector.searchPath = {};
+        return detector;
+    };
     const std::string home = options.paths->home;
     harkwell::AppModel model(std::move(options));
 

@@ -1,6 +1,5 @@
-// The Harkwell app: builds the one model and runs the event loop. The
-// windows, the tray icon and the Island attach to the model; until they do the
-// app runs headless, ingesting and logging.
+// The Harkwell app: the tray item, the Island and the main window over the one
+// app model. Closing the main window keeps the app running in the tray.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -8,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/model/AppModel.h"
+#include "app/HarkwellApp.h"
+#include "app/platform/DBusNotificationServer.h"
+#include "app/platform/SingleInstance.h"
+#include "app/platform/X11GlobalHotKey.h"
+#include "app/platform/X11JumpPlatform.h"
 
 namespace {
 
@@ -23,10 +26,14 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One app per data folder, decided before the store opens: a second
+    // launch hands over to the running copy and leaves.
+    harkwell::SingleInstance instance(harkwell::HarkwellPaths::standard());
+    if (auto status = instance.exitStatusForSecondLaunch()) return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkwell");
     QApplication::setOrganizationName("Harkwell");
-    QApplication::setQuitOnLastWindowClosed(false);
 
     // SIGTERM and SIGINT (logout, kill, Ctrl+C) quit through the event loop,
     // so the model stops its database worker cleanly.
@@ -44,7 +51,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        harkwell::AppModel model;
+        harkwell::HarkwellAppOptions options;
+        // Desktop notifications go through the session bus, when there is one.
+        if (auto server = harkwell::DBusNotificationServer::onSessionBus())
+            options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
+        options.model.hotKey = harkwell::makeGlobalHotKey();
+        harkwell::HarkwellApp harkwell(std::move(options));
         status = QApplication::exec();
     }
     return status;

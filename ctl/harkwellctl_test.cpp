@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/TempFolder_test.h"
 
 namespace fs = std::filesystem;
 using namespace harkwell;
@@ -278,23 +279,15 @@ Row named(Row row, std::string cwd) {
 class Sandbox {
 public:
     Sandbox() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell ctl's test.XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-        root = buffer.data();
         home = root / "home 'dev'";
         data = root / "data 'x' folder";
         bin = home / "bin dir";
         work = root / "work dir";
         for (const auto& p : {home, bin, work}) fs::create_directories(p);
     }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    fs::path root, home, data, bin, work;
+    harkwell::testing::TempFolder temp{"harkwell ctl's test"};
+    fs::path root{temp.path()};
+    fs::path home, data, bin, work;
     fs::path backupFolder;  // where {BACKUP} is looked up; default DATA/backups
 
     std::string expand(std::string text) const {
@@ -662,6 +655,94 @@ TEST(HarkwellCtl, UnreadableSettingsAreNeverWritten) {
         {"bytes that are not UTF-8", cmd({"hooks", "status"}), "",
          "Error: " + configPath + " is not UTF-8 text. It was not modified.\nNothing was written.\n", 1,
          [&] { writeFile(config, "{\"a\": \"\xff\"}\n"); }},
+    });
+}
+
+// Failures that used to hang (a named pipe at a settings path) or to lose the
+// closing line (a folder that cannot be made): each ends with the error and
+// "Nothing was written.", and the files stay as they were.
+TEST(HarkwellCtl, EveryFailureToWriteSaysNothingWasWritten) {
+    Sandbox box;
+    fs::path fake = makeFakeHelper(box);
+    const fs::path claudeSettings = box.home / ".claude" / "settings.json";
+    const fs::path pipe = box.root / "pipe.json";
+    fs::create_directories(claudeSettings.parent_path());
+    ASSERT_EQ(::mkfifo(claudeSettings.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    writeFile(box.root / "afile", "not a folder");
+    const fs::path codexSettings = box.home / ".codex" / "hooks.json";
+    writeFile(codexSettings, "{}\n");
+    const std::string helper = (box.data / "bin" / "harkwell-hook").string();
+    const std::vector<std::string> claude = {"--provider", "claude", "--config", "default", "--home", "{DATA}"};
+    const std::vector<std::string> codex = {"--provider", "codex", "--home", "{DATA}"};
+    auto with = [](std::vector<std::string> words, const std::vector<std::string>& extra) {
+        words.insert(words.end(), extra.begin(), extra.end());
+        return words;
+    };
+    const std::string claudePipe = "Error: {HOME}/.claude/settings.json is a named pipe, not a regular file. It was "
+                                   "not modified.\nNothing was written.\n";
+    auto pipesStay = [&] {
+        EXPECT_TRUE(fs::is_fifo(claudeSettings));
+        EXPECT_TRUE(fs::is_fifo(pipe));
+        EXPECT_FALSE(fs::exists(box.data / "backups"));
+    };
+    const std::string codexInstalled = installedDocument(helper, true);
+    box.runTable({
+        {"helper install", {"helper", "install", "--from", fake.string(), "--home", "{DATA}"},
+         "Installed helper at {DATA}/bin/harkwell-hook (mode 0700).\n", "", 0},
+        {"status of a pipe", with({"hooks", "status"}, claude), "", claudePipe, 1, {}, pipesStay},
+        {"install over a pipe", with({"hooks", "install", "--yes"}, claude), "", claudePipe, 1, {}, pipesStay},
+        {"plan of a pipe named by --config", with({"hooks", "plan", "--config", pipe.string()}, codex), "",
+         "Error: {ROOT}/pipe.json is a named pipe, not a regular file. It was not modified.\nNothing was written.\n",
+         1, {}, pipesStay},
+        {"helper install from a pipe", {"helper", "install", "--from", pipe.string(), "--home", "{DATA}"}, "",
+         "Error: The helper to copy at {ROOT}/pipe.json is a named pipe, not a regular file.\n", 1, {}, pipesStay},
+        {"a backup folder that cannot be made",
+         with({"hooks", "install", "--config", "default", "--backup-dir", "{ROOT}/afile/sub", "--yes"}, codex),
+         replacementDiff(codexSettings.string(), "{}\n", codexInstalled) + "\n",
+         "Error: Could not create the folder {ROOT}/afile: Not a directory\nNothing was written.\n", 1, {},
+         [&] { EXPECT_EQ(readFile(codexSettings), "{}\n"); }},
+        {"a settings folder that cannot be made",
+         with({"hooks", "install", "--config", "{ROOT}/afile/hooks.json", "--yes"}, codex),
+         creationDiff(box.root.string() + "/afile/hooks.json", codexInstalled) + "\n",
+         "Error: Could not create the folder {ROOT}/afile: Not a directory\nNothing was written.\n", 1, {},
+         [&] { EXPECT_EQ(readFile(box.root / "afile"), "not a folder"); }},
+    });
+}
+
+// A path that is not UTF-8 would make the settings file unreadable for every
+// later command; it is refused before anything is written.
+TEST(HarkwellCtl, HelperPathsThatAreNotUTF8AreRefused) {
+    Sandbox box;
+    fs::path fake = makeFakeHelper(box);
+    const fs::path latin = box.root / "lat\xE9n" / "harkwell-hook";
+    writeFile(latin, "#!/bin/sh\nexit 0\n", 0755);
+    const std::string shown = replaceAll(latin.string(), "\xE9", "\uFFFD");
+    const std::string tail = " is not UTF-8 text, so it cannot be written into the agent's settings file. Use a "
+                             "helper path, and a home folder, whose names are UTF-8.\nNothing was written.\n";
+    const fs::path codexSettings = box.home / ".codex" / "hooks.json";
+    auto noSettings = [&] { EXPECT_FALSE(fs::exists(codexSettings)); };
+    box.runTable({
+        {"--helper", {"hooks", "install", "--provider", "codex", "--config", "default", "--helper", latin.string(), "--yes"},
+         "", "Error: The helper path " + shown + tail, 1, {}, noSettings},
+        {"plan too", {"hooks", "plan", "--provider", "codex", "--config", "default", "--helper", latin.string()},
+         "", "Error: The helper path " + shown + tail, 1, {}, noSettings},
+    });
+
+    // A home folder that is not UTF-8 puts the default helper path there.
+    box.home = box.root / "h\xE9me";
+    fs::create_directories(box.home);
+    const fs::path claudeSettings = box.home / ".claude" / "settings.json";
+    const std::string defaultHelper = replaceAll(box.home.string(), "\xE9", "\uFFFD") +
+                                      "/.local/share/Harkwell/bin/harkwell-hook";
+    box.runTable({
+        {"helper install into that home", {"helper", "install", "--from", fake.string()},
+         "Installed helper at {HOME}/.local/share/Harkwell/bin/harkwell-hook (mode 0700).\n", "", 0},
+        {"status still reads", {"hooks", "status", "--provider", "claude", "--config", "default"},
+         "{HOME}/.claude/settings.json: not configured\n", "", 0},
+        {"install refuses the default helper", {"hooks", "install", "--provider", "claude", "--config", "default", "--yes"},
+         "", "Error: The helper path " + defaultHelper + tail, 1, {},
+         [&] { EXPECT_FALSE(fs::exists(claudeSettings)); }},
     });
 }
 

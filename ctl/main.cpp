@@ -17,12 +17,14 @@
 
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
-#include "core/capture/DiagnosticsReport.h"
+#include "core/capture/FileIO.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolDrainer.h"
 #include "core/integration/ConfigFileWriter.h"
 #include "core/integration/HookConfigMerger.h"
+#include "core/integration/IntegrationError.h"
 #include "core/integration/IntegrationSetup.h"
 #include "core/integration/ProviderDetector.h"
 
@@ -75,27 +77,16 @@ struct Options {
     bool has(const std::string& flag) const { return flags.contains(flag); }
 };
 
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // nowhere left to report it
-        }
-        text.remove_prefix(size_t(n));
-    }
-}
-
 void print(std::string_view text) {
     std::string line(text);
     line += '\n';
-    writeAll(STDOUT_FILENO, line);
+    (void)writeAll(STDOUT_FILENO, line);  // a failure has nowhere left to be reported
 }
 
 [[noreturn]] void fail(std::string_view message, int code) {
     std::string line(message);
     line += '\n';
-    writeAll(STDERR_FILENO, line);
+    (void)writeAll(STDERR_FILENO, line);
     std::exit(code);
 }
 
@@ -222,9 +213,7 @@ int hooksStatus(const HookTarget& target) {
     try {
         auto text = ConfigFileWriter::readText(target.configFile);
         print(target.configFile + ": " + describe(HookConfigMerger::inspect(text, target.spec)));
-    } catch (const ConfigFileError& error) {
-        failWithError(error.description());
-    } catch (const HookConfigError& error) {
+    } catch (const IntegrationError& error) {
         failWithError(error.description());
     }
     return 0;
@@ -247,9 +236,7 @@ int hooksChange(const HookTarget& target, const std::string& subCommand) {
     try {
         plan = uninstall ? IntegrationSetup::planUninstall(target.spec.provider, target.configFile, helper)
                          : IntegrationSetup::planInstall(target.spec.provider, target.configFile, helper);
-    } catch (const ConfigFileError& error) {
-        failWithError(error.description());
-    } catch (const HookConfigError& error) {
+    } catch (const IntegrationError& error) {
         failWithError(error.description());
     }
 
@@ -268,11 +255,8 @@ int hooksChange(const HookTarget& target, const std::string& subCommand) {
     std::optional<std::filesystem::path> backup;
     try {
         backup = ConfigFileWriter::apply(*plan, backupDirectory, currentDate());
-    } catch (const ConfigFileError& error) {
+    } catch (const IntegrationError& error) {
         failWithError(error.description());
-    } catch (const std::filesystem::filesystem_error& error) {
-        // The backups folder could not be created.
-        failWithError("Could not create " + error.path1().string() + ": " + error.code().message());
     }
     print("Wrote " + plan->fileURL.string() + ".");
     print(backup ? "Backup: " + backup->string() : "No previous file existed, so no backup was needed.");
@@ -285,7 +269,7 @@ int helperInstall() {
     try {
         std::filesystem::path installed = IntegrationSetup::installHelper(userPath(*from), *paths);
         print("Installed helper at " + installed.string() + " (mode 0700).");
-    } catch (const IntegrationSetupError& error) {
+    } catch (const IntegrationError& error) {
         fail("Error: " + error.description(), 1);
     }
     return 0;

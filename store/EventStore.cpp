@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -65,12 +66,38 @@ std::optional<double> number(const Value& value) {
 }
 
 // Creates the file 0600 if it is missing, so it is never briefly readable by
-// others, and narrows an existing file to 0600. Failures are left for SQLite's
-// own open to report.
+// others, and narrows an existing file we may write to 0600. A file we cannot
+// open for writing keeps its mode: a user who made it read-only meant it, and
+// SQLite's own open reports what it can do with it. O_NONBLOCK: something
+// other than a file at the path must not hold the open.
 void prepareDatabaseFile(const std::string& url) {
     int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    ::chmod(url.c_str(), 0600);
+    if (fd < 0 && errno == EEXIST) fd = ::open(url.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+// The schema version this build writes and reads.
+constexpr int64_t kSchemaVersion = 1;
+
+// The version a database says it has, when it says so with a whole number.
+std::optional<int64_t> storedSchemaVersion(SQLiteDatabase& db) {
+    if (db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'").rows().empty()) {
+        return std::nullopt;
+    }
+    auto rows = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'").rows();
+    if (rows.empty() || rows[0].values.empty()) return std::nullopt;
+    if (auto number = rows[0].values[0].asInteger()) return *number;
+    const std::string* text = rows[0].values[0].asText();
+    if (text == nullptr || text->empty() || text->size() > 18) return std::nullopt;
+    int64_t value = 0;
+    for (char c : *text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 }  // namespace
@@ -80,13 +107,29 @@ EventStore::EventStore(const std::string& url) {
     if (!parent.empty()) HarkwellPaths::ensureDirectory(parent.string());
     prepareDatabaseFile(url);
     db_ = std::make_unique<SQLiteDatabase>(url);
+    // A newer Harkwell may have added required columns; writing rows of our
+    // shape into its tables would lose them. Leave such a store alone.
+    if (auto version = storedSchemaVersion(*db_); version && *version > kSchemaVersion) {
+        throw EventStoreError::newerSchema(std::filesystem::path(url).filename().string(), *version, kSchemaVersion);
+    }
     // A pass runs the same handful of statements for every event; compiling
     // them anew each time cost more than running them.
     db_->setStatementCacheEnabled(true);
     db_->execute(kSchema);
     auto statement = db_->prepare("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', ?)");
-    statement.bind({text("1")});
+    statement.bind({text(std::to_string(kSchemaVersion))});
     stepWrite(statement);
+}
+
+EventStoreError EventStoreError::newerSchema(const std::string& file, int64_t found, int64_t known) {
+    return EventStoreError(file + " was written by a newer version of Harkwell (schema version " +
+                           std::to_string(found) + "; this version reads " + std::to_string(known) +
+                           "). It was left unchanged.");
+}
+
+EventStoreError EventStoreError::eventNotStored(const Uuid& eventID) {
+    return EventStoreError("event " + eventID.string() +
+                           " was not stored: the database refused the row. Nothing of this pass was kept.");
 }
 
 void EventStore::stepWrite(SQLiteDatabase::Statement& statement) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,12 +39,26 @@ struct StoredEvent {
     bool operator==(const StoredEvent&) const = default;
 };
 
+// A store this build must not write: its text is what the app shows.
+class EventStoreError : public std::runtime_error {
+public:
+    // The file's schema_version is above the one this build knows.
+    static EventStoreError newerSchema(const std::string& file, int64_t found, int64_t known);
+    // An insert stored no row for an event the pass had just found to be new
+    // (INSERT OR IGNORE also skips rows that break a constraint).
+    static EventStoreError eventNotStored(const Uuid& eventID);
+
+private:
+    using std::runtime_error::runtime_error;
+};
+
 class EventStore {
 public:
     // Creates the parent folder (0700) and, when missing, the file with mode
-    // 0600 before SQLite opens it; sets an existing file to 0600; opens the
-    // connection and creates the schema. Throws FileSystemError (folder) or
-    // SQLiteError.
+    // 0600 before SQLite opens it; sets an existing file it can open for
+    // writing to 0600 (a read-only file keeps its mode); opens the connection,
+    // refuses a database of a newer schema version and creates the schema.
+    // Throws FileSystemError (folder), EventStoreError or SQLiteError.
     explicit EventStore(const std::string& url);
 
     EventStore(EventStore&&) noexcept = default;

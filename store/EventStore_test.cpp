@@ -13,9 +13,9 @@ namespace harkwell {
 namespace {
 
 using testing::at;
-using testing::fileMode;
+using testing::modeOf;
 using testing::makeEvent;
-using testing::TempDir;
+using testing::TempFolder;
 using Value = SQLiteDatabase::Value;
 
 std::vector<Value> firstRow(EventStore& store, const std::string& sql) {
@@ -37,7 +37,7 @@ SessionSnapshot snapshotFor(Provider provider, const std::string& sessionID, dou
 }
 
 TEST(EventStore, CreatesTheExactSchemaOnceAndKeepsDataAcrossOpens) {
-    TempDir dir;
+    TempFolder dir;
     const std::string url = dir / "Harkwell.sqlite";
     AgentEvent event = makeEvent(EventCategory::turnCompleted, 1);
     {
@@ -89,26 +89,26 @@ TEST(EventStore, CreatesTheExactSchemaOnceAndKeepsDataAcrossOpens) {
 }
 
 TEST(EventStore, DatabaseFileAndItsLogAreOwnerOnlyEvenUnderAPermissiveUmask) {
-    TempDir dir;
+    TempFolder dir;
     const std::string url = dir / "data/Harkwell.sqlite";
     mode_t previous = ::umask(0);
     {
         EventStore store(url);
         store.insert(makeEvent(EventCategory::activity, 1), EventEffect::applied, SessionStatus::working, at(1));
-        EXPECT_EQ(fileMode(url), 0600u);
-        EXPECT_EQ(fileMode(url + "-wal"), 0600u);
-        EXPECT_EQ(fileMode(url + "-shm"), 0600u);
-        EXPECT_EQ(fileMode(dir / "data"), 0700u);
+        EXPECT_EQ(modeOf(url), 0600u);
+        EXPECT_EQ(modeOf(url + "-wal"), 0600u);
+        EXPECT_EQ(modeOf(url + "-shm"), 0600u);
+        EXPECT_EQ(modeOf(dir / "data"), 0700u);
     }
     ::umask(previous);
     ::chmod(url.c_str(), 0644);
     EventStore reopened(url);
-    EXPECT_EQ(fileMode(url), 0600u);
+    EXPECT_EQ(modeOf(url), 0600u);
     EXPECT_EQ(reopened.eventCount(), 1);
 }
 
 TEST(EventStore, InsertStoresColumnsAndJsonAndIgnoresAStoredIdentifier) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     AgentEvent event = makeEvent(EventCategory::attentionRequested, 1.5);
     event.provider = Provider::codexCLI;
@@ -141,7 +141,7 @@ TEST(EventStore, InsertStoresColumnsAndJsonAndIgnoresAStoredIdentifier) {
 }
 
 TEST(EventStore, EventsComeBackNewestFirstPerSessionOrAll) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     std::vector<AgentEvent> s1, s2;
     for (int i = 0; i < 3; ++i) s1.push_back(makeEvent(EventCategory::activity, i, "s1"));
@@ -171,7 +171,7 @@ TEST(EventStore, EventsComeBackNewestFirstPerSessionOrAll) {
 }
 
 TEST(EventStore, DamagedRowsAreSkippedAndOddColumnsReadLeniently) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     std::vector<AgentEvent> events;
     for (int i = 0; i < 6; ++i) {
@@ -199,7 +199,7 @@ TEST(EventStore, DamagedRowsAreSkippedAndOddColumnsReadLeniently) {
 }
 
 TEST(EventStore, MillisecondTimesSurviveTheRoundTripExactly) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     std::mt19937_64 random(7);
     std::vector<Date> times;
@@ -220,7 +220,7 @@ TEST(EventStore, MillisecondTimesSurviveTheRoundTripExactly) {
 }
 
 TEST(EventStore, UpsertKeepsOneRowPerSessionAndLoadSessionsSkipsDamagedRows) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     SessionSnapshot a = snapshotFor(Provider::claudeCode, "a", 10);
     SessionSnapshot b = snapshotFor(Provider::codexCLI, "b", 20);
@@ -266,7 +266,7 @@ TEST(EventStore, DeletingASessionMatchesItsDeliveryKeysLiterally) {
          {"claudeCode|p|attention", "claudeCode|p|qr|attention"}},
     };
     for (const auto& c : cases) {
-        TempDir dir;
+        TempFolder dir;
         EventStore store(dir / "Harkwell.sqlite");
         SessionKey key(Provider::claudeCode, c.sessionID);
         for (auto& k : c.deleted) store.recordDelivery(k, at(1));
@@ -294,7 +294,7 @@ TEST(EventStore, DeletingASessionMatchesItsDeliveryKeysLiterally) {
 }
 
 TEST(EventStore, PruneKeepsRowsAtTheCutoffAndCountsOnlyEvents) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     for (double t : {9.999, 10.0, 11.0}) {
         AgentEvent event = makeEvent(EventCategory::activity, t, "s" + std::to_string(t));
@@ -311,7 +311,7 @@ TEST(EventStore, PruneKeepsRowsAtTheCutoffAndCountsOnlyEvents) {
 }
 
 TEST(EventStore, DeliveriesKeepTheLatestTimePerKey) {
-    TempDir dir;
+    TempFolder dir;
     EventStore store(dir / "Harkwell.sqlite");
     EXPECT_EQ(store.lastDelivered("claudeCode|s|attention"), std::nullopt);
     store.recordDelivery("claudeCode|s|attention", at(1));

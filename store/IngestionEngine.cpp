@@ -159,7 +159,10 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
 
             std::optional<SessionStatus> statusAfter;
             if (result.current) statusAfter = result.current->status;
-            store_.insert(event, result.effect, statusAfter, now);
+            // The identifier was not stored a moment ago, so a row that did
+            // not go in was refused (a newer table's constraint): storing the
+            // rest and deleting the spool would lose this event for good.
+            if (!store_.insert(event, result.effect, statusAfter, now)) throw EventStoreError::eventNotStored(event.id);
             ++outcome.newEvents;
             reach(IngestionStep::eventWritten);
 

@@ -110,14 +110,14 @@ const Calendar& calendar() {
 
 // One data folder whose store only grows; benchmarks ask it for a level.
 struct GrowingStore {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     HarkwellPaths paths{folder(dir)};
     std::unique_ptr<IngestionEngine> engine = std::make_unique<IngestionEngine>(paths);
     int64_t next = engine->store().eventCount();  // index of the next stream event
 
     // HARKWELL_BENCH_FOLDER keeps the growing store between runs, so the
     // large level is filled once.
-    static std::string folder(const testing::TempDir& dir) {
+    static std::string folder(const testing::TempFolder& dir) {
         const char* kept = std::getenv("HARKWELL_BENCH_FOLDER");
         return kept != nullptr && *kept != '\0' ? std::string(kept) : dir.path();
     }
@@ -142,7 +142,7 @@ struct GrowingStore {
 
 // Always a new temporary folder.
 struct EmptyStore {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     HarkwellPaths paths{dir.path()};
     std::unique_ptr<IngestionEngine> engine = std::make_unique<IngestionEngine>(paths);
     int64_t next = 0;

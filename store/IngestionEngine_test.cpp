@@ -1,10 +1,8 @@
 #include "store/IngestionEngine.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -288,31 +286,12 @@ TEST(IngestionEngine, ASegmentWithoutReadPermissionIsSkippedAndKept) {
     folder.write(std::vector<AgentEvent>(events.begin() + 6, events.end()));
     EventStore(folder.paths.databaseFile());  // created by the owner of the folder
 
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (auto& entry : std::filesystem::recursive_directory_iterator(folder.dir.path())) {
-            ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(::chown(folder.dir.path().c_str(), 65534, 65534), 0);
-    }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(90);
-            IngestionEngine engine(folder.paths);
-            IngestionOutcome outcome = runPass(engine);
-            if (outcome.newEvents == 0 || outcome.newEvents >= static_cast<int64_t>(events.size())) code = 91;
-        } catch (...) {
-            code = 92;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(runAsUnprivilegedUser(folder.dir.path(), [&] {
+                  IngestionEngine engine(folder.paths);
+                  IngestionOutcome outcome = runPass(engine);
+                  return outcome.newEvents == 0 || outcome.newEvents >= static_cast<int64_t>(events.size()) ? 91 : 0;
+              }),
+              0);
 
     EXPECT_TRUE(std::filesystem::exists(locked));
     auto pending = SpoolFileName::pendingFiles(folder.paths.spoolDirectory());
@@ -351,6 +330,81 @@ TEST(IngestionEngine, APassWhoseRollbackFailsLeavesAUsableStore) {
     IngestionOutcome outcome = runPass(engine);
     EXPECT_EQ(outcome.newEvents, static_cast<int64_t>(firstBatch().size()));
     EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
+}
+
+// What a newer Harkwell might leave: the events table with a column this
+// build does not fill, which makes every insert of ours break NOT NULL.
+void makeNewerDatabase(const std::string& url, const char* version) {
+    HarkwellPaths::ensureDirectory(std::filesystem::path(url).parent_path().string());
+    SQLiteDatabase db(url);
+    db.execute(
+        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+        "CREATE TABLE events (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,\n"
+        "    provider TEXT NOT NULL, session_id TEXT, observed_at REAL NOT NULL, ingested_at REAL NOT NULL,\n"
+        "    effect TEXT NOT NULL, status_after TEXT, event_json TEXT NOT NULL, origin_host TEXT NOT NULL);\n");
+    if (version) {
+        db.prepare("INSERT INTO meta (key, value) VALUES ('schema_version', ?)")
+            .bind({SQLiteDatabase::Value::text(version)})
+            .rows();
+    }
+}
+
+TEST(IngestionEngine, AStoreOfANewerSchemaVersionIsNotOpened) {
+    DataFolder folder;
+    makeNewerDatabase(folder.paths.databaseFile(), "2");
+    folder.write(firstBatch());
+    const auto before = spoolLines(folder.paths);
+    try {
+        IngestionEngine engine(folder.paths);
+        FAIL() << "a newer store was opened";
+    } catch (const EventStoreError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Harkwell.sqlite was written by a newer version of Harkwell (schema version 2; this version "
+                     "reads 1). It was left unchanged.");
+    }
+    EXPECT_EQ(spoolLines(folder.paths), before);
+    SQLiteDatabase db(folder.paths.databaseFile());
+    EXPECT_TRUE(db.prepare("SELECT name FROM sqlite_master WHERE name = 'sessions'").rows().empty());
+    // Our own version, and a store that has none yet, open as before.
+    EXPECT_NO_THROW(EventStore(folder.dir / "ours.sqlite"));
+    EXPECT_NO_THROW(EventStore(folder.dir / "ours.sqlite"));
+}
+
+TEST(IngestionEngine, AnEventTheTableRefusesFailsThePassAndKeepsTheSpool) {
+    DataFolder folder;
+    makeNewerDatabase(folder.paths.databaseFile(), nullptr);  // no version to go by
+    folder.write(firstBatch());
+    const auto before = spoolLines(folder.paths);
+    IngestionEngine engine(folder.paths);
+    try {
+        runPass(engine);
+        FAIL() << "a pass that stored nothing succeeded";
+    } catch (const EventStoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("was not stored: the database refused the row"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(engine.store().eventCount(), 0);
+    EXPECT_TRUE(engine.sessions().empty());
+    EXPECT_EQ(spoolLines(folder.paths), before);
+    EXPECT_TRUE(engine.store().db().isAutocommit());
+}
+
+// A database the user made read-only keeps its mode, whether or not SQLite can use it.
+TEST(EventStoreFile, AReadOnlyDatabaseFileIsNotMadeWritable) {
+    DataFolder folder;
+    const std::string url = folder.paths.databaseFile();
+    { EventStore store(url); }
+    ::chmod(url.c_str(), 0400);
+    ASSERT_EQ(runAsUnprivilegedUser(folder.dir.path(), [&] {
+                  try {
+                      EventStore store(url);
+                  } catch (...) {
+                      // Refusing to open it is fine; changing it is not.
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(modeOf(url), 0400u);
 }
 
 }  // namespace

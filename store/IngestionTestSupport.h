@@ -20,7 +20,7 @@ namespace harkwell::testing {
 inline SpoolConfiguration smallSegments() { return SpoolConfiguration{2000, 100000, 2.0, 16384}; }
 
 struct DataFolder {
-    TempDir dir;
+    TempFolder dir;
     HarkwellPaths paths{dir.path()};
 
     void write(const std::vector<AgentEvent>& events, SpoolConfiguration configuration = smallSegments()) const {

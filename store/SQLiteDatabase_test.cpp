@@ -12,7 +12,7 @@
 namespace harkwell {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using Value = SQLiteDatabase::Value;
 
 std::vector<Value> firstRow(SQLiteDatabase& db, const std::string& sql) {
@@ -22,7 +22,7 @@ std::vector<Value> firstRow(SQLiteDatabase& db, const std::string& sql) {
 }
 
 TEST(SQLiteDatabase, OpensWithTheFixedConnectionSettings) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     EXPECT_EQ(firstRow(db, "PRAGMA journal_mode"), std::vector<Value>{Value::text("wal")});
     // 2 = FULL: a commit is on disk before COMMIT returns.
@@ -34,7 +34,7 @@ TEST(SQLiteDatabase, OpensWithTheFixedConnectionSettings) {
 }
 
 TEST(SQLiteDatabase, FailedOpenReportsCode14) {
-    TempDir dir;
+    TempFolder dir;
     try {
         SQLiteDatabase db(dir / "missing/folder/a.sqlite");
         FAIL() << "opened";
@@ -48,7 +48,7 @@ TEST(SQLiteDatabase, FailedOpenReportsCode14) {
 }
 
 TEST(SQLiteDatabase, ExecuteAndPrepareErrorsCarryTheConnectionsCodeAndMessage) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     try {
         db.execute("CREATE TABLE t (x INTEGER); INSERT INTO nope VALUES (1)");
@@ -84,7 +84,7 @@ TEST(SQLiteDatabase, ExecuteAndPrepareErrorsCarryTheConnectionsCodeAndMessage) {
 }
 
 TEST(SQLiteDatabase, ValuesKeepTheirTypesAndBlobsReadAsNull) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.execute("CREATE TABLE v (a, b, c, d, e, f)");
     db.prepare("INSERT INTO v VALUES (?, ?, ?, ?, x'00ff', ?)")
@@ -99,7 +99,7 @@ TEST(SQLiteDatabase, ValuesKeepTheirTypesAndBlobsReadAsNull) {
 }
 
 TEST(SQLiteDatabase, TextIsBoundUpToItsFirstNulAndReadAsRepairedUtf8) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.execute("CREATE TABLE t (x TEXT)");
     db.prepare("INSERT INTO t VALUES (?)").bind({Value::text(std::string("ab\0cd", 5))}).rows();
@@ -111,7 +111,7 @@ TEST(SQLiteDatabase, TextIsBoundUpToItsFirstNulAndReadAsRepairedUtf8) {
 }
 
 TEST(SQLiteDatabase, RowsRunsWritesAndBindResetsTheStatement) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.execute("CREATE TABLE t (x INTEGER)");
     auto insert = db.prepare("INSERT INTO t VALUES (?)");
@@ -132,7 +132,7 @@ TEST(SQLiteDatabase, RowsRunsWritesAndBindResetsTheStatement) {
 }
 
 TEST(SQLiteDatabase, TransactionCommitsOrRollsBackWithTheFirstError) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.execute("CREATE TABLE t (x INTEGER)");
 
@@ -176,7 +176,7 @@ int denyRollback(void*, int action, const char* detail, const char*, const char*
 }
 
 TEST(SQLiteDatabase, AFailedRollbackReopensTheConnectionInsteadOfKeepingTheWriteLock) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.execute("CREATE TABLE t (x INTEGER)");
     db.execute("INSERT INTO t VALUES (1)");
@@ -211,7 +211,7 @@ TEST(SQLiteDatabase, AFailedRollbackReopensTheConnectionInsteadOfKeepingTheWrite
 }
 
 TEST(SQLiteDatabase, BeginImmediateWaitsForTheBusyTimeoutThenFails) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     SQLiteDatabase other(dir / "a.sqlite");
     other.execute("BEGIN IMMEDIATE");
@@ -226,7 +226,7 @@ TEST(SQLiteDatabase, BeginImmediateWaitsForTheBusyTimeoutThenFails) {
 }
 
 TEST(SQLiteDatabase, StatementCacheReusesCompiledStatementsOnlyWhenFree) {
-    TempDir dir;
+    TempFolder dir;
     SQLiteDatabase db(dir / "a.sqlite");
     db.setStatementCacheEnabled(true);
     db.execute("CREATE TABLE t (x INTEGER)");

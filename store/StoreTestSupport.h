@@ -1,50 +1,50 @@
 #pragma once
 // Temporary folders and small helpers shared by the store tests.
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "core/capture/TempFolder_test.h"
+
 namespace harkwell::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes away.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "harkwell-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        // Give removal a chance on folders a test made unreadable.
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-             !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-            ::chmod(it->path().c_str(), 0700);
+// Runs `body` in a child process as the unprivileged user "nobody" when the
+// tests run as root (after handing `folder` and everything in it to that
+// user), so permissions apply as they do to a user; returns the child's exit
+// status, or -1 when it did not exit normally.
+inline int runAsUnprivilegedUser(const std::string& folder, const std::function<int()>& body) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (::chown(entry.path().c_str(), 65534, 65534) != 0) return -1;
         }
-        std::filesystem::remove_all(path_, ignored);
+        if (::chown(folder.c_str(), 65534, 65534) != 0) return -1;
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline mode_t fileMode(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(90);
+        int code = 0;
+        try {
+            code = body();
+        } catch (...) {
+            code = 92;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 inline std::string readFile(const std::string& path) {

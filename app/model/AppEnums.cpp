@@ -45,6 +45,16 @@ std::string_view rawValue(HotKeyChoice value) {
     return "";
 }
 
+std::string_view label(HotKeyChoice value) {
+    switch (value) {
+        case HotKeyChoice::controlOptionK: return "Ctrl+Alt+K";
+        case HotKeyChoice::controlOptionCommandK: return "Ctrl+Alt+Super+K";
+        case HotKeyChoice::optionCommandJ: return "Alt+Super+J";
+        case HotKeyChoice::off: return "Off";
+    }
+    return "";
+}
+
 std::string_view rawValue(NotificationAuthorization value) {
     switch (value) {
         case NotificationAuthorization::unknown: return "unknown";
@@ -56,15 +66,21 @@ std::string_view rawValue(NotificationAuthorization value) {
     return "";
 }
 
-std::string_view rawValue(SetupAction value) {
+std::string_view label(NotificationAuthorization value) {
     switch (value) {
-        case SetupAction::setUp: return "setUp";
-        case SetupAction::repair: return "repair";
-        case SetupAction::uninstall: return "uninstall";
-        case SetupAction::restore: return "restore";
+        case NotificationAuthorization::unknown: return "Checking…";
+        case NotificationAuthorization::notDetermined: return "Not requested yet";
+        case NotificationAuthorization::denied: return "No notification service running";
+        case NotificationAuthorization::authorized: return "Allowed";
+        case NotificationAuthorization::provisional: return "Allowed quietly";
     }
     return "";
 }
+
+bool allowsDelivery(NotificationAuthorization value) {
+    return value == NotificationAuthorization::authorized || value == NotificationAuthorization::provisional;
+}
+
 
 bool matches(StatusFilter filter, SessionStatus status) {
     switch (filter) {

@@ -16,7 +16,6 @@ enum class StatusFilter { all, needsAttention, working, completed, problems };
 enum class AppearanceMode { automatic, light, dark };  // raw value of `automatic` is "auto"
 enum class HotKeyChoice { controlOptionK, controlOptionCommandK, optionCommandJ, off };
 enum class NotificationAuthorization { unknown, notDetermined, denied, authorized, provisional };
-enum class SetupAction { setUp, repair, uninstall, restore };
 
 HARKWELL_ENUM_CASES(SidebarSection, SidebarSection::welcome, SidebarSection::overview,
                     SidebarSection::activity, SidebarSection::integrations,
@@ -30,15 +29,20 @@ HARKWELL_ENUM_CASES(HotKeyChoice, HotKeyChoice::controlOptionK, HotKeyChoice::co
 HARKWELL_ENUM_CASES(NotificationAuthorization, NotificationAuthorization::unknown,
                     NotificationAuthorization::notDetermined, NotificationAuthorization::denied,
                     NotificationAuthorization::authorized, NotificationAuthorization::provisional);
-HARKWELL_ENUM_CASES(SetupAction, SetupAction::setUp, SetupAction::repair, SetupAction::uninstall,
-                    SetupAction::restore);
 
 std::string_view rawValue(SidebarSection value);
 std::string_view rawValue(StatusFilter value);
 std::string_view rawValue(AppearanceMode value);
 std::string_view rawValue(HotKeyChoice value);
 std::string_view rawValue(NotificationAuthorization value);
-std::string_view rawValue(SetupAction value);
+// The permission's display text: "Checking…", "Not requested yet", "No
+// notification service running" (denied), "Allowed", "Allowed quietly".
+std::string_view label(NotificationAuthorization value);
+// Whether the permission lets notifications through.
+bool allowsDelivery(NotificationAuthorization value);
+
+// What the settings picker, the tray menu and the Island show for a shortcut choice.
+std::string_view label(HotKeyChoice value);
 
 // Whether a session shown with `status` belongs under the filter. Callers pass
 // the displayed status, so a stale session counts as a problem, not as working.

@@ -5,12 +5,21 @@
 #include <QTimer>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/DetachedTasks.h"
 #include "app/model/SpoolMonitor.h"
+#include "app/model/Updater.h"
+#include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
 namespace {
 
 constexpr int64_t appLogCap = 262'144;
+
+// The installed layout: bin/harkwell next to libexec/harkwell/harkwell-hook.
+std::string defaultBundledHelper() {
+    const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+    return (exeDir.parent_path() / "libexec" / "harkwell" / HookInstallSpec::helperExecutableName).string();
+}
 
 std::vector<std::string> processArguments() {
     std::vector<std::string> list;
@@ -45,6 +54,29 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
+    updater_ = std::make_unique<Updater>(*store_);
+    notifier_ = std::move(options.notifier);
+
+    // Integration flows: the detector, the app's own hook program and the test
+    // event's timing.
+    home_ = options.home ? *options.home : userHomeFolder();
+    makeDetector_ = options.detector ? std::move(options.detector) : [home = options.home] {
+        ProviderDetector detector = ProviderDetector::live(true);
+        if (home) detector.homeDirectory = *home;
+        return detector;
+    };
+    bundledHelperCandidate_ = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
+    testEventPause_ = options.testEventPause;
+    testEventTimeout_ = options.testEventTimeout;
+    // The integrations view follows every value it is made from.
+    for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
+                         &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
+                         &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
+                         &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
+                         &AppModel::testEventResultsChanged})
+        connect(this, changed, this, &AppModel::refreshIntegrationsView);
+
+    setUpNavigation(options);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
@@ -75,10 +107,20 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         startupError_ = std::string("Local event store could not be opened: ") + error.what();
     }
 
+    // 7. Notification clicks open their session, each in its own main-thread
+    // task; a server that comes or goes changes the permission.
+    if (notifier_) {
+        notifier_->setOnOpenSession([this](const std::string& sessionID) {
+            QTimer::singleShot(0, this, [this, sessionID] { openFromNotification(sessionID); });
+        });
+        notifier_->setOnServerChanged([this] { refreshAuthorization(); });
+    }
+
     // 8. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
 
     refreshLists();
+    refreshIntegrationsView();
 
     // 9. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);
@@ -152,7 +194,8 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    if (assign(now_, value, &AppModel::nowChanged)) refreshLists();
+    const bool listsChange = SessionLists::clockChangesLists(listInputs(), value, *calendar_);
+    if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
 }
 
 void AppModel::setDemo(std::optional<DemoSnapshot> value) {

@@ -11,10 +11,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,8 +30,12 @@
 #include "app/model/DemoSnapshot.h"
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
+#include "app/model/NotificationService.h"
 #include "app/model/PreferenceStore.h"
+#include "app/model/ReminderProgress.h"
 #include "app/model/SessionLists.h"
+#include "app/model/SetupReview.h"
+#include "app/platform/GlobalHotKey.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
@@ -41,11 +47,18 @@
 #include "core/sessions/NotificationPreferences.h"
 #include "core/sessions/SessionSnapshot.h"
 #include "core/sessions/WaitingCycle.h"
+#include "core/terminal/TerminalJumpResult.h"
+#include "core/terminal/platform/JumpPlatform.h"
+#include "core/terminal/platform/ProcessTable.h"
 
 namespace harkwell {
 
 class ContinuousTimer;
 class SpoolMonitor;
+class Updater;
+struct IntegrationSnapshot;
+class DetachedTasks;
+class TerminalJumper;
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -57,6 +70,30 @@ struct AppModelOptions {
     std::shared_ptr<const Calendar> calendar;      // default: the process's time zone
     std::chrono::milliseconds pollInterval{5000};  // spool poll
     std::chrono::milliseconds tickInterval{30000}; // periodic loop
+
+    // Desktop notifications; absent (the default) there is no service, the
+    // permission stays unknown and nothing is shown.
+    std::unique_ptr<NotificationService> notifier;
+
+    // Agent detection, set-up and the test event.
+    std::optional<std::string> home;                   // the user's home folder; default: userHomeFolder()
+    std::function<ProviderDetector()> detector;        // default: ProviderDetector::live(true) in `home`, per pass
+    std::optional<std::string> bundledHelper;          // default: <exe dir>/../libexec/harkwell/harkwell-hook
+    std::chrono::milliseconds testEventPause{100};     // between lookups for the test session
+    std::chrono::milliseconds testEventTimeout{10000}; // the hook program's longest run
+
+    // Navigation's platform layers; the app entry installs the real ones.
+    std::shared_ptr<JumpPlatform> jumpPlatform;         // default: a desktop where nothing can be activated
+    std::shared_ptr<const ProcessTable> processTable;  // default: the running system's
+    std::unique_ptr<GlobalHotKey> hotKey;               // default: services->registerHotKey
+};
+
+// The outcome of the latest terminal jump and the session it was for.
+struct TerminalJump {
+    std::string sessionID;
+    TerminalJumpResult result;
+
+    bool operator==(const TerminalJump&) const = default;
 };
 
 class AppModel final : public QObject {
@@ -99,6 +136,27 @@ class AppModel final : public QObject {
     Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
+
+    // Desktop notifications.
+    Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
+
+    // Integrations: set-up review, detection, test events, health, diagnostics.
+    // `integrations` holds one map per agent (detection, hook state, error,
+    // backups, set-up need, health, last event, test state and result).
+    Q_PROPERTY(QVariantMap setupReview READ qmlSetupReview NOTIFY setupReviewChanged)
+    Q_PROPERTY(QVariantList integrations READ qmlIntegrations NOTIFY integrationsChanged)
+    Q_PROPERTY(QString helperStatus READ qmlHelperStatus NOTIFY helperStatusChanged)
+    Q_PROPERTY(bool hasBundledHelper READ qmlHasBundledHelper NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList silentProviders READ qmlSilentProviders NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList waitingProviders READ qmlWaitingProviders NOTIFY integrationsChanged)
+    Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
+    Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
+    Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
+    // Navigation: the latest jump ({sessionID, message, logCode, reached};
+    // empty before the first) and the shortcut's labels.
+    Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
+    Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -214,6 +272,23 @@ public:
         if (openMainWindow_) openMainWindow_();
     }
 
+    // ---- desktop notifications and reminders (main thread; `done` optional)
+    NotificationService* notifier() { return notifier_.get(); }
+    // Reads the permission into notificationAuthorization(); unknown without a service.
+    void refreshAuthorization(std::function<void()> done = {});
+    // Asks for the permission and logs the answer; nothing without a service.
+    void requestNotificationPermission(std::function<void()> done = {});
+    // Shows "Harkwell test notification" when the permission allows it.
+    void sendTestNotification(std::function<void()> done = {});
+    // One reminder pass over the waiting sessions (the periodic loop's).
+    void sendDueReminders(std::function<void()> done = {});
+    // Per waiting session (by storage identifier), the period being counted.
+    const std::map<std::string, ReminderProgress>& reminderProgress() const { return reminderProgress_; }
+    Q_INVOKABLE void refreshAuthorizationNow() { refreshAuthorization(); }
+    Q_INVOKABLE void requestNotificationPermissionNow() { requestNotificationPermission(); }
+    Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
+    QString qmlNotificationAuthorizationLabel() const;
+
     // ---- lists and counts (recomputed on every call)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
@@ -233,19 +308,82 @@ public:
     void applyRetention(std::function<void()> done = {});
     void loadSelectedSessionEvents(std::function<void()> done = {});
 
+    // ---- integration flows
+    // The review the set-up sheet shows; the sheet dismisses it with nothing.
+    const std::optional<SetupReview>& setupReview() const { return setupReview_; }
+    void setSetupReview(std::optional<SetupReview> value);
+    const std::map<Provider, TestEventResult>& testEventResults() const { return testEventResults_; }
+    void setTestEventResults(std::map<Provider, TestEventResult> value);
+    SetupNeed setupNeed(Provider provider) const;
+    // The app's own hook program, when an executable file is there (read afresh each time).
+    std::optional<std::filesystem::path> bundledHelperURL() const;
+    // The agent's settings file: from the last detection, else the usual place in the home folder.
+    std::filesystem::path configURL(Provider provider) const;
+    // Opens a review (replacing any) and starts planning it; returns at once.
+    void beginSetup(SetupAction action, Provider provider);
+    // (Re)plans the current review; `done` runs when its result was handled.
+    void loadSetupPreview(std::function<void()> done);
+    // Performs the current review when it is ready; `done` runs when the
+    // outcome was handled (at once when there was nothing to do).
+    void applySetup(std::function<void()> done);
+    // One detection pass at a time; requests during a pass make one more.
+    Q_INVOKABLE void refreshDetections();
+    // Runs the installed hook program with a test payload and waits for the
+    // test session to reach the store; `done` runs when the result is stored.
+    void sendTestEvent(Provider provider, std::function<void()> done = {});
+
+    // ---- integration health (model clock)
+    IntegrationHealth integrationHealth(Provider provider) const;
+    std::vector<Provider> silentProviders() const;
+    std::vector<Provider> waitingProviders() const;
+    void noteLiveEvents(const std::map<Provider, Date>& latest);
+    void noteSetUp(Provider provider);
+    void reconcileHealth();
+    std::optional<Date> storedLiveEventDate(Provider provider) const;
+    std::optional<Date> lastEventDate(Provider provider) const;
+
+    // ---- demo, history and diagnostics
+    Q_INVOKABLE void exploreDemo();
+    Q_INVOKABLE void exitDemo();
+    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
+    void clearAllHistory(std::function<void()> done);
+    // The sanitized report of the diagnostics screen, as of now.
+    std::string diagnosticsText() const;
+
+    // ---- QML-facing operations of the integration flows
+    // `action` is "setUp", "repair" or "uninstall"; a restore names its backup.
+    Q_INVOKABLE void beginSetup(const QString& action, const QString& provider);
+    Q_INVOKABLE void beginRestore(const QString& provider, const QString& backupPath);
+    Q_INVOKABLE void dismissSetupReview() { setSetupReview(std::nullopt); }
+    Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
+    Q_INVOKABLE void applySetup() { applySetup({}); }
+    Q_INVOKABLE void sendTestEvent(const QString& provider);
+    // A stored session, by its storage identifier.
+    Q_INVOKABLE void deleteSession(const QString& storageID);
+    Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
+    // Renews `diagnosticsReport`.
+    Q_INVOKABLE void refreshDiagnostics();
+
     // ---- navigation: taking the user to a session (never fails; main thread)
+    // The asynchronous ones run `done` (optional) on the main thread when finished.
     // Shows the session in the main window's overview and opens the window.
     void reveal(const std::string& sessionID);
+    // Brings the session's terminal forward and records the outcome in terminalJump().
+    void jumpToTerminal(const SessionSnapshot& session, std::function<void(TerminalJumpResult)> done = {});
     // Brings the session's terminal forward, else reveals it.
-    void bringUp(const SessionSnapshot& session);
+    void bringUp(const SessionSnapshot& session, std::function<void()> done = {});
     // The next session waiting for the user, in the waiting cycle's order.
-    void goToNextWaitingAgent();
-    // A click on a delivered notification.
-    void openFromNotification(const std::string& sessionID);
+    void goToNextWaitingAgent(std::function<void()> done = {});
+    // A click on a delivered notification: the terminal first when
+    // jumpToTerminalOnClick is on, else (or when it missed) the main window.
+    void openFromNotification(const std::string& sessionID, std::function<void()> done = {});
+    const std::optional<TerminalJump>& terminalJump() const { return terminalJump_; }
     // QML forms, by storage identifier.
     Q_INVOKABLE void reveal(const QString& sessionID) { reveal(sessionID.toStdString()); }
     Q_INVOKABLE void bringUp(const QString& sessionID);
     Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
+    // "Show in Terminal" of the session detail.
+    Q_INVOKABLE void jumpToTerminal(const QString& sessionID);
 
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
@@ -275,6 +413,28 @@ public:
     QVariantMap statusCounts() const;
     int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
     QString qmlAppVersion() const;
+    QVariantMap qmlSetupReview() const;
+    QVariantList qmlIntegrations() const { return integrationsView_; }
+    QString qmlHelperStatus() const;
+    bool qmlHasBundledHelper() const { return bundledHelperURL().has_value(); }
+    QStringList qmlSilentProviders() const;
+    QStringList qmlWaitingProviders() const;
+    QStringList qmlTestingProviders() const;
+    QVariantMap qmlTestEventResults() const;
+    QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
+    QVariantMap qmlTerminalJump() const;
+    QString qmlNextWaitingHotKeyLabel() const;
+    static QVariantList qmlHotKeyChoices();
+
+    // ---- the app menu, the tray panel and the Island
+    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
+    // The update service, created with the model and kept for its life.
+    Updater& updater() { return *updater_; }
+    QObject* updaterObject();
+    // The pause switch of the notification preferences; saved with them.
+    bool notificationsPaused() const { return preferences_.paused; }
+    void setNotificationsPaused(bool value);
 
 signals:
     void sessionsChanged();
@@ -319,6 +479,13 @@ signals:
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
+    void reminderProgressChanged();
+
+    void setupReviewChanged();
+    void testEventResultsChanged();
+    void integrationsChanged();
+    void diagnosticsReportChanged();
+    void terminalJumpChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -331,18 +498,9 @@ private:
     void applyDeveloperNavigationFlags();
     void registerHotKey();
     void updateIsland();
-    void refreshAuthorization(std::function<void()> done);
     void runPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
-    struct RecordWalk {
-        std::vector<NotificationRecord> records;
-        size_t next = 0;
-        std::function<void()> done;
-        bool inLoop = false;
-        bool resumed = false;
-    };
     void handleRecords(std::vector<NotificationRecord> records, std::function<void()> done);
-    void advanceRecords(const std::shared_ptr<RecordWalk>& walk);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
     void setSelectedSessionEvents(std::vector<StoredEvent> value);
@@ -351,6 +509,11 @@ private:
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
     void refreshLists();
+    void setTerminalJump(std::optional<TerminalJump> value);
+    void setUpNavigation(AppModelOptions& options);
+    bool registerShortcut(HotKeyChoice choice);
+    // The shown session (stored, or of the demo) with this storage identifier.
+    std::optional<SessionSnapshot> shownSession(const std::string& sessionID) const;
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -426,6 +589,49 @@ private:
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;
     int64_t completedToday_ = 0;
+
+    // Desktop notifications and reminders.
+    void handle(const NotificationRecord& record, std::function<void()> done);
+    void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
+                         std::function<void()> done);
+    void setReminderProgress(std::map<std::string, ReminderProgress> value);
+    // The current time of day in the locale's time style, for result texts.
+    std::string timeOfDayText() const;
+    std::unique_ptr<NotificationService> notifier_;
+    std::map<std::string, ReminderProgress> reminderProgress_;
+
+    // Integration flows: their options, state and steps (one file per flow).
+    struct TestEventRun;
+    struct ApplyResult;
+    void planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
+                   const std::function<void()>& done);
+    void applyFinished(const SetupReview& review, const ApplyResult& result, const std::function<void()>& done);
+    void storeDetections(std::optional<IntegrationSnapshot> snapshot);
+    void testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
+                      const std::string& error);
+    void lookForTestSession(const std::shared_ptr<TestEventRun>& run);
+    void testSessionFound(const std::shared_ptr<TestEventRun>& run);
+    void finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result, const std::string& logTail);
+    void refreshIntegrationsView();
+
+    std::string home_;
+    std::function<ProviderDetector()> makeDetector_;
+    std::string bundledHelperCandidate_;
+    std::chrono::milliseconds testEventPause_;
+    std::chrono::milliseconds testEventTimeout_;
+    std::optional<SetupReview> setupReview_;
+    std::map<Provider, TestEventResult> testEventResults_;
+    QVariantList integrationsView_;
+    QString diagnosticsReport_;
+    // Navigation. The jumper's background steps run on tasks_, which is
+    // destroyed first so no jump finishes into a model being torn down.
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    bool hotKeyActionSet_ = false;
+    std::unique_ptr<TerminalJumper> jumper_;
+    std::optional<TerminalJump> terminalJump_;
+    std::unique_ptr<DetachedTasks> tasks_;
+
+    std::unique_ptr<Updater> updater_;
 };
 
 }  // namespace harkwell

@@ -1,5 +1,4 @@
-// Ingestion passes, reloading from the store, the notification records of a pass
-// and retention.
+// Ingestion passes, reloading from the store and the notification records of a pass.
 #include "app/model/AppModelInternal.h"
 
 namespace harkwell {
@@ -37,7 +36,7 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
             return;
         }
         auto outcome = std::make_shared<IngestionOutcome>(std::move(*result.value));
-        services_->noteLiveEvents(outcome->latestLiveEvent);
+        noteLiveEvents(outcome->latestLiveEvent);
         auto afterReload = [this, outcome, reason, done]() mutable {
             auto finish = [this, reason, done]() mutable {
                 setLastIngestionError(std::nullopt);
@@ -76,33 +75,11 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
 }
 
 void AppModel::handleRecords(std::vector<NotificationRecord> records, std::function<void()> done) {
-    auto walk = std::make_shared<RecordWalk>();
-    walk->records = std::move(records);
-    walk->done = std::move(done);
-    advanceRecords(walk);
-}
-
-void AppModel::advanceRecords(const std::shared_ptr<RecordWalk>& walk) {
-    // One record after another. A handler may finish at once or later; a
-    // handler that finishes at once lets the loop below go on instead of
-    // recursing, so a pass with thousands of records cannot exhaust the stack.
-    if (walk->inLoop) {
-        walk->resumed = true;
-        return;
-    }
-    walk->inLoop = true;
-    do {
-        walk->resumed = false;
-        if (walk->next >= walk->records.size()) {
-            walk->inLoop = false;
-            auto finished = std::move(walk->done);
-            if (finished) finished();
-            return;
-        }
-        const NotificationRecord& record = walk->records[walk->next++];
-        services_->handle(record, [this, walk] { advanceRecords(walk); });
-    } while (walk->resumed);
-    walk->inLoop = false;
+    // One record after another: each delivery is awaited before the next.
+    auto list = std::make_shared<std::vector<NotificationRecord>>(std::move(records));
+    runInSequence(
+        list->size(), [this, list](size_t index, std::function<void()> next) { handle((*list)[index], std::move(next)); },
+        std::move(done));
 }
 
 void AppModel::reloadFromStore(std::function<void()> done) {
@@ -144,28 +121,6 @@ void AppModel::loadSelectedSessionEvents(std::function<void()> done) {
                            setSelectedSessionEvents(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
                            if (done) done();
                        });
-}
-
-void AppModel::applyRetention(std::function<void()> done) {
-    if (!ingestion_) {
-        if (done) done();
-        return;
-    }
-    // The service itself keeps everything for fewer than one day.
-    ingestion_->applyRetention(retentionDays_, [this, done](ServiceResult<int64_t> removed) mutable {
-        if (!removed.ok()) {
-            appendLog("app: retention failed: " + removed.error);
-            if (done) done();
-            return;
-        }
-        if (*removed.value == 0) {
-            if (done) done();
-            return;
-        }
-        appendLog("app: retention removed " + std::to_string(*removed.value) + " events older than " +
-                  std::to_string(retentionDays_) + " days");
-        reloadFromStore(std::move(done));
-    });
 }
 
 }  // namespace harkwell

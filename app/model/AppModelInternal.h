@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the app model's flow files. Not for use outside app/model.
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "app/model/AppModel.h"
@@ -13,11 +16,54 @@ inline QString qtext(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
+inline QDateTime qdate(Date date) { return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::UTC); }
+
 template <class T> bool AppModel::assign(T& field, T value, void (AppModel::*changed)()) {
     if (field == value) return false;
     field = std::move(value);
     emit(this->*changed)();
     return true;
+}
+
+// Runs step(0) ... step(count - 1) one after another, then `done`. Each step
+// calls its `next` once when it has finished, at once or later; steps that
+// finish at once are looped rather than nested, so thousands of them cannot
+// exhaust the stack.
+inline void runInSequence(size_t count, std::function<void(size_t index, std::function<void()> next)> step,
+                          std::function<void()> done) {
+    struct Sequence : std::enable_shared_from_this<Sequence> {
+        size_t count = 0;
+        size_t index = 0;
+        std::function<void(size_t, std::function<void()>)> step;
+        std::function<void()> done;
+        bool inLoop = false;
+        bool resumed = false;
+
+        void advance() {
+            if (inLoop) {
+                resumed = true;
+                return;
+            }
+            inLoop = true;
+            auto self = shared_from_this();
+            do {
+                resumed = false;
+                if (index >= count) {
+                    inLoop = false;
+                    auto finished = std::move(done);
+                    if (finished) finished();
+                    return;
+                }
+                step(index++, [self] { self->advance(); });
+            } while (resumed);
+            inLoop = false;
+        }
+    };
+    auto sequence = std::make_shared<Sequence>();
+    sequence->count = count;
+    sequence->step = std::move(step);
+    sequence->done = std::move(done);
+    sequence->advance();
 }
 
 }  // namespace harkwell

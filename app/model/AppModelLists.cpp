@@ -1,24 +1,16 @@
 // The derived session and activity lists and the status counts.
 #include "app/model/AppModelInternal.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 #include <unordered_map>
 
+#include "app/model/DateStyles.h"
 #include "app/model/QtTextFolding.h"
 
 namespace harkwell {
 namespace {
 
 // Times in explanations: the user's locale, abbreviated date with short time.
-std::string formatTime(Date date) {
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::LocalTime);
-    QLocale locale;
-    return (locale.toString(local.date(), QLocale::ShortFormat) + ", " +
-            locale.toString(local.time(), QLocale::ShortFormat))
-        .toStdString();
-}
+std::string formatTime(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
 }  // namespace
 
 // ---------------------------------------------------------------- lists

@@ -19,7 +19,7 @@ void AppModel::start() {
         if (hasArgument("--request-notification-permission") &&
             notificationAuthorization_ == NotificationAuthorization::notDetermined) {
             // Side by side with the rest of start-up.
-            QTimer::singleShot(0, this, [this] { services_->requestNotificationPermission(); });
+            QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
         }
         applyRetention([this] { reloadFromStore([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
@@ -31,9 +31,16 @@ void AppModel::continueStart() {
         // Each wake is its own main-thread task, never run inside the notifier.
         QTimer::singleShot(0, this, [this, reason] { ingestNow(reason); });
     });
+    monitor_->setRequestHandler([this](const std::string& request) {
+        if (request != SpoolSignal::showMainWindowRequest) return;
+        QTimer::singleShot(0, this, [this] {
+            appendLog("app: second launch asked for the main window");
+            openMainWindow();
+        });
+    });
     if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
-    services_->refreshDetections();
+    refreshDetections();
     enterLoop();
 }
 
@@ -49,7 +56,7 @@ void AppModel::scheduleTick() {
         setNow(clock_->now());
         // The next wait starts only after the reminder pass, so passes are
         // at least one interval apart.
-        services_->sendDueReminders([this] {
+        sendDueReminders([this] {
             if (tick_) scheduleTick();
         });
     });
@@ -67,7 +74,7 @@ std::optional<std::string> AppModel::argumentValue(std::string_view option) cons
 
 void AppModel::applyDeveloperNavigationFlags() {
     if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
-    if (hasArgument("--dev-demo")) services_->exploreDemo();
+    if (hasArgument("--dev-demo")) exploreDemo();
     if (auto value = argumentValue("--dev-section")) {
         if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
     }
@@ -89,19 +96,19 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[0] == "claude-code") provider = Provider::claudeCode;
             if (pieces[0] == "codex") provider = Provider::codexCLI;
             std::optional<SetupAction> action;
-            if (pieces[1] == "set-up") action = SetupAction::setUp;
-            if (pieces[1] == "repair") action = SetupAction::repair;
-            if (pieces[1] == "uninstall") action = SetupAction::uninstall;
+            if (pieces[1] == "set-up") action = SetupAction::setUp();
+            if (pieces[1] == "repair") action = SetupAction::repair();
+            if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
                 setSection(SidebarSection::integrations);
-                services_->beginSetup(*action, *provider);
+                beginSetup(*action, *provider);
             }
         }
     }
 }
 
 void AppModel::registerHotKey() {
-    setHotKeyRegistered(services_->registerHotKey(nextWaitingHotKey_));
+    setHotKeyRegistered(registerShortcut(nextWaitingHotKey_));
     appendLog("app: shortcut " + std::string(rawValue(nextWaitingHotKey_)) +
               " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }
@@ -113,18 +120,6 @@ void AppModel::updateIsland() {
     } else if (islandCreated_) {
         services_->setIslandShown(false);
     }
-}
-
-void AppModel::refreshAuthorization(std::function<void()> done) {
-    if (!services_->hasNotifier()) {
-        // Without a notification service the permission stays unknown.
-        done();
-        return;
-    }
-    services_->refreshAuthorization([this, done = std::move(done)](NotificationAuthorization value) {
-        setNotificationAuthorization(value);
-        done();
-    });
 }
 
 }  // namespace harkwell

@@ -4,12 +4,16 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/DateStyles.h"
 #include "app/model/SpoolMonitor.h"
+#include "core/capture/SpoolDrainer.h"
+#include "store/SQLiteDatabase.h"
 
 namespace harkwell {
 namespace {
@@ -41,7 +45,7 @@ TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // Start-up order: shortcut, then the launch pass, then detection.
     EXPECT_EQ(recorder->calls.front(), "appearance:auto");
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_EQ(recorder->detections, 1);
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
     ASSERT_NE(model.monitor(), nullptr);
     EXPECT_TRUE(model.monitor()->listening());
 }
@@ -224,7 +228,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_EQ(recorder->detections, 1);
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
     EXPECT_EQ(model.section(), SidebarSection::activity);
     ASSERT_NE(model.monitor(), nullptr);
 
@@ -241,26 +245,64 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     EXPECT_EQ(logCount("app: ingest"), 0);
 }
 
+TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
+    {
+        HarkwellPaths::ensureDirectory(paths.home);
+        SQLiteDatabase db(paths.databaseFile());
+        db.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                   "INSERT INTO meta VALUES ('schema_version', '7');");
+    }
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    AppModel model(options());
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(*model.startupError(),
+              "Local event store could not be opened: Harkwell.sqlite was written by a newer version of Harkwell "
+              "(schema version 7; this version reads 1). It was left unchanged.");
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
+}
+
+TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale("en_US"));
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const Date since = currentDate() - 2h;
+    spool(hookEvent("s1", EventCategory::sessionStarted, since - 1s));
+    spool(hookEvent("s1", EventCategory::turnCompleted, since));
+    model.ingestNow("test");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && !model.isIngesting(); }));
+    const std::string sentence = model.explanation(model.sessions().front());
+    QLocale::setDefault(previous);
+    const std::string shown = DateStyles::abbreviatedDateShortTime(since, QLocale("en_US")).toStdString();
+    EXPECT_NE(sentence.find(shown), std::string::npos) << sentence;
+    // "Dec 14, 2026 at 8:38 AM": abbreviated month, no seconds.
+    EXPECT_TRUE(std::regex_search(sentence, std::regex("[A-Z][a-z]{2} [0-9]{1,2}, [0-9]{4} at [0-9]{1,2}:[0-9]{2} [AP]M")))
+        << sentence;
+}
+
 TEST_F(AppModelTest, DeveloperSwitches) {
     struct Case {
         std::vector<std::string> arguments;
         SidebarSection section;
         std::vector<std::string> calls;  // seam calls made by the switches
+        std::string review = "";         // "provider:action" of the review opened
+        bool demo = false;
     };
     const Case cases[] = {
         {{"--dev-section", "diagnostics"}, SidebarSection::diagnostics, {}},
         {{"--dev-section"}, SidebarSection::welcome, {}},                   // last element: nothing
         {{"--dev-section", "Diagnostics"}, SidebarSection::welcome, {}},    // titles are not raw values
         {{"--dev-section", "bogus", "--dev-section", "activity"}, SidebarSection::welcome, {}},  // first only
-        {{"--dev-review", "claude-code:set-up"}, SidebarSection::integrations, {"setup:setUp:claudeCode"}},
-        {{"--dev-review", "codex::repair"}, SidebarSection::integrations, {"setup:repair:codexCLI"}},
+        {{"--dev-review", "claude-code:set-up"}, SidebarSection::integrations, {}, "claudeCode:setUp"},
+        {{"--dev-review", "codex::repair"}, SidebarSection::integrations, {}, "codexCLI:repair"},
         {{"--dev-review", "set-up:claude-code"}, SidebarSection::welcome, {}},
         {{"--dev-review", "Claude-Code:set-up"}, SidebarSection::welcome, {}},
         {{"--dev-review", "claude-code"}, SidebarSection::welcome, {}},
         {{"--dev-review", "codex:restore"}, SidebarSection::welcome, {}},
         {{"--dev-appearance", "light"}, SidebarSection::welcome, {"force:light"}},
         {{"--dev-appearance", "Light"}, SidebarSection::welcome, {"force:dark"}},
-        {{"--dev-demo"}, SidebarSection::welcome, {"demo"}},
+        {{"--dev-demo"}, SidebarSection::overview, {}, "", true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"harkwell"};
@@ -273,9 +315,13 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         EXPECT_EQ(model.section(), c.section);
         std::vector<std::string> switchCalls;
         for (const auto& call : recorder->calls)
-            if (call.rfind("setup:", 0) == 0 || call.rfind("force:", 0) == 0 || call == "demo")
-                switchCalls.push_back(call);
+            if (call.rfind("force:", 0) == 0) switchCalls.push_back(call);
         EXPECT_EQ(switchCalls, c.calls);
+        const auto& review = model.setupReview();
+        EXPECT_EQ(review ? std::string(rawValue(review->provider)) + ":" + std::string(rawValue(review->action.kind))
+                         : std::string(),
+                  c.review);
+        EXPECT_EQ(model.demoActive(), c.demo);
         EXPECT_EQ(model.appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
     }
 }
@@ -476,13 +522,14 @@ TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {
     QTest::qWait(50);          // stray replies would arrive now
 }
 
-TEST_F(AppModelTest, PeriodicLoopAdvancesTheClockAndSendsReminders) {
+TEST_F(AppModelTest, PeriodicLoopAdvancesTheClock) {
     AppModelOptions o = options();
     o.tickInterval = 200ms;
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     const Date first = model.now();
-    ASSERT_TRUE(waitFor([&] { return recorder->reminders >= 2; }));
+    QSignalSpy ticks(&model, &AppModel::nowChanged);
+    ASSERT_TRUE(waitFor([&] { return ticks.count() >= 2; }));
     EXPECT_GT(model.now(), first);
 }
 

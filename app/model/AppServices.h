@@ -1,7 +1,6 @@
 #pragma once
 // The app model's seams to the services that live outside the model core: the
-// global shortcut, the Island panel, the application's appearance, desktop
-// notifications, agent detection, reminders, demo mode and the set-up review.
+// global shortcut, the Island panel and the application's appearance.
 // The defaults do nothing (a shortcut other than "off" is reported as not
 // registered); the app entry installs the real services.
 
@@ -25,7 +24,8 @@ public:
     virtual void attach(AppModel& model) { (void)model; }
 
     // Replaces the registered shortcut by `choice`; true when `choice` is
-    // off or the registration took.
+    // off or the registration took. Asked only when the model was given no
+    // GlobalHotKey of its own (AppModelOptions::hotKey).
     virtual bool registerHotKey(HotKeyChoice choice) { return choice == HotKeyChoice::off; }
     // Shows the Island (creating it the first time) or hides it.
     virtual void setIslandShown(bool shown) { (void)shown; }
@@ -33,30 +33,6 @@ public:
     virtual void applyAppearance(AppearanceMode mode) { (void)mode; }
     // "--dev-appearance": light or dark for this run only.
     virtual void forceAppearance(bool light) { (void)light; }
-
-    // Whether a desktop notification service exists.
-    virtual bool hasNotifier() const { return false; }
-    // The current permission; `done` runs once, on the main thread.
-    virtual void refreshAuthorization(std::function<void(NotificationAuthorization)> done) {
-        done(NotificationAuthorization::unknown);
-    }
-    virtual void requestNotificationPermission() {}
-    // One notification record of an ingestion pass; `done` runs once after it was handled.
-    virtual void handle(const NotificationRecord& record, std::function<void()> done) {
-        (void)record;
-        done();
-    }
-    // The newest live event per agent of a successful pass (empty when nothing was claimed).
-    virtual void noteLiveEvents(const std::map<Provider, Date>& latest) { (void)latest; }
-    // Starts an agent detection pass without waiting for it.
-    virtual void refreshDetections() {}
-    // The periodic reminder pass; `done` runs once after it.
-    virtual void sendDueReminders(std::function<void()> done) { done(); }
-    virtual void exploreDemo() {}
-    virtual void beginSetup(SetupAction action, Provider provider) {
-        (void)action;
-        (void)provider;
-    }
 };
 
 }  // namespace harkwell

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,7 @@ namespace harkwell::testing {
 struct Recorder {
     std::vector<std::string> calls;
     bool hotKeyResult = true;
-    int detections = 0;
-    int reminders = 0;
+    std::atomic<int> detections{0};  // detection passes, counted on the pool thread
 
     int countOf(const std::string& call) const {
         int n = 0;
@@ -41,28 +41,40 @@ public:
         r_->calls.push_back("appearance:" + std::string(rawValue(mode)));
     }
     void forceAppearance(bool light) override { r_->calls.push_back(light ? "force:light" : "force:dark"); }
-    void refreshDetections() override {
-        ++r_->detections;
-        r_->calls.push_back("detections");
-    }
-    void sendDueReminders(std::function<void()> done) override {
-        ++r_->reminders;
-        done();
-    }
-    void exploreDemo() override { r_->calls.push_back("demo"); }
-    void beginSetup(SetupAction action, Provider provider) override {
-        r_->calls.push_back("setup:" + std::string(rawValue(action)) + ":" + std::string(rawValue(provider)));
-    }
 
 private:
     std::shared_ptr<Recorder> r_;
 };
 
-// A data folder and settings file of its own for each test.
+// A clock the test moves by hand; read from any thread.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(Date start) : millis_(start.time_since_epoch().count()) {}
+    Date now() const override { return Date(std::chrono::milliseconds(millis_.load())); }
+    void set(Date date) { millis_ = date.time_since_epoch().count(); }
+
+private:
+    std::atomic<int64_t> millis_;
+};
+
+// The hook program of this build.
+inline const std::string builtHookProgram = HARKWELL_BINARY_DIR "/hook/harkwell-hook";
+
+// A detector confined to `home`, with no search path and no version probes:
+// no agent of the machine running the tests is ever found or started.
+inline ProviderDetector scratchDetector(const std::string& home) {
+    ProviderDetector detector = ProviderDetector::live(false);
+    detector.homeDirectory = home;
+    detector.searchPath = {};
+    return detector;
+}
+
+// A data folder, settings file and home folder of its own for each test.
 struct AppFixture {
     QTemporaryDir dir;
     HarkwellPaths paths{dir.filePath("data").toStdString()};
     QString settingsFile = dir.filePath("Harkwell.conf");
+    std::string home = dir.filePath("home").toStdString();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 
     AppModelOptions options(std::vector<std::string> arguments = {"harkwell"}) {
@@ -71,6 +83,12 @@ struct AppFixture {
         o.settingsFile = settingsFile;
         o.arguments = std::move(arguments);
         o.services = std::make_unique<RecordingServices>(recorder);
+        o.home = home;
+        o.detector = [recorder = recorder, home = home] {
+            ++recorder->detections;
+            return scratchDetector(home);
+        };
+        o.bundledHelper = builtHookProgram;
         return o;
     }
 

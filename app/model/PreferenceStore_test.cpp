@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/capture/EventCoding.h"
+
 namespace harkwell {
 namespace {
 
@@ -113,6 +117,32 @@ TEST_F(PreferenceStoreTest, PreferencesRoundTripAsJSON) {
     auto json = nlohmann::json::parse(*text);
     EXPECT_EQ(json.size(), 9u);
     EXPECT_TRUE(json.contains("playSound"));
+}
+
+TEST_F(PreferenceStoreTest, PreferencesThatCannotBeEncodedLeaveTheStoredOnes) {
+    NotificationPreferences paused = NotificationPreferences::defaults();
+    paused.paused = true;
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        {
+            PreferenceStore store(file());
+            store.save(paused);
+            NotificationPreferences broken = paused;
+            broken.dedupeInterval = bad;
+            store.save(broken);
+            broken = paused;
+            broken.maxEventAge = bad;
+            store.save(broken);
+        }
+        // The next launch still finds every stored preference, "paused" included.
+        PreferenceStore store(file());
+        EXPECT_EQ(store.notificationPreferences(), paused) << bad;
+    }
+    EXPECT_THROW(encodeNotificationPreferencesText([] {
+                     auto p = NotificationPreferences::defaults();
+                     p.maxEventAge = std::nan("");
+                     return p;
+                 }()),
+                 EncodingError);
 }
 
 TEST_F(PreferenceStoreTest, UndecodablePreferencesFallBackAsAWhole) {

@@ -112,4 +112,15 @@ std::string explanation(const SessionSnapshot& session, const SessionListInputs&
     return session.explanation(inputs.now, staleAfterSeconds(inputs.staleThresholdMinutes), formatTime);
 }
 
+bool clockChangesLists(const SessionListInputs& inputs, Date now, const Calendar& calendar) {
+    const DateComponents before = calendar.components(inputs.now), after = calendar.components(now);
+    if (before.year != after.year || before.month != after.month || before.day != after.day) return true;
+    SessionListInputs later = inputs;
+    later.now = now;
+    for (const SessionSnapshot& session : shownSessions(inputs)) {
+        if (displayStatus(session, inputs) != displayStatus(session, later)) return true;
+    }
+    return false;
+}
+
 }  // namespace harkwell::SessionLists

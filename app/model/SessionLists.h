@@ -78,5 +78,11 @@ int64_t completedTodayCount(const SessionListInputs& inputs, Date today, const C
 std::string explanation(const SessionSnapshot& session, const SessionListInputs& inputs,
                         const TimeFormatter& formatTime);
 
+// Whether moving the model clock from `inputs.now` to `now` changes anything a
+// list or count shows: a session whose display status turns (working to
+// stale), or a new day for the sessions completed today. Most ticks change
+// neither, and the lists are then left as they are.
+bool clockChangesLists(const SessionListInputs& inputs, Date now, const Calendar& calendar);
+
 }  // namespace SessionLists
 }  // namespace harkwell

@@ -283,3 +283,24 @@ TEST(SessionListsTest, StatusFilterMatchesTable) {
 
 }  // namespace
 }  // namespace harkwell
+
+namespace harkwell {
+namespace {
+
+TEST(SessionListsTest, ClockChangesListsOnlyWhenAStatusTurnsOrTheDayChanges) {
+    Fixture f;
+    f.sessions = {session("w", SessionStatus::working, t0 - 10min), session("d", SessionStatus::completed, t0 - 1h)};
+    auto in = f.inputs();  // stale after 15 min
+    FixedOffsetCalendar utc;
+    EXPECT_FALSE(SessionLists::clockChangesLists(in, t0 + 30s, utc));        // a tick that changes nothing
+    EXPECT_FALSE(SessionLists::clockChangesLists(in, t0 + 5min, utc));       // exactly at the threshold
+    EXPECT_TRUE(SessionLists::clockChangesLists(in, t0 + 5min + 1ms, utc));  // "w" turns stale
+    // A new day changes the sessions completed today.
+    in.now = dateFromUnixSeconds(1'800'057'570);  // 23:59:30 UTC
+    f.sessions = {session("d", SessionStatus::completed, in.now)};
+    EXPECT_TRUE(SessionLists::clockChangesLists(in, in.now + 31s, utc));
+    EXPECT_FALSE(SessionLists::clockChangesLists(in, in.now + 29s, utc));
+}
+
+}  // namespace
+}  // namespace harkwell

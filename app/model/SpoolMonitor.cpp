@@ -26,8 +26,12 @@ SpoolMonitor::~SpoolMonitor() {
 
 void SpoolMonitor::signalled() {
     // One wake for however many hook programs posted since the last one.
-    listener_->drain();
-    onWake_("signal");
+    std::vector<std::string> requests;
+    const size_t wakes = listener_->drain(&requests);
+    for (const std::string& request : requests) {
+        if (onRequest_) onRequest_(request);
+    }
+    if (wakes > 0) onWake_("signal");
 }
 
 }  // namespace harkwell

@@ -21,6 +21,9 @@ class SpoolMonitor final : public QObject {
     Q_OBJECT
 public:
     using WakeHandler = std::function<void(const std::string& reason)>;
+    // Requests another copy of the app sent on the same socket
+    // (SpoolSignal::showMainWindowRequest).
+    using RequestHandler = std::function<void(const std::string& request)>;
 
     // Binds the spool's signal socket and starts the poll timer. When the
     // socket cannot be bound the poll alone keeps ingestion going;
@@ -29,6 +32,8 @@ public:
                  QObject* parent = nullptr);
     ~SpoolMonitor() override;
 
+    void setRequestHandler(RequestHandler handler) { onRequest_ = std::move(handler); }
+
     bool listening() const { return listener_ != nullptr; }
     const std::string& signalError() const { return signalError_; }
 
@@ -36,6 +41,7 @@ private:
     void signalled();
 
     WakeHandler onWake_;
+    RequestHandler onRequest_;
     std::unique_ptr<SpoolSignalListener> listener_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer poll_;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/capture/TempFolder_test.h"
+
 #include <filesystem>
 #include <stdlib.h>
 
@@ -23,10 +25,6 @@ const char* kPayload =
     R"("cwd":"/home/dev/shop","hook_event_name":"Notification","notification_type":"permission_prompt",)"
     R"("message":"Claude needs your permission to use Bash"})";
 
-std::string makeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "harkwell-bench-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-}
 
 AgentEvent sample() {
     return PayloadNormalizer::normalize(kPayload, PayloadSource::claudeCodeHook, EventOrigin::live, currentDate(),
@@ -73,33 +71,34 @@ void BM_NormalizeMiB(benchmark::State& state) {
 BENCHMARK(BM_NormalizeMiB)->ArgName("dense")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SpoolAppend(benchmark::State& state) {
-    std::string folder = makeTempFolder();
+    testing::TempFolder temp("harkwell-bench");
+    const std::string& folder = temp.path();
     SpoolWriter writer(HarkwellPaths(folder), SpoolConfiguration{2097152, 8, 0.5, 16384});
     AgentEvent event = sample();
     for (auto _ : state) writer.append(event);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SpoolAppend);
 
 void BM_SignalPostWithoutListener(benchmark::State& state) {
-    std::string folder = makeTempFolder();
+    testing::TempFolder temp("harkwell-bench");
+    const std::string& folder = temp.path();
     HarkwellPaths paths(folder);
     HarkwellPaths::ensureDirectory(paths.spoolDirectory());
     for (auto _ : state) SpoolSignal::post(paths);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SignalPostWithoutListener);
 
 void BM_LogAppend(benchmark::State& state) {
-    std::string folder = makeTempFolder();
+    testing::TempFolder temp("harkwell-bench");
+    const std::string& folder = temp.path();
     DiagnosticLog log(folder + "/logs/helper.log", 262144);
     for (auto _ : state) log.append("helper: claude-code spool write failed: lock-timeout", currentDate());
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LogAppend);
 
 void BM_ReadFullSegment(benchmark::State& state) {
-    std::string folder = makeTempFolder();
+    testing::TempFolder temp("harkwell-bench");
+    const std::string& folder = temp.path();
     HarkwellPaths paths(folder);
     SpoolWriter writer(paths, SpoolConfiguration{2097152, 8, 0.5, 16384});
     AgentEvent event = sample();
@@ -108,7 +107,6 @@ void BM_ReadFullSegment(benchmark::State& state) {
     SpoolDrainer drainer(paths, 2.0);
     for (auto _ : state) benchmark::DoNotOptimize(drainer.readEvents(paths.activeSpoolFile()));
     state.counters["lines"] = static_cast<double>(lines);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ReadFullSegment)->Unit(benchmark::kMillisecond);
 

@@ -168,40 +168,45 @@ char32_t decodeScalar(std::string_view text, size_t& i) {
     return value;
 }
 
-// Replaces the home folder by "~" only where it is a whole leading path: at the
-// end of the text or before "/". A home of /home/al must not turn
-// /home/alice into ~ice.
-std::string replaceHome(std::string_view message, std::string_view home) {
-    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
-    if (home.empty() || home == "/") return std::string(message);
-    std::string out;
-    out.reserve(message.size());
-    size_t pos = 0;
-    while (pos < message.size()) {
-        size_t found = message.find(home, pos);
-        if (found == std::string_view::npos) break;
-        size_t end = found + home.size();
-        out.append(message.substr(pos, found - pos));
-        if (end == message.size() || message[end] == '/') {
-            out.push_back('~');
-            pos = end;
-        } else {
-            out.push_back(message[found]);
-            pos = found + 1;
-        }
-    }
-    out.append(message.substr(pos));
-    return out;
+}  // namespace
+
+namespace {
+
+// Characters that can continue a folder name: where the home folder's path is
+// followed by one of them, the text names another folder (home /home/al,
+// text /home/alice) and must stay whole.
+bool continuesName(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
 }
 
 }  // namespace
+
+std::string DiagnosticLog::shortenHome(std::string_view text, std::string_view homeFolder) {
+    while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.remove_suffix(1);
+    if (homeFolder.empty() || homeFolder == "/") return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (size_t found = text.find(homeFolder); found != std::string_view::npos;
+         found = text.find(homeFolder, found + 1)) {
+        if (found < at) continue;
+        size_t end = found + homeFolder.size();
+        if (end < text.size() && continuesName(text[end])) continue;
+        out.append(text.substr(at, found - at));
+        out.push_back('~');
+        at = end;
+    }
+    out.append(text.substr(at));
+    return out;
+}
 
 std::string DiagnosticLog::sanitize(std::string_view message, size_t maxLength) {
     return sanitize(message, maxLength, userHomeFolder());
 }
 
 std::string DiagnosticLog::sanitize(std::string_view message, size_t maxLength, std::string_view homeFolder) {
-    std::string replaced = replaceHome(message, homeFolder);
+    std::string replaced = shortenHome(message, homeFolder);
 
     std::string out;
     out.reserve(replaced.size());

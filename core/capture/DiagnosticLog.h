@@ -21,14 +21,22 @@ struct DiagnosticLog {
     // Writes one entry stamped with `date`. Never throws.
     void append(std::string_view message, Date date) const;
 
-    // The message as it is written: the user's home folder as "~" (only where
-    // the folder path ends the text or is followed by "/"), control characters
+    // The message as it is written: the user's home folder as "~" (see
+    // shortenHome), control characters
     // as spaces, invalid UTF-8 as U+FFFD, and more than maxLength characters cut
     // to maxLength followed by "…". A character is a base with its combining
     // marks (and joined emoji sequences); UTF-8 sequences are never split.
     static std::string sanitize(std::string_view message, size_t maxLength);
     // The same with an explicit home folder (empty or "/" replaces nothing).
     static std::string sanitize(std::string_view message, size_t maxLength, std::string_view homeFolder);
+
+    // `text` with every occurrence of the home folder's path written as "~",
+    // except where the next character could continue a folder name (a letter,
+    // digit, ".", "_" or "-"): with home /home/al, "cwd=/home/al x",
+    // "/home/al: EACCES" and "\"/home/al\"" are shortened, /home/alice is not.
+    // An empty or root home replaces nothing. The log and the diagnostics
+    // report both write paths through this.
+    static std::string shortenHome(std::string_view text, std::string_view homeFolder);
 
     bool operator==(const DiagnosticLog&) const = default;
 };

@@ -51,9 +51,22 @@ TEST(DiagnosticLog, HomeFolderIsReplacedOnlyAsAWholePath) {
         {"/HOME/AL/x", "/home/al", "/HOME/AL/x"},
         {"/a/b", "/", "/a/b"},
         {"/a/b", "", "/a/b"},
+        // Anything that cannot continue a folder name ends the home folder.
+        {"cwd=/home/al session=x", "/home/al", "cwd=~ session=x"},
+        {"open /home/al: EACCES", "/home/al", "open ~: EACCES"},
+        {"path=\"/home/al\"", "/home/al", "path=\"~\""},
+        {"(/home/al),/home/al;", "/home/al", "(~),~;"},
+        {"cwd=/home/al\tnext", "/home/al", "cwd=~ next"},
+        // Letters, digits, ".", "_" and "-" continue a name: another folder.
+        {"/home/al.bak /home/al_x /home/al-2 /home/al9 /home/alB", "/home/al",
+         "/home/al.bak /home/al_x /home/al-2 /home/al9 /home/alB"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(DiagnosticLog::sanitize(row.message, 400, row.home), row.expected) << row.message;
+        // The report shortens its paths by the same rule (without the other steps).
+        if (row.message.find('\t') == std::string::npos) {
+            EXPECT_EQ(DiagnosticLog::shortenHome(row.message, row.home), row.expected) << row.message;
+        }
     }
 }
 

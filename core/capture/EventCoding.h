@@ -21,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value the dialect cannot write (a number that is not finite): JSON has no
+// form for it, and writing null instead would store a record no reader takes.
+class EncodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace EventCoding {
 
 // 2026-01-02T03:04:05.678Z (always 24 characters; years 0001..9999).

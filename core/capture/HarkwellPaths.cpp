@@ -83,6 +83,7 @@ std::string HarkwellPaths::binDirectory() const { return join(home, "bin"); }
 std::string HarkwellPaths::installedHelper() const { return join(home, "bin/harkwell-hook"); }
 std::string HarkwellPaths::editorsDirectory() const { return join(home, "editors"); }
 std::string HarkwellPaths::editorRequestsDirectory() const { return join(home, "editors/requests"); }
+std::string HarkwellPaths::appLockFile() const { return join(home, "app.lock"); }
 
 void HarkwellPaths::ensureDirectory(const std::string& folder) {
     if (folder.empty()) throw FileSystemError("mkdir", folder, ENOENT);

@@ -51,6 +51,7 @@ struct HarkwellPaths {
     std::string installedHelper() const;          // bin/harkwell-hook
     std::string editorsDirectory() const;         // editors
     std::string editorRequestsDirectory() const;  // editors/requests
+    std::string appLockFile() const;              // app.lock: held by the one app that owns the folder
 
     // Creates `folder` and every missing folder above it with mode 0700. An
     // existing folder is no error and keeps its mode. Throws FileSystemError.

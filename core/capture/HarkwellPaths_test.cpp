@@ -54,6 +54,7 @@ TEST(HarkwellPaths, LocationsUnderAnyHome) {
         EXPECT_EQ(p.installedHelper(), h + "bin/harkwell-hook");
         EXPECT_EQ(p.editorsDirectory(), h + "editors");
         EXPECT_EQ(p.editorRequestsDirectory(), h + "editors/requests");
+        EXPECT_EQ(p.appLockFile(), h + "app.lock");
     }
     EXPECT_EQ(HarkwellPaths("/a/b"), HarkwellPaths("/a/b"));
     EXPECT_EQ(HarkwellPaths("/a/b/"), HarkwellPaths("/a/b"));

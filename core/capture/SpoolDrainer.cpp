@@ -7,34 +7,12 @@
 #include <unistd.h>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/SpoolWriter.h"
 
 namespace harkwell {
 
 namespace {
-
-std::string readWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileSystemError("open", path, errno);
-    std::string data;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            data.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        int error = errno;
-        ::close(fd);
-        throw FileSystemError("read", path, error);
-    }
-    ::close(fd);
-    return data;
-}
 
 bool activeFileHasData(const HarkwellPaths& paths) {
     struct stat st {};
@@ -48,7 +26,7 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
         SpoolLock lock(paths, lockTimeout);
         if (activeFileHasData(paths)) {
             std::string segment = paths.spoolDirectory() + "/" +
-                                  SpoolFileName::make(SpoolFileName::Prefix::ingest, currentDate());
+                                  SpoolFileName::make(SpoolFileName::Prefix::ingest, SpoolFileName::segmentTimeNow());
             if (::rename(paths.activeSpoolFile().c_str(), segment.c_str()) != 0) {
                 throw SpoolError::io("claim", errno);
             }

@@ -33,8 +33,10 @@ struct SpoolDrainer {
     // FileSystemError (spool folder) or SpoolError (open-lock, flock, claim, lock-timeout).
     std::vector<std::string> claimPendingFiles() const;
 
-    // Reads one segment. Throws FileSystemError when the file cannot be read;
-    // bad lines are counted, never thrown.
+    // Reads one segment. Throws FileSystemError when the file cannot be read
+    // (NotRegularFileError for a pipe, socket or device under a segment's
+    // name, which is never opened in blocking mode); bad lines are counted,
+    // never thrown.
     SpoolReadResult readEvents(const std::string& segment) const;
 
     // Deletes the segment; a missing file or a failure is silently left.

@@ -1,10 +1,12 @@
 #include "core/capture/SpoolDrainer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/file.h>
 
 #include <gtest/gtest.h>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolTestSupport_test.h"
 #include "core/capture/SpoolWriter.h"
@@ -157,4 +159,56 @@ TEST(SpoolDrainer, NormalizedEventComesBackEqual) {
     auto claimed = drainer.claimPendingFiles();
     ASSERT_EQ(claimed.size(), 1u);
     EXPECT_EQ(drainer.readEvents(claimed[0]), (SpoolReadResult{{event}, 0}));
+}
+
+TEST(SpoolDrainer, SegmentsClaimedWithinOneMillisecondKeepTheirOrder) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    SpoolDrainer drainer(paths, 2.0);
+    // Claims in a tight loop: several land in one millisecond. Their names
+    // must still list in the order they were made, not by the random part.
+    std::vector<std::string> made;
+    for (int i = 0; i < 40; ++i) {
+        writeFile(paths.activeSpoolFile(), EventCoding::encodeLine(sampleEvent("E" + std::to_string(i))));
+        auto claimed = basenames(drainer.claimPendingFiles());
+        ASSERT_EQ(claimed.size(), made.size() + 1);
+        for (const auto& name : claimed) {
+            if (std::find(made.begin(), made.end(), name) == made.end()) made.push_back(name);
+        }
+    }
+    EXPECT_EQ(basenames(drainer.claimPendingFiles()), made);
+
+    // The stamps are real microseconds, not milliseconds times 1000.
+    int subMillisecond = 0;
+    for (const auto& entry : SpoolFileName::pendingFiles(paths.spoolDirectory())) {
+        if (entry.micros % 1000 != 0) ++subMillisecond;
+    }
+    EXPECT_GT(subMillisecond, 0);
+}
+
+TEST(SpoolFileName, MakeKeepsMicroseconds) {
+    using namespace std::chrono;
+    SpoolFileName::SegmentTime at{microseconds{1767323045678123}};
+    EXPECT_TRUE(SpoolFileName::make(SpoolFileName::Prefix::ingest, at).starts_with("ingest-1767323045678123-"));
+    auto now = SpoolFileName::segmentTimeNow();
+    EXPECT_LE(std::abs(duration_cast<milliseconds>(now - time_point_cast<microseconds>(system_clock::now())).count()), 1000);
+}
+
+TEST(SpoolDrainer, ANamedPipeUnderASegmentNameIsRefusedWithoutWaiting) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    std::string pipe = paths.spoolDirectory() + "/ingest-5-1-a.jsonl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    SpoolDrainer drainer(paths, 2.0);
+    ASSERT_EQ(drainer.claimPendingFiles(), std::vector<std::string>{pipe});
+    // No writer will ever open the pipe: a blocking open would never return.
+    try {
+        drainer.readEvents(pipe);
+        ADD_FAILURE() << "a named pipe was read";
+    } catch (const NotRegularFileError& error) {
+        EXPECT_EQ(error.type(), FileType::namedPipe);
+        EXPECT_EQ(error.path(), pipe);
+    }
 }

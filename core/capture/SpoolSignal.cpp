@@ -41,6 +41,23 @@ void post(const HarkwellPaths& paths) noexcept {
     }
 }
 
+bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept {
+    if (request.size() < 2) return false;  // one byte would read as a wake
+    try {
+        sockaddr_un address;
+        socklen_t length = 0;
+        if (!makeAddress(paths.spoolSignalSocket(), address, length)) return false;
+        int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return false;
+        ssize_t sent = ::sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                                reinterpret_cast<sockaddr*>(&address), length);
+        ::close(fd);
+        return sent == static_cast<ssize_t>(request.size());
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace SpoolSignal
 
 SpoolSignalListener::SpoolSignalListener(const HarkwellPaths& paths) : path_(paths.spoolSignalSocket()) {
@@ -87,13 +104,17 @@ SpoolSignalListener::~SpoolSignalListener() {
     if (::stat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode_) ::unlink(path_.c_str());
 }
 
-size_t SpoolSignalListener::drain() {
+size_t SpoolSignalListener::drain(std::vector<std::string>* requests) {
     size_t count = 0;
     char buffer[64];
     for (;;) {
         ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n >= 0) {
-            ++count;
+            if (n <= 1) {
+                ++count;
+            } else if (requests != nullptr) {
+                requests->emplace_back(buffer, static_cast<size_t>(n));
+            }
             continue;
         }
         if (errno == EINTR) continue;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/capture/HarkwellPaths.h"
 
@@ -24,6 +25,15 @@ inline constexpr std::string_view name = "com.harkwell.spool.changed";
 
 // Fire and forget: one non-blocking sendto of one byte to paths.spoolSignalSocket().
 void post(const HarkwellPaths& paths) noexcept;
+
+// The same socket carries requests from another copy of the app, as text of
+// more than one byte so they never read as a wake. A second launch sends this
+// one to the copy that owns the data folder.
+inline constexpr std::string_view showMainWindowRequest = "show-main-window";
+
+// Sends one request datagram without blocking; true when the socket took it
+// (false when nobody listens yet, or its queue is full).
+bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept;
 
 }  // namespace SpoolSignal
 
@@ -41,8 +51,10 @@ public:
 
     int fd() const { return fd_; }
     const std::string& socketPath() const { return path_; }
-    // Reads and discards every queued datagram; returns how many there were.
-    size_t drain();
+    // Reads every queued datagram; returns how many were wakes (one byte).
+    // Longer datagrams are requests: their text is appended to `requests`
+    // when given, else dropped.
+    size_t drain(std::vector<std::string>* requests = nullptr);
 
 private:
     int fd_ = -1;

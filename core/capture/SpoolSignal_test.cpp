@@ -111,3 +111,23 @@ TEST(SpoolSignal, ListenerReplacesAStaleSocketButNotALiveOne) {
     }
     EXPECT_FALSE(exists(paths.spoolSignalSocket()));  // removed with its listener
 }
+
+TEST(SpoolSignal, RequestsArriveApartFromWakes) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    EXPECT_FALSE(SpoolSignal::sendRequest(paths, SpoolSignal::showMainWindowRequest));  // nobody listens yet
+    SpoolSignalListener listener(paths);
+    SpoolSignal::post(paths);
+    EXPECT_TRUE(SpoolSignal::sendRequest(paths, SpoolSignal::showMainWindowRequest));
+    SpoolSignal::post(paths);
+    EXPECT_FALSE(SpoolSignal::sendRequest(paths, "x"));  // would read as a wake
+    ASSERT_TRUE(readable(listener.fd(), 5000));
+    std::vector<std::string> requests;
+    EXPECT_EQ(listener.drain(&requests), 2u);
+    EXPECT_EQ(requests, std::vector<std::string>{"show-main-window"});
+
+    // A caller that takes no requests still only counts wakes.
+    EXPECT_TRUE(SpoolSignal::sendRequest(paths, SpoolSignal::showMainWindowRequest));
+    ASSERT_TRUE(readable(listener.fd(), 5000));
+    EXPECT_EQ(listener.drain(), 0u);
+}

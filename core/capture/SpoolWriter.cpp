@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/Uuid.h"
 
 namespace harkwell {
@@ -83,13 +84,12 @@ std::string_view rawValue(Prefix value) {
     return "";
 }
 
-std::string make(Prefix prefix, Date date) {
-    // Dates hold milliseconds within ±9e15, so the microsecond count always fits;
-    // clamp anyway so no date can overflow the conversion.
-    int64_t millis = date.time_since_epoch().count();
-    constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000;
-    millis = std::clamp(millis, -limit, limit);
-    int64_t micros = millis * 1000;
+SegmentTime segmentTimeNow() {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+std::string make(Prefix prefix, SegmentTime created) {
+    int64_t micros = created.time_since_epoch().count();
 
     uint32_t random = 0;
     fillRandom(&random, sizeof random);
@@ -216,7 +216,7 @@ bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
     if (static_cast<int64_t>(st.st_size) + adding <= configuration.maxActiveFileBytes) return false;
 
     std::string folder = paths.spoolDirectory();
-    std::string segment = folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, currentDate());
+    std::string segment = folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, SpoolFileName::segmentTimeNow());
     if (::rename(active.c_str(), segment.c_str()) != 0) throw SpoolError::io("rotate", errno);
 
     std::vector<SpoolFileName::Entry> overflow;
@@ -232,21 +232,9 @@ bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
 void SpoolWriter::appendBytes(std::string_view bytes, const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw SpoolError::io("open-spool", errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // A write that reports no progress would spin forever; treat it as the
-        // I/O error it stands for.
-        int error = n < 0 ? errno : EIO;
-        ::close(fd);
-        throw SpoolError::io("write", error);
-    }
+    int error = writeAll(fd, bytes);
     ::close(fd);
+    if (error != 0) throw SpoolError::io("write", error);
 }
 
 }  // namespace harkwell

@@ -6,6 +6,7 @@
 // A segment is never written again once it has its name, so reading segments
 // needs no lock.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -89,8 +90,14 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
-// A new segment name for the creation time `date`, this process and a random number.
-std::string make(Prefix prefix, Date date);
+// A segment's creation time, to the microsecond: segments made within one
+// millisecond must still sort in the order they were made.
+using SegmentTime = std::chrono::sys_time<std::chrono::microseconds>;
+SegmentTime segmentTimeNow();
+
+// A new segment name for the creation time, this process and a random number.
+// (A Date converts: its milliseconds become whole thousands of microseconds.)
+std::string make(Prefix prefix, SegmentTime created);
 // The segments in `folder` (not recursive), oldest first: by micros, then
 // overflow before ingest, then by name. A folder that cannot be listed gives none.
 std::vector<Entry> pendingFiles(const std::string& folder);

@@ -25,7 +25,7 @@ ConfigFileError::ConfigFileError(Kind kind) : kind(kind) {}
 
 ConfigFileError ConfigFileError::unreadable(std::string path, std::string reason) {
     ConfigFileError error(Kind::unreadable);
-    error.text_ = "Could not read " + path + ": " + reason;
+    error.description_ = "Could not read " + path + ": " + reason;
     error.path = std::move(path);
     error.reason = std::move(reason);
     return error;
@@ -33,21 +33,37 @@ ConfigFileError ConfigFileError::unreadable(std::string path, std::string reason
 
 ConfigFileError ConfigFileError::notUTF8(std::string path) {
     ConfigFileError error(Kind::notUTF8);
-    error.text_ = path + " is not UTF-8 text. It was not modified.";
+    error.description_ = path + " is not UTF-8 text. It was not modified.";
     error.path = std::move(path);
     return error;
 }
 
 ConfigFileError ConfigFileError::changedSincePlan(std::string path) {
     ConfigFileError error(Kind::changedSincePlan);
-    error.text_ = path + " changed after the preview was made. Nothing was written; review the new preview.";
+    error.description_ = path + " changed after the preview was made. Nothing was written; review the new preview.";
     error.path = std::move(path);
     return error;
 }
 
 ConfigFileError ConfigFileError::writeFailed(std::string path, std::string reason) {
     ConfigFileError error(Kind::writeFailed);
-    error.text_ = "Could not write " + path + ": " + reason;
+    error.description_ = "Could not write " + path + ": " + reason;
+    error.path = std::move(path);
+    error.reason = std::move(reason);
+    return error;
+}
+
+ConfigFileError ConfigFileError::notRegularFile(std::string path, FileType type) {
+    ConfigFileError error(Kind::notRegularFile);
+    error.reason = std::string(describe(type));
+    error.description_ = path + " is " + error.reason + ", not a regular file. It was not modified.";
+    error.path = std::move(path);
+    return error;
+}
+
+ConfigFileError ConfigFileError::folderNotCreated(std::string path, std::string reason) {
+    ConfigFileError error(Kind::folderNotCreated);
+    error.description_ = "Could not create the folder " + path + ": " + reason;
     error.path = std::move(path);
     error.reason = std::move(reason);
     return error;
@@ -55,56 +71,11 @@ ConfigFileError ConfigFileError::writeFailed(std::string path, std::string reaso
 
 namespace {
 
-std::string errnoText(int value) { return std::generic_category().message(value); }
-
 // A failure inside one of the write steps, carrying errno until the caller
 // knows which path to name.
 struct StepFailure {
     int errnoValue;
 };
-
-// The path with every symbolic link replaced by its target. A link whose
-// target does not exist yet is still followed, so a new file is created where
-// the link points and the link itself stays; anything that cannot be resolved
-// stays as it is.
-fs::path resolveLinks(const fs::path& path) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        fs::path result(resolved);
-        ::free(resolved);
-        return result;
-    }
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info;
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-        std::string target(PATH_MAX, '\0');
-        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
-        target.resize(static_cast<size_t>(length));
-        fs::path next(target);
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    if (!current.parent_path().empty()) {
-        if (char* folder = ::realpath(current.parent_path().c_str(), nullptr)) {
-            fs::path result = fs::path(folder) / current.filename();
-            ::free(folder);
-            return result;
-        }
-    }
-    return current;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw StepFailure{errno};
-        }
-        done += static_cast<size_t>(written);
-    }
-}
 
 // Creates `path` exclusively, with mode 0600 from its first byte (never
 // briefly readable by others, whatever the umask), writes `bytes`, sets
@@ -114,7 +85,7 @@ void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw StepFailure{errno};
     try {
-        writeAll(fd, bytes);
+        if (int error = writeAll(fd, bytes)) throw StepFailure{error};
         if (::fchmod(fd, mode) != 0) throw StepFailure{errno};
         // The data must be on disk before a rename makes it the file others read.
         while (::fsync(fd) != 0) {
@@ -143,11 +114,33 @@ void createFolders(const fs::path& folder) {
     struct stat info;
     if (::stat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
-        throw FileSystemError("mkdir", folder.string(), ENOTDIR);
+        throw ConfigFileError::folderNotCreated(folder.string(), errnoText(ENOTDIR));
     }
     createFolders(folder.parent_path() == folder ? fs::path() : folder.parent_path());
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw FileSystemError("mkdir", folder.string(), errno);
+        throw ConfigFileError::folderNotCreated(folder.string(), errnoText(errno));
+    }
+}
+
+// The backups folder, mode 0700 like every data folder.
+void createPrivateFolder(const fs::path& folder) {
+    try {
+        HarkwellPaths::ensureDirectory(folder.string());
+    } catch (const FileSystemError& error) {
+        throw ConfigFileError::folderNotCreated(error.path(), errnoText(error.errnoValue()));
+    }
+}
+
+// Refuses, before anything is backed up or written, to replace what is not a
+// regular file: renaming over a device node or a pipe would swap a system
+// object for a text file.
+void requireRegularOrMissing(const fs::path& path) {
+    try {
+        openRegularFile(path.string());
+    } catch (const NotRegularFileError& error) {
+        throw ConfigFileError::notRegularFile(path.string(), error.type());
+    } catch (const FileSystemError&) {
+        // Missing or unreadable: the write itself reports what goes wrong.
     }
 }
 
@@ -155,32 +148,44 @@ void createFolders(const fs::path& folder) {
 
 namespace ConfigFileWriter {
 
+fs::path resolveLinks(const fs::path& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        fs::path result(resolved);
+        ::free(resolved);
+        return result;
+    }
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        std::string target(PATH_MAX, '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
+        target.resize(static_cast<size_t>(length));
+        fs::path next(target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (!current.parent_path().empty()) {
+        if (char* folder = ::realpath(current.parent_path().c_str(), nullptr)) {
+            fs::path result = fs::path(folder) / current.filename();
+            ::free(folder);
+            return result;
+        }
+    }
+    return current;
+}
+
 std::optional<std::string> readText(const fs::path& fileURL) {
     const fs::path resolved = resolveLinks(fileURL);
-    struct stat info;
-    if (::stat(resolved.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw ConfigFileError::unreadable(resolved.string(), errnoText(errno));
-    }
-    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw ConfigFileError::unreadable(resolved.string(), errnoText(errno));
-    }
     std::string bytes;
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            throw ConfigFileError::unreadable(resolved.string(), errnoText(error));
-        }
-        if (count == 0) break;
-        bytes.append(buffer, static_cast<size_t>(count));
+    try {
+        bytes = readWholeFile(resolved.string());
+    } catch (const NotRegularFileError& error) {
+        throw ConfigFileError::notRegularFile(resolved.string(), error.type());
+    } catch (const FileSystemError& error) {
+        if (error.errnoValue() == ENOENT || error.errnoValue() == ENOTDIR) return std::nullopt;
+        throw ConfigFileError::unreadable(resolved.string(), errnoText(error.errnoValue()));
     }
-    ::close(fd);
     if (!isValidUtf8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
     return bytes;
 }
@@ -213,7 +218,7 @@ std::optional<fs::path> apply(const ConfigChangePlan& plan, const fs::path& back
     // Nothing to write; and a plan never deletes an existing settings file.
     if (!plan.proposedText || *plan.proposedText == *current) return std::nullopt;
 
-    HarkwellPaths::ensureDirectory(backupDirectory.string());
+    createPrivateFolder(backupDirectory);
     uint32_t random = 0;
     fillRandom(&random, sizeof random);
     char hex[16];
@@ -247,6 +252,7 @@ std::string backupStamp(Date date) {
 
 void writeAtomically(std::string_view text, const fs::path& destination,
                      const std::optional<fs::path>& keepingPermissionsOf) {
+    requireRegularOrMissing(destination);
     const fs::path folder = destination.parent_path();
     createFolders(folder);
 

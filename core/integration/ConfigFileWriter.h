@@ -15,25 +15,28 @@
 #include <string_view>
 
 #include "core/capture/Date.h"
+#include "core/capture/FileIO.h"
+#include "core/integration/IntegrationError.h"
 
 namespace harkwell {
 
-class ConfigFileError : public std::exception {
+class ConfigFileError : public IntegrationError {
 public:
-    enum class Kind { unreadable, notUTF8, changedSincePlan, writeFailed };
+    enum class Kind { unreadable, notUTF8, changedSincePlan, writeFailed, notRegularFile, folderNotCreated };
 
     Kind kind;
     std::string path;
-    std::string reason;  // unreadable, writeFailed
+    std::string reason;  // unreadable, writeFailed, folderNotCreated; notRegularFile: what the file is
 
     static ConfigFileError unreadable(std::string path, std::string reason);
     static ConfigFileError notUTF8(std::string path);
     static ConfigFileError changedSincePlan(std::string path);
     static ConfigFileError writeFailed(std::string path, std::string reason);
-
-    // The text shown to the user.
-    std::string description() const { return text_; }
-    const char* what() const noexcept override { return text_.c_str(); }
+    // "<path> is a named pipe, not a regular file. It was not modified."
+    static ConfigFileError notRegularFile(std::string path, FileType type);
+    // "Could not create the folder <path>: <reason>" (the backups folder or
+    // the settings file's folder; `path` is the first folder that failed).
+    static ConfigFileError folderNotCreated(std::string path, std::string reason);
 
     bool operator==(const ConfigFileError& other) const {
         return kind == other.kind && path == other.path && reason == other.reason;
@@ -41,7 +44,6 @@ public:
 
 private:
     explicit ConfigFileError(Kind kind);
-    std::string text_;
 };
 
 struct ConfigChangePlan {
@@ -62,15 +64,22 @@ namespace ConfigFileWriter {
 // its errors pass through `plan` unchanged.
 using Transform = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
 
+// The path with every symbolic link replaced by its target. A link whose
+// target does not exist yet is still followed (a new file is made where it
+// points and the link stays); what cannot be resolved stays as it is.
+std::filesystem::path resolveLinks(const std::filesystem::path& path);
+
 // The file's text; nullopt when there is no file. Throws ConfigFileError
-// (unreadable, notUTF8).
+// (unreadable, notUTF8, notRegularFile: a pipe, socket, device or folder is
+// refused, never opened in blocking mode).
 std::optional<std::string> readText(const std::filesystem::path& fileURL);
 
 ConfigChangePlan plan(const std::filesystem::path& fileURL, const Transform& transform);
 
 // Writes the plan. Returns the backup written, or nullopt when none was made
-// (no previous file, or nothing to write). Throws ConfigFileError, or
-// FileSystemError (core/capture/HarkwellPaths.h) when a folder cannot be created.
+// (no previous file, or nothing to write). Throws ConfigFileError, also when a
+// folder cannot be created (folderNotCreated) and, before any backup or
+// write, when the file is not a regular file.
 std::optional<std::filesystem::path> apply(const ConfigChangePlan& plan,
                                            const std::filesystem::path& backupDirectory,
                                            Date now);
@@ -81,8 +90,9 @@ std::string backupStamp(Date date);
 // Replaces `destination` atomically: a temporary file created 0600 in the same
 // folder, given the final mode (that of `keepingPermissionsOf` when readable,
 // else 0600), flushed to disk, renamed over the destination, and the folder
-// flushed. Throws ConfigFileError::writeFailed, or FileSystemError when the
-// folder cannot be created.
+// flushed. Throws ConfigFileError: writeFailed, folderNotCreated, or
+// notRegularFile when something other than a regular file is at the
+// destination (it is never replaced).
 void writeAtomically(std::string_view text, const std::filesystem::path& destination,
                      const std::optional<std::filesystem::path>& keepingPermissionsOf);
 

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <regex>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
+#include "core/capture/TempFolder_test.h"
 #include "core/integration/HookConfigMerger.h"
 
 // --- System-call recorder ------------------------------------------------------
@@ -26,6 +28,7 @@ namespace {
 struct SyscallLog {
     std::mutex mutex;
     bool recording = false;
+    int failRenameWith = 0;            // when set, rename fails with this errno
     std::map<int, std::string> paths;  // open descriptors
     std::vector<std::string> entries;
 
@@ -98,6 +101,10 @@ extern "C" int fsync(int fd) {
 extern "C" int rename(const char* from, const char* to) {
     static auto real = realFunction<int (*)(const char*, const char*)>("rename");
     syscallLog().add(std::string("rename ") + from + " " + to);
+    if (int error = syscallLog().failRenameWith) {
+        errno = error;
+        return -1;
+    }
     return real(from, to);
 }
 
@@ -145,10 +152,6 @@ ConfigFileWriter::Transform replaceWith(std::string text) {
 class ConfigFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/harkwell-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        // Resolved, so expected paths compare equal to the writer's resolved ones.
-        root = fs::canonical(pattern);
         settings = root / "claude" / "settings.json";
         backups = root / "data" / "backups";
         fs::create_directories(settings.parent_path());
@@ -157,7 +160,8 @@ protected:
     void TearDown() override {
         ::umask(oldMask);
         syscallLog().recording = false;
-        fs::remove_all(root);
+        syscallLog().failRenameWith = 0;
+        FileIOTesting::setFileTypeProbe(nullptr);
     }
 
     ConfigFileError applyError(const ConfigChangePlan& plan) {
@@ -170,7 +174,10 @@ protected:
         return ConfigFileError::writeFailed("", "");
     }
 
-    fs::path root, settings, backups;
+    // Resolved, so expected paths compare equal to the writer's resolved ones.
+    testing::TempFolder temp{"harkwell-config"};
+    fs::path root{temp.path()};
+    fs::path settings, backups;
     Date now = date(2026, 1, 2, 3, 4, 5, 678);
     mode_t oldMask = 022;
 };
@@ -188,6 +195,10 @@ TEST_F(ConfigFileWriterTest, ErrorDescriptions) {
               "/p changed after the preview was made. Nothing was written; review the new preview.");
     EXPECT_EQ(ConfigFileError::writeFailed("/p", "No space left on device").description(),
               "Could not write /p: No space left on device");
+    EXPECT_EQ(ConfigFileError::notRegularFile("/p", FileType::namedPipe).description(),
+              "/p is a named pipe, not a regular file. It was not modified.");
+    EXPECT_EQ(ConfigFileError::folderNotCreated("/a", "Not a directory").description(),
+              "Could not create the folder /a: Not a directory");
 }
 
 TEST_F(ConfigFileWriterTest, MissingFileIsCreatedPrivateWithoutBackup) {
@@ -424,8 +435,8 @@ TEST_F(ConfigFileWriterTest, ReadFailures) {
         ConfigFileWriter::readText(settings);
         FAIL() << "a folder was read as a file";
     } catch (const ConfigFileError& error) {
-        EXPECT_EQ(error.kind, ConfigFileError::Kind::unreadable);
-        EXPECT_EQ(error.description(), "Could not read " + settings.string() + ": Is a directory");
+        EXPECT_EQ(error, ConfigFileError::notRegularFile(settings.string(), FileType::directory));
+        EXPECT_EQ(error.description(), settings.string() + " is a folder, not a regular file. It was not modified.");
     }
     EXPECT_EQ(ConfigFileWriter::readText(root / "missing" / "settings.json"), std::nullopt);
 }
@@ -443,29 +454,104 @@ TEST_F(ConfigFileWriterTest, TransformErrorsPassThrough) {
 }
 
 TEST_F(ConfigFileWriterTest, FailedReplaceLeavesNoTemporaryFile) {
-    // A non-empty folder at the destination: the rename fails.
-    fs::create_directories(settings / "inside");
+    writeFile(settings, "{}\n");
+    syscallLog().failRenameWith = EXDEV;
     try {
-        ConfigFileWriter::writeAtomically("{}", settings, std::nullopt);
-        FAIL() << "rename over a folder succeeded";
+        ConfigFileWriter::writeAtomically("{\"a\":1}", settings, std::nullopt);
+        FAIL() << "a failed rename was reported as success";
     } catch (const ConfigFileError& error) {
-        EXPECT_EQ(error.kind, ConfigFileError::Kind::writeFailed);
-        EXPECT_EQ(error.path, settings.string());
-        EXPECT_EQ(error.reason, "Is a directory");
+        EXPECT_EQ(error, ConfigFileError::writeFailed(settings.string(), "Invalid cross-device link"));
     }
     EXPECT_EQ(filesIn(settings.parent_path()), std::vector<fs::path>{settings});
+    EXPECT_EQ(readAll(settings), "{}\n");
+}
 
-    // A file where the folder should be: the folder error passes through.
+// A folder that cannot be made is the same family of error as every other
+// write failure, naming the folder that failed.
+TEST_F(ConfigFileWriterTest, FolderErrorsAreConfigFileErrors) {
     writeFile(root / "plain", "x");
-    EXPECT_THROW(ConfigFileWriter::writeAtomically("{}", root / "plain" / "y.json", std::nullopt), FileSystemError);
+    try {
+        ConfigFileWriter::writeAtomically("{}", root / "plain" / "y.json", std::nullopt);
+        FAIL() << "no error";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error, ConfigFileError::folderNotCreated((root / "plain").string(), "Not a directory"));
+    }
+    try {
+        ConfigFileWriter::writeAtomically("{}", root / "plain" / "sub" / "y.json", std::nullopt);
+        FAIL() << "no error";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error.kind, ConfigFileError::Kind::folderNotCreated);
+    }
 }
 
 TEST_F(ConfigFileWriterTest, BackupFolderErrorWritesNothing) {
     writeFile(settings, "{}\n");
     writeFile(root / "data", "not a folder");
     const ConfigChangePlan plan = ConfigFileWriter::plan(settings, replaceWith("{\"a\":1}\n"));
-    EXPECT_THROW(ConfigFileWriter::apply(plan, backups, now), FileSystemError);
+    EXPECT_EQ(applyError(plan), ConfigFileError::folderNotCreated((root / "data").string(), "Not a directory"));
     EXPECT_EQ(readAll(settings), "{}\n");
+}
+
+TEST_F(ConfigFileWriterTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    fs::remove(settings);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    const ConfigFileError expected = ConfigFileError::notRegularFile(settings.string(), FileType::namedPipe);
+    // Nobody ever opens the pipe for writing: a blocking open would hang here.
+    try {
+        ConfigFileWriter::readText(settings);
+        FAIL() << "a named pipe was read";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error, expected);
+    }
+    try {
+        ConfigFileWriter::plan(settings, replaceWith("{}"));
+        FAIL() << "a named pipe was planned";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error, expected);
+    }
+    // A pipe that appears after the plan is refused before any backup.
+    fs::remove(settings);
+    const ConfigChangePlan plan = ConfigFileWriter::plan(settings, replaceWith("{}"));
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    EXPECT_EQ(applyError(plan), expected);
+    EXPECT_FALSE(fs::exists(backups));
+    EXPECT_TRUE(fs::is_fifo(settings));
+}
+
+// The probe stands a plain file in for a device node: tests never touch a real one.
+FileType deviceProbe(const std::string& path, const struct stat& status) {
+    if (path.ends_with("/fake-null")) return FileType::characterDevice;
+    return fileTypeOf(status.st_mode);
+}
+
+TEST_F(ConfigFileWriterTest, ASettingsFileLinkedToADeviceIsNeverReplaced) {
+    const fs::path device = root / "dev" / "fake-null";
+    fs::create_directories(device.parent_path());
+    writeFile(device, "");
+    fs::create_symlink(device, settings);
+    const ConfigChangePlan before = ConfigFileWriter::plan(settings, replaceWith("{\"hooks\":{}}\n"));
+    FileIOTesting::setFileTypeProbe(deviceProbe);
+
+    const ConfigFileError expected = ConfigFileError::notRegularFile(device.string(), FileType::characterDevice);
+    EXPECT_EQ(expected.description(), device.string() + " is a character device, not a regular file. It was not modified.");
+    try {
+        ConfigFileWriter::plan(settings, replaceWith("{}"));
+        FAIL() << "a device was planned";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error, expected);
+    }
+    // A plan made while it was still a file: refused before backing up or replacing.
+    EXPECT_EQ(applyError(before), expected);
+    try {
+        ConfigFileWriter::writeAtomically("{}", device, std::nullopt);
+        FAIL() << "a device was replaced";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error, expected);
+    }
+    EXPECT_FALSE(fs::exists(backups));
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_EQ(readAll(device), "");
+    EXPECT_EQ(filesIn(device.parent_path()), std::vector<fs::path>{device});
 }
 
 }  // namespace

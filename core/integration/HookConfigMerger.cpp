@@ -108,14 +108,14 @@ HookConfigError::HookConfigError(Kind kind) : kind(kind) {}
 
 HookConfigError HookConfigError::malformedJSON(JSONParseError error) {
     HookConfigError result(Kind::malformedJSON);
-    result.text_ = "The file is not valid JSON (" + error.description() + "). It was not modified.";
+    result.description_ = "The file is not valid JSON (" + error.description() + "). It was not modified.";
     result.parseError = std::move(error);
     return result;
 }
 
 HookConfigError HookConfigError::unexpectedStructure(std::string path, std::string expected) {
     HookConfigError result(Kind::unexpectedStructure);
-    result.text_ = "Unexpected structure at " + path + " (expected " + expected +
+    result.description_ = "Unexpected structure at " + path + " (expected " + expected +
                    "). The merge is ambiguous, so the file was not modified.";
     result.path = std::move(path);
     result.expected = std::move(expected);
@@ -124,7 +124,7 @@ HookConfigError HookConfigError::unexpectedStructure(std::string path, std::stri
 
 HookConfigError HookConfigError::rootNotObject() {
     HookConfigError result(Kind::rootNotObject);
-    result.text_ = "The file's top-level value is not a JSON object. It was not modified.";
+    result.description_ = "The file's top-level value is not a JSON object. It was not modified.";
     return result;
 }
 

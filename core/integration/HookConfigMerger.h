@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/capture/AgentEvent.h"
+#include "core/integration/IntegrationError.h"
 #include "core/integration/OrderedJSON.h"
 
 namespace harkwell {
@@ -63,7 +64,7 @@ struct HookInstallSpec {
     bool operator==(const HookInstallSpec&) const = default;
 };
 
-class HookConfigError : public std::exception {
+class HookConfigError : public IntegrationError {
 public:
     enum class Kind { malformedJSON, unexpectedStructure, rootNotObject };
 
@@ -76,10 +77,6 @@ public:
     static HookConfigError unexpectedStructure(std::string path, std::string expected);
     static HookConfigError rootNotObject();
 
-    // The text shown to the user.
-    std::string description() const { return text_; }
-    const char* what() const noexcept override { return text_.c_str(); }
-
     bool operator==(const HookConfigError& other) const {
         return kind == other.kind && parseError == other.parseError && path == other.path &&
                expected == other.expected;
@@ -87,7 +84,6 @@ public:
 
 private:
     explicit HookConfigError(Kind kind);
-    std::string text_;
 };
 
 struct HookInstallState {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/capture/PayloadNormalizer.h"
+#include "core/capture/Utf8.h"
 #include "core/capture/Uuid.h"
 
 namespace harkwell {
@@ -25,50 +26,44 @@ IntegrationSetupError::IntegrationSetupError(Kind kind) : kind(kind) {}
 
 IntegrationSetupError IntegrationSetupError::helperSourceMissing(std::string path) {
     IntegrationSetupError error(Kind::helperSourceMissing);
-    error.text_ = "The helper to copy was not found at " + path + ".";
+    error.description_ = "The helper to copy was not found at " + path + ".";
     error.path = std::move(path);
     return error;
 }
 
 IntegrationSetupError IntegrationSetupError::helperInstallFailed(std::string reason) {
     IntegrationSetupError error(Kind::helperInstallFailed);
-    error.text_ = "Could not install the helper: " + reason;
+    error.description_ = "Could not install the helper: " + reason;
     error.reason = std::move(reason);
     return error;
 }
 
 IntegrationSetupError IntegrationSetupError::backupMissing(std::string path) {
     IntegrationSetupError error(Kind::backupMissing);
-    error.text_ = "The backup " + path + " no longer exists.";
+    error.description_ = "The backup " + path + " no longer exists.";
+    error.path = std::move(path);
+    return error;
+}
+
+IntegrationSetupError IntegrationSetupError::helperSourceNotAFile(std::string path, FileType type) {
+    IntegrationSetupError error(Kind::helperSourceNotAFile);
+    error.reason = std::string(describe(type));
+    error.description_ = "The helper to copy at " + path + " is " + error.reason + ", not a regular file.";
+    error.path = std::move(path);
+    return error;
+}
+
+IntegrationSetupError IntegrationSetupError::helperPathNotUTF8(std::string path) {
+    IntegrationSetupError error(Kind::helperPathNotUTF8);
+    error.description_ = "The helper path " + repairUtf8(path) +
+                         " is not UTF-8 text, so it cannot be written into the agent's settings file. "
+                         "Use a helper path, and a home folder, whose names are UTF-8.";
     error.path = std::move(path);
     return error;
 }
 
 namespace IntegrationSetup {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now and reports the result (a failed close can mean lost data).
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-std::string errnoText(int error) { return std::strerror(error); }
 
 // A failure while copying, described as "<operation> <path>: <reason>".
 struct CopyFailure {
@@ -77,19 +72,6 @@ struct CopyFailure {
 
 [[noreturn]] void failCopy(const char* operation, const std::string& path, int error) {
     throw CopyFailure{std::string(operation) + " " + path + ": " + errnoText(error)};
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 ssize_t readSome(int fd, char* buffer, size_t size) {
@@ -112,24 +94,26 @@ ssize_t readFull(int fd, char* buffer, size_t size) {
     return static_cast<ssize_t>(total);
 }
 
+std::optional<FileDescriptor> openForComparing(const fs::path& path) {
+    try {
+        return openRegularFile(path.string());
+    } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
+}
+
 bool sameContents(const fs::path& a, const fs::path& b) {
-    FileDescriptor first(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
-    FileDescriptor second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    auto first = openForComparing(a);
+    auto second = openForComparing(b);
     if (!first || !second) return false;
     std::vector<char> left(65536), right(65536);
     for (;;) {
-        ssize_t countA = readFull(first.get(), left.data(), left.size());
-        ssize_t countB = readFull(second.get(), right.data(), right.size());
+        ssize_t countA = readFull(first->get(), left.data(), left.size());
+        ssize_t countB = readFull(second->get(), right.data(), right.size());
         if (countA < 0 || countB < 0 || countA != countB) return false;
         if (countA == 0) return true;
         if (std::memcmp(left.data(), right.data(), static_cast<size_t>(countA)) != 0) return false;
     }
-}
-
-fs::path resolveLinks(const fs::path& path) {
-    std::error_code error;
-    auto resolved = fs::canonical(path, error);
-    return error ? path : resolved;
 }
 
 bool isDigits(std::string_view text) {
@@ -157,9 +141,12 @@ HelperStatus helperStatus(const fs::path& installed, const fs::path& bundled) {
 }
 
 fs::path installHelper(const fs::path& source, const HarkwellPaths& paths) {
-    FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceInfo {};
-    if (!input || ::fstat(input.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+    FileDescriptor input;
+    try {
+        input = openRegularFile(source.string());
+    } catch (const NotRegularFileError& error) {
+        throw IntegrationSetupError::helperSourceNotAFile(source.string(), error.type());
+    } catch (const FileSystemError&) {
         throw IntegrationSetupError::helperSourceMissing(source.string());
     }
 
@@ -182,8 +169,8 @@ fs::path installHelper(const fs::path& source, const HarkwellPaths& paths) {
             ssize_t count = readSome(input.get(), buffer.data(), buffer.size());
             if (count < 0) failCopy("read", source.string(), errno);
             if (count == 0) break;
-            if (!writeAll(output.get(), buffer.data(), static_cast<size_t>(count))) {
-                failCopy("write", temporary.string(), errno);
+            if (int error = writeAll(output.get(), std::string_view(buffer.data(), static_cast<size_t>(count)))) {
+                failCopy("write", temporary.string(), error);
             }
         }
         if (::fchmod(output.get(), 0700) != 0) failCopy("chmod", temporary.string(), errno);
@@ -205,6 +192,9 @@ fs::path installHelper(const fs::path& source, const HarkwellPaths& paths) {
 }
 
 ConfigChangePlan planInstall(Provider provider, const fs::path& configURL, const std::string& helperPath) {
+    // The path goes into the file as JSON text; a file we made non-UTF-8
+    // could then only be repaired by hand.
+    if (!isValidUtf8(helperPath)) throw IntegrationSetupError::helperPathNotUTF8(helperPath);
     const HookInstallSpec hookSpec = spec(provider, helperPath);
     return ConfigFileWriter::plan(configURL, [&](const std::optional<std::string>& text) {
         return std::optional<std::string>(HookConfigMerger::install(text, hookSpec));
@@ -225,7 +215,7 @@ ConfigChangePlan planRestore(const ConfigBackup& backup, const fs::path& configU
 }
 
 std::vector<ConfigBackup> backups(const fs::path& configURL, const fs::path& backupsDirectory) {
-    const std::string prefix = resolveLinks(configURL).filename().string() + ".";
+    const std::string prefix = ConfigFileWriter::resolveLinks(configURL).filename().string() + ".";
     constexpr std::string_view suffix = ".bak";
 
     std::vector<ConfigBackup> found;

@@ -14,9 +14,11 @@
 
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/integration/ConfigFileWriter.h"
 #include "core/integration/HookConfigMerger.h"
+#include "core/integration/IntegrationError.h"
 
 namespace harkwell {
 
@@ -32,13 +34,13 @@ struct ConfigBackup {
     bool operator==(const ConfigBackup&) const = default;
 };
 
-class IntegrationSetupError : public std::exception {
+class IntegrationSetupError : public IntegrationError {
 public:
-    enum class Kind { helperSourceMissing, helperInstallFailed, backupMissing };
+    enum class Kind { helperSourceMissing, helperInstallFailed, backupMissing, helperSourceNotAFile, helperPathNotUTF8 };
 
     Kind kind;
-    std::string path;    // helperSourceMissing, backupMissing
-    std::string reason;  // helperInstallFailed
+    std::string path;    // all but helperInstallFailed
+    std::string reason;  // helperInstallFailed; helperSourceNotAFile: what the file is
 
     // "The helper to copy was not found at <path>."
     static IntegrationSetupError helperSourceMissing(std::string path);
@@ -46,9 +48,11 @@ public:
     static IntegrationSetupError helperInstallFailed(std::string reason);
     // "The backup <path> no longer exists."
     static IntegrationSetupError backupMissing(std::string path);
-
-    std::string description() const { return text_; }
-    const char* what() const noexcept override { return text_.c_str(); }
+    // "The helper to copy at <path> is a named pipe, not a regular file."
+    static IntegrationSetupError helperSourceNotAFile(std::string path, FileType type);
+    // The hook program's path would be written into a settings file, which
+    // must stay UTF-8 text; `path` is kept as given, the text shows it repaired.
+    static IntegrationSetupError helperPathNotUTF8(std::string path);
 
     bool operator==(const IntegrationSetupError& other) const {
         return kind == other.kind && path == other.path && reason == other.reason;
@@ -56,7 +60,6 @@ public:
 
 private:
     explicit IntegrationSetupError(Kind kind);
-    std::string text_;
 };
 
 namespace IntegrationSetup {
@@ -73,12 +76,15 @@ HelperStatus helperStatus(const std::filesystem::path& installed, const std::fil
 // Copies `source` to `paths.installedHelper()` through a temporary file in the
 // same folder (mode 0700, then renamed over the old copy, so an agent starting
 // it meanwhile runs either the old or the new file). Returns the installed
-// path. Throws IntegrationSetupError; on failure the old copy stays and no
-// temporary file is left.
+// path. Throws IntegrationSetupError (a source that is not a regular file is
+// refused without being opened in blocking mode); on failure the old copy
+// stays and no temporary file is left.
 std::filesystem::path installHelper(const std::filesystem::path& source, const HarkwellPaths& paths);
 
 // Change plans for the agent's settings file. Throw ConfigFileError
-// (unreadable, notUTF8) or HookConfigError (not JSON, unexpected shape).
+// (unreadable, notUTF8, notRegularFile) or HookConfigError (not JSON,
+// unexpected shape); planInstall also IntegrationSetupError::helperPathNotUTF8
+// before it reads anything, since the path is written into the file.
 ConfigChangePlan planInstall(Provider provider, const std::filesystem::path& configURL,
                              const std::string& helperPath);
 // A missing settings file stays missing (a no-op plan).

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/TempFolder_test.h"
 
 namespace harkwell {
 namespace {
@@ -19,15 +20,6 @@ Date at(const char* iso) { return *EventCoding::parseTimestamp(iso); }
 
 class IntegrationSetupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harkwell-setup-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
-    }
     static void write(const fs::path& path, const std::string& text, fs::perms mode = fs::perms::owner_read |
                                                                                      fs::perms::owner_write) {
         fs::create_directories(path.parent_path());
@@ -49,7 +41,8 @@ protected:
         return result;
     }
 
-    fs::path root;
+    testing::TempFolder temp{"harkwell-setup"};
+    fs::path root{temp.path()};
 };
 
 TEST_F(IntegrationSetupTest, HelperStatusJudgesTheInstalledCopy) {
@@ -256,6 +249,56 @@ TEST_F(IntegrationSetupTest, BackupsAreFilteredByNameAndSortedNewestFirst) {
     auto linked = IntegrationSetup::backups(root / "settings.json", folder);
     ASSERT_EQ(linked.size(), 1u);
     EXPECT_EQ(linked[0].url.filename(), "hooks.json.20260104T000000Z.1.bak");
+
+    // A link whose file does not exist yet is followed the way the writer
+    // follows it: its backups are named after the file it points to.
+    write(folder / "fresh.json.20260105T000000Z.1.bak", "{}");
+    fs::create_symlink(root / "dotfiles/fresh.json", root / "pending.json");
+    auto dangling = IntegrationSetup::backups(root / "pending.json", folder);
+    ASSERT_EQ(dangling.size(), 1u);
+    EXPECT_EQ(dangling[0].url.filename(), "fresh.json.20260105T000000Z.1.bak");
+    EXPECT_EQ(ConfigFileWriter::resolveLinks(root / "pending.json"), fs::canonical(root) / "dotfiles/fresh.json");
+}
+
+TEST_F(IntegrationSetupTest, AHelperPathThatIsNotUTF8IsNeverWritten) {
+    const auto settings = root / "claude" / "settings.json";
+    const std::string helper = (root / "lat\xE9n" / "harkwell-hook").string();
+    for (Provider provider : allCases<Provider>()) {
+        try {
+            IntegrationSetup::planInstall(provider, settings, helper);
+            FAIL() << "a non-UTF-8 helper path was planned";
+        } catch (const IntegrationSetupError& error) {
+            EXPECT_EQ(error, IntegrationSetupError::helperPathNotUTF8(helper));
+            EXPECT_EQ(error.description(), "The helper path " + (root / "lat\uFFFDn" / "harkwell-hook").string() +
+                                               " is not UTF-8 text, so it cannot be written into the agent's "
+                                               "settings file. Use a helper path, and a home folder, whose names "
+                                               "are UTF-8.");
+        }
+    }
+    EXPECT_FALSE(fs::exists(settings.parent_path()));
+    // Removing our entries writes no path, so it still works.
+    EXPECT_TRUE(IntegrationSetup::planUninstall(Provider::claudeCode, settings, helper).isNoOp());
+}
+
+TEST_F(IntegrationSetupTest, AHelperSourceThatIsNotAFileIsRefusedWithoutWaiting) {
+    HarkwellPaths paths((root / "data").string());
+    const auto pipe = root / "harkwell-hook";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0700), 0);
+    try {
+        IntegrationSetup::installHelper(pipe, paths);
+        FAIL() << "a named pipe was copied";
+    } catch (const IntegrationSetupError& error) {
+        EXPECT_EQ(error, IntegrationSetupError::helperSourceNotAFile(pipe.string(), FileType::namedPipe));
+        EXPECT_EQ(error.description(), "The helper to copy at " + pipe.string() + " is a named pipe, not a regular file.");
+    }
+    EXPECT_FALSE(fs::exists(root / "data"));
+
+    // Judging an installed copy that is a pipe must not wait on it either.
+    write(root / "shipped", "program", fs::perms::owner_all);
+    fs::create_directories(paths.binDirectory());
+    ASSERT_EQ(::mkfifo(paths.installedHelper().c_str(), 0700), 0);
+    EXPECT_EQ(IntegrationSetup::helperStatus(paths.installedHelper(), root / "shipped"), HelperStatus::outdated);
+    EXPECT_EQ(IntegrationSetup::helperStatus(root / "shipped", pipe), HelperStatus::outdated);
 }
 
 TEST(IntegrationSetup, ParseStampReadsWhatBackupStampWrites) {

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -41,14 +43,13 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // Output to the pipe, input and errors to the null device. The pipe's own
-    // descriptors are close-on-exec, so nothing else of ours reaches the child.
-    bool prepare(int outputFD) {
+    // Input from `inputFD` and output to `outputFD`, each the null device when
+    // -1; errors to the null device. Our pipes are close-on-exec, so nothing
+    // else of ours reaches the child.
+    bool prepare(int inputFD, int outputFD) {
         if (!okay_) return false;
-        if (posix_spawn_file_actions_adddup2(&actions_, outputFD, STDOUT_FILENO) != 0) return false;
-        if (posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
-            return false;
-        if (posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0)
+        if (!redirect(inputFD, STDIN_FILENO, O_RDONLY) || !redirect(outputFD, STDOUT_FILENO, O_WRONLY) ||
+            !redirect(-1, STDERR_FILENO, O_WRONLY))
             return false;
 
         // Own process group, so a time-out reaches whatever the child started;
@@ -73,6 +74,11 @@ public:
     const posix_spawnattr_t* attributes() const { return &attributes_; }
 
 private:
+    bool redirect(int fd, int target, int nullMode) {
+        if (fd >= 0) return posix_spawn_file_actions_adddup2(&actions_, fd, target) == 0;
+        return posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", nullMode, 0) == 0;
+    }
+
     bool okay_ = false;
     posix_spawn_file_actions_t actions_{};
     posix_spawnattr_t attributes_{};
@@ -122,6 +128,28 @@ void terminateGroup(pid_t pid) {
     reap(pid);
 }
 
+SteadyClock::time_point deadlineAfter(double& timeoutSeconds) {
+    if (!(timeoutSeconds > 0)) timeoutSeconds = 0;  // NaN and negatives too
+    timeoutSeconds = std::min(timeoutSeconds, 1e9);
+    return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                    std::chrono::duration<double>(timeoutSeconds));
+}
+
+std::vector<char*> argumentVector(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int32_t statusCode(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    return status;
+}
+
 int pollTimeout(SteadyClock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     if (left <= 0) return 0;
@@ -132,25 +160,18 @@ int pollTimeout(SteadyClock::time_point deadline) {
 
 std::optional<Result> run(const std::string& path, const std::vector<std::string>& arguments,
                           double timeoutSeconds, size_t maxOutputBytes) {
-    if (!(timeoutSeconds > 0)) timeoutSeconds = 0;  // NaN and negatives too
-    timeoutSeconds = std::min(timeoutSeconds, 1e9);
-    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                                   std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline = deadlineAfter(timeoutSeconds);
 
     int pipeFDs[2];
     if (pipe2(pipeFDs, O_CLOEXEC) != 0) return std::nullopt;
 
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(path, arguments);
 
     pid_t pid = -1;
     int spawnError = EINVAL;
     {
         SpawnSetup setup;
-        if (setup.prepare(pipeFDs[1])) {
+        if (setup.prepare(-1, pipeFDs[1])) {
             spawnError = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(),
                                      environ);
         }
@@ -200,14 +221,68 @@ std::optional<Result> run(const std::string& path, const std::vector<std::string
     if (!status) return std::nullopt;
 
     Result result;
-    if (WIFEXITED(*status)) {
-        result.status = WEXITSTATUS(*status);
-    } else if (WIFSIGNALED(*status)) {
-        result.status = WTERMSIG(*status);
-    } else {
-        result.status = *status;
-    }
+    result.status = statusCode(*status);
     result.output = repairUtf8(kept);
+    return result;
+}
+
+FeedResult feed(const std::string& path, const std::vector<std::string>& arguments, std::string_view input,
+                double timeoutSeconds) {
+    const double limit = timeoutSeconds;
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    FeedResult result;
+    // A program that cannot start is described by the reason alone ("No such
+    // file or directory"); the other steps are named.
+    auto failed = [&](std::string_view step, int error) {
+        result.error = step.empty() ? std::strerror(error) : std::string(step) + ": " + std::strerror(error);
+        return result;
+    };
+
+    int pipeFDs[2];
+    if (pipe2(pipeFDs, O_CLOEXEC) != 0) return failed("pipe", errno);
+    // The whole input goes in before the program starts; a write that would
+    // block (input larger than the pipe) fails instead of hanging here.
+    const int flags = fcntl(pipeFDs[1], F_GETFL);
+    if (flags >= 0) fcntl(pipeFDs[1], F_SETFL, flags | O_NONBLOCK);
+    size_t written = 0;
+    while (written < input.size()) {
+        ssize_t count = write(pipeFDs[1], input.data() + written, input.size() - written);
+        if (count > 0) {
+            written += static_cast<size_t>(count);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            const int error = count < 0 ? errno : EIO;
+            close(pipeFDs[0]);
+            close(pipeFDs[1]);
+            return failed("write", error);
+        }
+    }
+    close(pipeFDs[1]);
+
+    std::vector<char*> argv = argumentVector(path, arguments);
+    pid_t pid = -1;
+    int spawnError = EINVAL;
+    {
+        SpawnSetup setup;
+        if (setup.prepare(pipeFDs[0], -1)) {
+            spawnError = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                                     environ);
+        }
+    }
+    close(pipeFDs[0]);
+    if (spawnError != 0) return failed("", spawnError);
+
+    if (!waitForExit(pid, deadline)) {
+        terminateGroup(pid);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", limit);
+        result.error = std::string("it did not finish within ") + seconds + " s";
+        return result;
+    }
+    auto status = reap(pid);
+    if (!status) return failed("wait", ECHILD);
+    result.status = statusCode(*status);
     return result;
 }
 

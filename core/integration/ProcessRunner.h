@@ -1,7 +1,8 @@
 #pragma once
 // Runs a short-lived child program and collects its standard output, giving up
 // after a time-out. Used for the agents' "--version" probes, where a hanging or
-// chatty executable must never stall detection.
+// chatty executable must never stall detection, and for feeding the hook
+// program a test payload.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,23 @@ struct Result {
 // Output past `maxOutputBytes` is read and discarded so the child never blocks.
 std::optional<Result> run(const std::string& path, const std::vector<std::string>& arguments,
                           double timeoutSeconds, size_t maxOutputBytes);
+
+struct FeedResult {
+    // The exit code (or the signal number) when the program ran and ended.
+    std::optional<int32_t> status;
+    // Otherwise why not: the reason it could not start ("No such file or
+    // directory"), a failed step and its reason ("write: ..."), or that it did
+    // not finish in time.
+    std::string error;
+};
+
+// Runs the program at `path` (no PATH search, no shell) with `input` as its
+// whole standard input (written before it starts, so it must fit in a pipe's
+// buffer) and its output and errors going to the null device. A program still
+// running after `timeoutSeconds` is ended as `run` ends one (SIGTERM to its
+// group, SIGKILL a second later) and reaped; that counts as not having run.
+FeedResult feed(const std::string& path, const std::vector<std::string>& arguments, std::string_view input,
+                double timeoutSeconds);
 
 }  // namespace ProcessRunner
 }  // namespace harkwell

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/capture/TempFolder_test.h"
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,17 +51,6 @@ pid_t readPid(const fs::path& file) {
     return pid;
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell-runner-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 TEST(ProcessRunner, PassesOutputAndExitStatusThrough) {
     struct Case {
@@ -92,13 +83,13 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchangedWithoutAShell) {
 }
 
 TEST(ProcessRunner, ProgramsThatCannotStartGiveNothing) {
-    TempFolder folder;
-    const fs::path notExecutable = folder.path / "plain";
+    harkwell::testing::TempFolder folder;
+    const fs::path notExecutable = fs::path(folder.path()) / "plain";
     std::ofstream(notExecutable) << "#!/bin/sh\necho hi\n";
     fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
 
-    EXPECT_FALSE(ProcessRunner::run((folder.path / "missing").string(), {}, 30, 1024));
-    EXPECT_FALSE(ProcessRunner::run(folder.path.string(), {}, 30, 1024));
+    EXPECT_FALSE(ProcessRunner::run((fs::path(folder.path()) / "missing").string(), {}, 30, 1024));
+    EXPECT_FALSE(ProcessRunner::run(folder.path(), {}, 30, 1024));
     if (geteuid() != 0) {
         EXPECT_FALSE(ProcessRunner::run(notExecutable.string(), {}, 30, 1024));
     }
@@ -134,8 +125,8 @@ TEST(ProcessRunner, KeepsOnlyTheFirstBytesUpToTheLimit) {
 }
 
 TEST(ProcessRunner, TimeOutTerminatesTheWholeGroupAndReaps) {
-    TempFolder folder;
-    const auto pidFile = folder.path / "grandchild.pid";
+    harkwell::testing::TempFolder folder;
+    const auto pidFile = fs::path(folder.path()) / "grandchild.pid";
     auto started = steady_clock::now();
     // The child starts a grandchild that also holds the pipe, then hangs.
     auto result = shell("sleep 300 & echo $! > '" + pidFile.string() + "'; wait", 1);
@@ -150,8 +141,8 @@ TEST(ProcessRunner, TimeOutTerminatesTheWholeGroupAndReaps) {
 }
 
 TEST(ProcessRunner, ChildThatIgnoresTerminateIsKilled) {
-    TempFolder folder;
-    const auto pidFile = folder.path / "stubborn.pid";
+    harkwell::testing::TempFolder folder;
+    const auto pidFile = fs::path(folder.path()) / "stubborn.pid";
     // SIGTERM ignored by the shell and (inherited through exec) by sleep.
     auto result = shell("trap '' TERM; sleep 300 & echo $! > '" + pidFile.string() + "'; wait; wait", 1);
     EXPECT_FALSE(result);
@@ -246,6 +237,65 @@ TEST(ProcessRunner, DecodingReplacesEachInvalidSequence) {
         {"a\xFF" "b", "a" + r + "b"},
     };
     for (const auto& c : cases) EXPECT_EQ(repairUtf8(c.in), c.out);
+}
+
+// The test payload reaches the program as its whole standard input, which
+// ends there; output and errors go nowhere; any exit status counts as a run.
+TEST(ProcessRunnerFeed, HandsTheInputOverAndReportsTheExit) {
+    harkwell::testing::TempFolder folder;
+    const fs::path copy = fs::path(folder.path()) / "stdin";
+    const std::string payload = "{\"hook_event_name\":\"SessionStart\"}";
+    auto result = ProcessRunner::feed(
+        "/bin/sh",
+        {"-c",
+         "cat > \"$0\"; fds=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$fds\" > \"$0.fds\"; "
+         "echo noise; echo noise >&2; exit 3",
+         copy.string()},
+        payload, 30);
+    ASSERT_TRUE(result.status) << result.error;
+    EXPECT_EQ(*result.status, 3);
+    EXPECT_TRUE(result.error.empty());
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), payload);
+    std::ifstream fds(copy.string() + ".fds");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(fds)), {}), "/dev/null\n/dev/null\n");
+    EXPECT_TRUE(noChildrenLeft());
+}
+
+TEST(ProcessRunnerFeed, ProgramsThatCannotStartSayWhy) {
+    harkwell::testing::TempFolder folder;
+    auto missing = ProcessRunner::feed((fs::path(folder.path()) / "missing").string(), {}, "{}", 30);
+    EXPECT_FALSE(missing.status);
+    EXPECT_EQ(missing.error, "No such file or directory");
+    auto folderItself = ProcessRunner::feed(folder.path(), {}, "{}", 30);
+    EXPECT_FALSE(folderItself.status);
+    EXPECT_EQ(folderItself.error, "Permission denied");
+    EXPECT_TRUE(noChildrenLeft());
+}
+
+// A hook program that never ends must not hold its caller: past the
+// time-out its whole group is ended and it counts as not having run.
+TEST(ProcessRunnerFeed, ProgramThatNeverEndsIsEndedAtTheTimeOut) {
+    harkwell::testing::TempFolder folder;
+    const auto pidFile = fs::path(folder.path()) / "child.pid";
+    auto started = steady_clock::now();
+    auto result = ProcessRunner::feed(
+        "/bin/sh", {"-c", "trap '' TERM; sleep 300 & echo $! > '" + pidFile.string() + "'; wait; wait"}, "{}", 0.5);
+    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_FALSE(result.status);
+    EXPECT_EQ(result.error, "it did not finish within 0.5 s");
+    pid_t grandchild = readPid(pidFile);
+    ASSERT_GT(grandchild, 0);
+    for (int i = 0; i < 500 && !processEnded(grandchild); ++i) usleep(10'000);
+    EXPECT_TRUE(processEnded(grandchild));
+    EXPECT_TRUE(noChildrenLeft());
+}
+
+TEST(ProcessRunnerFeed, InputLargerThanAPipeFailsInsteadOfHanging) {
+    auto result = ProcessRunner::feed("/bin/cat", {}, std::string(4 << 20, 'x'), 30);
+    EXPECT_FALSE(result.status);
+    EXPECT_EQ(result.error.rfind("write: ", 0), 0u) << result.error;
+    EXPECT_TRUE(noChildrenLeft());
 }
 
 }  // namespace

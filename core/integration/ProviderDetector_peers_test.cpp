@@ -11,6 +11,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "core/capture/TempFolder_test.h"
 #include <unistd.h>
 
 #include "core/integration/ProviderDetector.h"
@@ -49,8 +51,8 @@ protected:
             skipReason = "npm is not installed";
             return;
         }
-        std::string pattern = (fs::temp_directory_path() / "harkwell-agents-XXXXXX").string();
-        prefix = mkdtemp(pattern.data());
+        scratch = std::make_unique<testing::TempFolder>("harkwell-agents");
+        prefix = scratch->path();
         // One quick look-up first, so an unreachable registry skips at once
         // instead of waiting out npm's retries.
         if (!runLogged("timeout 60 npm view --fetch-retries=0 --fetch-timeout=30000 --loglevel=error "
@@ -68,8 +70,7 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!prefix.empty()) fs::remove_all(prefix, ignored);
+        scratch.reset();
     }
 
     void SetUp() override {
@@ -101,6 +102,7 @@ protected:
         return readFile(out);
     }
 
+    static inline std::unique_ptr<testing::TempFolder> scratch;
     static inline fs::path prefix;
     static inline std::string skipReason;
     static inline bool installFailed = false;

@@ -7,6 +7,8 @@
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include "core/capture/TempFolder_test.h"
 #include <unistd.h>
 
 namespace harkwell {
@@ -218,8 +220,6 @@ TEST(ProviderDetector, SanitizeVersion) {
 class LiveDetection : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harkwell-detect-XXXXXX").string();
-        root = mkdtemp(pattern.data());
         fs::create_directories(root / "home");
         fs::create_directories(root / "bin");
         fs::create_directories(root / "cwd/node_modules/.bin");
@@ -234,8 +234,6 @@ protected:
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     void saveEnv(const std::string& name) {
         const char* value = std::getenv(name.c_str());
@@ -246,7 +244,8 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
 
-    fs::path root;
+    testing::TempFolder temp{"harkwell-detect"};
+    fs::path root{temp.path()};
     fs::path previousCwd;
     std::map<std::string, std::optional<std::string>> savedEnv;
 };

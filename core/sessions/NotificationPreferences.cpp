@@ -1,5 +1,7 @@
 #include "core/sessions/NotificationPreferences.h"
 
+#include <cmath>
+
 #include "core/capture/EventCoding.h"
 
 namespace harkwell {
@@ -46,6 +48,9 @@ NotificationPreferences NotificationPreferences::defaults() {
 }
 
 json encode(const NotificationPreferences& p) {
+    for (double seconds : {p.dedupeInterval, p.maxEventAge}) {
+        if (!std::isfinite(seconds)) throw EncodingError("a preference in seconds is not a finite number");
+    }
     json quiet = json::object();
     quiet["enabled"] = p.quietHours.enabled;
     quiet["startMinute"] = p.quietHours.startMinute;

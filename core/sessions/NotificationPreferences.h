@@ -63,6 +63,7 @@ struct NotificationPreferences {
 };
 
 // The stored form (user-defaults key "notificationPreferences.v1").
+// Throws EncodingError when a number of seconds is not finite.
 nlohmann::json encode(const NotificationPreferences& preferences);
 // Strict: every key present with its type, or DecodingError. Minutes are taken as stored.
 NotificationPreferences decodeNotificationPreferences(const nlohmann::json& value);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/capture/TempFolder_test.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -82,35 +84,27 @@ TEST(LinuxProcessTable, RepairsInvalidUtf8) {
     EXPECT_EQ(repairUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/harkwell-proc-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    void write(const std::string& relative, const std::string& text) const {
-        std::filesystem::path full = std::filesystem::path(path) / relative;
-        std::filesystem::create_directories(full.parent_path());
-        int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-    }
-    std::string path;
-};
+// Writes `text` to `relative` inside `folder`, making the folders on the way.
+void writeFile(const harkwell::testing::TempFolder& folder, const std::string& relative, const std::string& text) {
+    std::filesystem::path full = std::filesystem::path(folder.path()) / relative;
+    std::filesystem::create_directories(full.parent_path());
+    int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
 
 TEST(LinuxProcessTable, ReadsProcessesFromAProcTree) {
-    TempDir proc, dev;
-    proc.write("600/stat", "600 (login) S 500 600 600 34819 0 0\n");
-    proc.write("601/stat", "601 (zsh) S 600 601 601 34819 0 0\n");
-    proc.write("602/stat", "602 (daemon) S 1 602 602 0 0 0\n");
-    proc.write("603/stat", "603 (other) S 1 603 603 34820 0 0\n");
-    proc.write("604/stat", "garbage");
-    proc.write("self/stat", "600 (login) S 500 600 600 34819 0 0\n");
-    proc.write("700/stat", "701 (liar) S 1 1 1 34819 0 0\n");  // answers for another pid
-    proc.write("tty/drivers", "usbserial /dev/ttyusb 188 0-511 serial\n");
-    LinuxProcessTable table(proc.path, dev.path);
+    harkwell::testing::TempFolder proc, dev;
+    writeFile(proc, "600/stat", "600 (login) S 500 600 600 34819 0 0\n");
+    writeFile(proc, "601/stat", "601 (zsh) S 600 601 601 34819 0 0\n");
+    writeFile(proc, "602/stat", "602 (daemon) S 1 602 602 0 0 0\n");
+    writeFile(proc, "603/stat", "603 (other) S 1 603 603 34820 0 0\n");
+    writeFile(proc, "604/stat", "garbage");
+    writeFile(proc, "self/stat", "600 (login) S 500 600 600 34819 0 0\n");
+    writeFile(proc, "700/stat", "701 (liar) S 1 1 1 34819 0 0\n");  // answers for another pid
+    writeFile(proc, "tty/drivers", "usbserial /dev/ttyusb 188 0-511 serial\n");
+    LinuxProcessTable table(proc.path(), dev.path());
 
     auto login = table.process(600);
     ASSERT_TRUE(login);
@@ -128,7 +122,7 @@ TEST(LinuxProcessTable, ReadsProcessesFromAProcTree) {
     // A name from the drivers table counts only when /dev has that device.
     EXPECT_EQ(table.deviceName(makedev(188, 0)), std::nullopt);
     EXPECT_EQ(table.deviceNumber("pts/3"), std::nullopt);
-    dev.write("ttyusb0", "not a device");
+    writeFile(dev, "ttyusb0", "not a device");
     EXPECT_EQ(table.deviceNumber("ttyusb0"), std::nullopt);
 }
 

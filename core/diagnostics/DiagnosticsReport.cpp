@@ -1,62 +1,11 @@
-#include "core/capture/DiagnosticsReport.h"
-#include "core/capture/Utf8.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "core/diagnostics/DiagnosticsReport.h"
 
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/EventCoding.h"
+#include "core/capture/FileIO.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
-namespace {
-
-// Every occurrence of the home folder that ends the text or is followed by "/"
-// becomes "~" (the same boundary rule as the diagnostic log, so "/home/ann"
-// never shortens "/home/anna"). An empty or root home replaces nothing.
-std::string homeShortened(std::string_view text, std::string_view home) {
-    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
-    if (home.empty() || home == "/") return std::string(text);
-    std::string result;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t found = text.find(home, at);
-        if (found == std::string_view::npos) break;
-        size_t end = found + home.size();
-        if (end == text.size() || text[end] == '/') {
-            result.append(text.substr(at, found - at));
-            result += '~';
-        } else {
-            result.append(text.substr(at, end - at));
-        }
-        at = end;
-    }
-    result.append(text.substr(std::min(at, text.size())));
-    return result;
-}
-
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, size_t(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
 
 std::string DiagnosticsReport::render() const { return render(userHomeFolder(), systemVersionText()); }
 
@@ -64,7 +13,7 @@ std::string DiagnosticsReport::render(std::string_view homeFolder, std::string_v
     std::vector<std::string> lines;
     lines.push_back("Harkwell diagnostics (sanitized)");
     lines.push_back("App " + appVersion + " · helper/adapter " + helperVersion + " · " + std::string(systemVersion));
-    lines.push_back("Data directory: " + homeShortened(paths.home, homeFolder));
+    lines.push_back("Data directory: " + DiagnosticLog::shortenHome(paths.home, homeFolder));
     lines.push_back("Notification permission: " + notificationAuthorization);
     lines.push_back("Stored events: " + (storedEventCount ? std::to_string(*storedEventCount) : "unavailable") +
                     " · pending spool segments: " + std::to_string(pendingSpoolFiles));
@@ -83,8 +32,8 @@ std::string DiagnosticsReport::render(std::string_view homeFolder, std::string_v
         std::string line = std::string(displayName(detection.provider)) + ": " +
                            std::string(rawValue(detection.state));
         if (detection.version) line += " · " + *detection.version;
-        if (detection.executablePath) line += " · " + homeShortened(*detection.executablePath, homeFolder);
-        line += " · hooks file " + homeShortened(detection.hookConfigPath, homeFolder);
+        if (detection.executablePath) line += " · " + DiagnosticLog::shortenHome(*detection.executablePath, homeFolder);
+        line += " · hooks file " + DiagnosticLog::shortenHome(detection.hookConfigPath, homeFolder);
         if (auto state = integrationStates.find(detection.provider); state != integrationStates.end()) {
             line += " · integration " + state->second;
         }
@@ -112,7 +61,12 @@ std::string DiagnosticsReport::render(std::string_view homeFolder, std::string_v
 
 std::vector<std::string> DiagnosticsReport::tail(const std::string& file, size_t lines) {
     std::string bytes;
-    if (!readWholeFile(file, bytes) || !isValidUtf8(bytes)) return {};
+    try {
+        bytes = readWholeFile(file);
+    } catch (const FileSystemError&) {
+        return {};
+    }
+    if (!isValidUtf8(bytes)) return {};
     std::vector<std::string> pieces;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -163,7 +117,11 @@ std::optional<std::string> DiagnosticsReport::prettyName(std::string_view osRele
 std::string DiagnosticsReport::systemVersionText() {
     for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::string text;
-        if (!readWholeFile(file, text)) continue;
+        try {
+            text = readWholeFile(file);
+        } catch (const FileSystemError&) {
+            continue;
+        }
         if (auto name = prettyName(text)) return "Linux " + *name;
         return "Linux";
     }

@@ -1,4 +1,4 @@
-#include "core/capture/DiagnosticsReport.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "core/capture/TempFolder_test.h"
 
 using namespace harkwell;
 namespace fs = std::filesystem;
@@ -44,24 +46,12 @@ std::vector<std::string> linesOf(const std::string& text) {
     }
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "harkwell report.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        fs::path file = path / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-    fs::path path;
-};
+// A small file written into `folder`; its path.
+std::string writeFile(const harkwell::testing::TempFolder& folder, const std::string& name, const std::string& bytes) {
+    std::string file = folder / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
 
 }  // namespace
 
@@ -138,32 +128,36 @@ TEST(DiagnosticsReport, HomeIsShortenedOnlyAtAFolderBoundary) {
 TEST(DiagnosticsReport, HelperLogShowsTheLastTenLinesSanitized) {
     DiagnosticsReport report = baseReport();
     for (int i = 1; i <= 15; ++i) report.helperLogTail.push_back("line " + std::to_string(i));
+    report.helperLogTail[12] = "helper: open " + kHome + ": EACCES cwd=\"" + kHome + "\" other=" + kHome + "el";
     report.helperLogTail[13] = "tab\there " + kHome + "/proj";
     report.helperLogTail[14] = std::string(450, 'x');
     auto lines = linesOf(report.render(kHome, kSystem));
     ASSERT_EQ(lines.size(), 7u + 1 + 10);
     EXPECT_EQ(lines[7], "Recent helper diagnostics:");
     EXPECT_EQ(lines[8], "  line 6");
-    EXPECT_EQ(lines[15], "  line 13");
+    EXPECT_EQ(lines[15], "  helper: open ~: EACCES cwd=\"~\" other=/home/devel");
     EXPECT_EQ(lines[16], "  tab here ~/proj");
     EXPECT_EQ(lines[17], "  " + std::string(400, 'x') + "…");
 }
 
 TEST(DiagnosticsReport, TailReturnsTheLastNonEmptyLines) {
-    TempFolder folder;
-    auto file = folder.write("helper.log", "a\n\nb\nc\n");
+    harkwell::testing::TempFolder folder;
+    auto file = writeFile(folder, "helper.log", "a\n\nb\nc\n");
     EXPECT_EQ(DiagnosticsReport::tail(file, 2), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(DiagnosticsReport::tail(file, 10), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(DiagnosticsReport::tail(file, 0), std::vector<std::string>{});
-    auto unterminated = folder.write("last.log", "a\nb");
+    auto unterminated = writeFile(folder, "last.log", "a\nb");
     EXPECT_EQ(DiagnosticsReport::tail(unterminated, 10), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(DiagnosticsReport::tail((folder.path / "missing.log").string(), 10), std::vector<std::string>{});
-    EXPECT_EQ(DiagnosticsReport::tail(folder.path.string(), 10), std::vector<std::string>{});  // a folder
+    EXPECT_EQ(DiagnosticsReport::tail(folder / "missing.log", 10), std::vector<std::string>{});
+    EXPECT_EQ(DiagnosticsReport::tail(folder.path(), 10), std::vector<std::string>{});  // a folder
+    const std::string pipe = folder / "pipe.log";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(DiagnosticsReport::tail(pipe, 10), std::vector<std::string>{});  // never waits for a writer
     for (std::string bad : {std::string("ok\n\xff\n"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80")}) {
-        auto notText = folder.write("bad.log", bad);
+        auto notText = writeFile(folder, "bad.log", bad);
         EXPECT_EQ(DiagnosticsReport::tail(notText, 10), std::vector<std::string>{});
     }
-    auto text = folder.write("utf8.log", "caf\xc3\xa9\n\xf0\x9f\x98\x80\n");
+    auto text = writeFile(folder, "utf8.log", "caf\xc3\xa9\n\xf0\x9f\x98\x80\n");
     EXPECT_EQ(DiagnosticsReport::tail(text, 10), (std::vector<std::string>{"caf\xc3\xa9", "\xf0\x9f\x98\x80"}));
 }
 

@@ -1,0 +1,12 @@
+#include "app/DesktopServices.h"
+
+#include "app/HarkwellApp.h"
+#include "app/shell/Appearance.h"
+
+namespace harkwell {
+
+void DesktopServices::setIslandShown(bool shown) { app_.setIslandShown(shown); }
+void DesktopServices::applyAppearance(AppearanceMode mode) { app_.appearance().apply(mode); }
+void DesktopServices::forceAppearance(bool light) { app_.appearance().force(light); }
+
+}  // namespace harkwell

@@ -1,0 +1,173 @@
+// The app on the desktop, rendered offscreen: the main window at its default
+// and minimum size with its menus, reopening it, the welcome command, the
+// appearance and the update service. Pictures go to <build>/artifacts/shell.
+#include "app/HarkwellApp.h"
+
+#include <QGuiApplication>
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+#include "app/model/Updater.h"
+#include "app/shell/Appearance.h"
+#include "app/shell/ShellTestSupport.h"
+
+namespace harkwell {
+namespace {
+
+using testing::keepScreenshot;
+using testing::settle;
+using testing::ShellFixture;
+using testing::visibleTexts;
+using testing::waitFor;
+
+class HarkwellAppTest : public ::testing::Test, protected ShellFixture {};
+
+QObject* menuTitled(QQuickWindow* window, const QString& title) {
+    for (QObject* o : window->findChildren<QObject*>())
+        if (o->inherits("QQuickMenu") && o->property("title").toString() == title) return o;
+    return nullptr;
+}
+
+// The entries of a menu in order, separators as "-", disabled ones in brackets.
+QStringList entries(QObject* menu) {
+    QStringList list;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (!item) continue;
+        if (item->inherits("QQuickMenuSeparator")) {
+            list << "-";
+            continue;
+        }
+        QString text = item->property("text").toString();
+        list << (item->isEnabled() ? text : "[" + text + "]");
+    }
+    return list;
+}
+
+QObject* entry(QObject* menu, const QString& text) {
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").toString() == text) return item;
+    }
+    return nullptr;
+}
+
+TEST_F(HarkwellAppTest, MainWindowAtItsDefaultAndMinimumSize) {
+    writeSettings("welcomeSeen=true\n");
+    auto app = makeApp();
+    QQuickWindow* window = app->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return window->isExposed(); }));
+    EXPECT_EQ(window->objectName(), "main");
+    EXPECT_EQ(window->title(), "Harkwell");
+    EXPECT_EQ(window->size(), QSize(1040, 660));
+    EXPECT_EQ(window->minimumSize(), QSize(860, 540));
+    settle();
+    QImage picture = keepScreenshot(window, "main-default");
+    EXPECT_EQ(picture.size(), QSize(1040, 660) * window->devicePixelRatio());
+    QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("Harkwell")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Help"));
+    EXPECT_TRUE(texts.contains("Sessions"));  // the section's screen (a placeholder for now)
+
+    window->resize(860, 540);
+    settle();
+    keepScreenshot(window, "main-minimum");
+    texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("Help"));
+    EXPECT_TRUE(texts.contains("Sessions"));
+}
+
+TEST_F(HarkwellAppTest, MenusHoldAboutUpdatesQuitAndTheWelcomeCommand) {
+    auto app = makeApp();
+    QObject* appMenu = menuTitled(app->mainWindow(), "Harkwell");
+    QObject* help = menuTitled(app->mainWindow(), "Help");
+    ASSERT_TRUE(appMenu && help);
+    // No update check can start in this build: the item is there, disabled.
+    EXPECT_EQ(entries(appMenu),
+              (QStringList{"About Harkwell", "[Check for Updates\u2026]", "-", "Quit Harkwell"}));
+    EXPECT_EQ(entries(help), (QStringList{"Welcome to Harkwell"}));
+    EXPECT_FALSE(app->model().updater().canCheckForUpdates());
+}
+
+TEST_F(HarkwellAppTest, WelcomeCommandOpensTheClosedWindowOnTheWelcomeScreen) {
+    writeSettings("welcomeSeen=true\n");
+    auto app = makeApp();
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(qApp->quitOnLastWindowClosed());
+
+    QObject* welcome = entry(menuTitled(window, "Help"), "Welcome to Harkwell");
+    ASSERT_TRUE(welcome);
+    QMetaObject::invokeMethod(welcome, "triggered");
+    EXPECT_EQ(app->model().section(), SidebarSection::welcome);
+    EXPECT_TRUE(window->isVisible());
+    settle();
+    EXPECT_TRUE(visibleTexts(window).contains("Welcome"));
+    // The record that the welcome screen was seen stays.
+    EXPECT_TRUE(app->model().preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+}
+
+TEST_F(HarkwellAppTest, TheModelOpensTheSameWindowAgainAfterItWasClosed) {
+    auto app = makeApp({"harkwell"}, false);
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_FALSE(window->isVisible());  // not opened at launch when asked not to
+    app->model().openMainWindow();
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    spoolAt("w", EventCategory::attentionRequested, 30, AttentionKind::input);
+    ingest(app->model());
+    app->model().reveal(app->model().sessions().front().id());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app->mainWindow(), window);
+    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+}
+
+TEST_F(HarkwellAppTest, AppearanceRecoloursTheAppAndTheForcedOneLastsUntilTheNextChange) {
+    writeSettings("appearance=dark\nwelcomeSeen=true\n");
+    auto app = makeApp({"harkwell"});
+    EXPECT_TRUE(app->appearance().dark());
+    EXPECT_TRUE(Appearance::isDark(QGuiApplication::palette()));
+    settle();
+    QImage dark = keepScreenshot(app->mainWindow(), "main-dark");
+    // The window itself is drawn dark, not only the palette.
+    EXPECT_LT(QColor(dark.pixel(dark.width() / 2, dark.height() - 20)).lightnessF(), 0.5);
+    app->model().setAppearance(AppearanceMode::light);
+    EXPECT_FALSE(app->appearance().dark());
+    EXPECT_FALSE(Appearance::isDark(QGuiApplication::palette()));
+    settle();
+    QImage light = app->mainWindow()->grabWindow();
+    EXPECT_GT(QColor(light.pixel(light.width() / 2, light.height() - 20)).lightnessF(), 0.5);
+
+    app.reset();
+    auto forced = makeApp({"harkwell", "--dev-appearance", "Light"});  // anything but "light" is dark
+    EXPECT_TRUE(forced->appearance().dark());
+    EXPECT_EQ(forced->model().appearance(), AppearanceMode::light);  // the setting is untouched
+    forced->model().setAppearance(AppearanceMode::automatic);
+    forced.reset();
+}
+
+TEST_F(HarkwellAppTest, AutomaticUpdateChecksAreKeptThoughNoCheckRuns) {
+    {
+        auto app = makeApp();
+        Updater& updater = app->model().updater();
+        EXPECT_FALSE(updater.started());
+        EXPECT_FALSE(updater.automaticallyChecks());
+        updater.setAutomaticallyChecks(true);
+        updater.checkForUpdates();  // nothing to run, nothing breaks
+    }
+    auto again = makeApp();
+    EXPECT_TRUE(again->model().updater().automaticallyChecks());
+    EXPECT_FALSE(again->model().updater().canCheckForUpdates());
+}
+
+}  // namespace
+}  // namespace harkwell

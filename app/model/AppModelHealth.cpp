@@ -1,0 +1,84 @@
+// Integration health: whether a set-up agent's events actually arrive. One
+// record per agent (set-up time, newest live event) kept in the settings,
+// moved by ingestion, set-up and detection; the health itself is derived
+// against the model clock.
+#include "app/model/AppModelInternal.h"
+
+#include <algorithm>
+
+namespace harkwell {
+
+IntegrationHealth AppModel::integrationHealth(Provider provider) const {
+    auto it = healthRecords_.find(provider);
+    if (it == healthRecords_.end()) return IntegrationHealth::notApplicable();
+    return it->second.health(setupNeed(provider) == SetupNeed::ready, now_, IntegrationHealth::gracePeriod);
+}
+
+namespace {
+
+template <class Health>
+std::vector<Provider> providersWhere(IntegrationHealth::Kind kind, const Health& health) {
+    std::vector<Provider> result;
+    for (Provider provider : allCases<Provider>()) {
+        if (health(provider).kind == kind) result.push_back(provider);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<Provider> AppModel::silentProviders() const {
+    return providersWhere(IntegrationHealth::Kind::silent, [this](Provider p) { return integrationHealth(p); });
+}
+
+std::vector<Provider> AppModel::waitingProviders() const {
+    return providersWhere(IntegrationHealth::Kind::waiting, [this](Provider p) { return integrationHealth(p); });
+}
+
+void AppModel::noteLiveEvents(const std::map<Provider, Date>& latest) {
+    if (latest.empty()) return;
+    auto records = healthRecords_;
+    for (const auto& [provider, at] : latest) records[provider].noteLiveEvent(at);
+    // An unchanged map is neither stored nor announced.
+    if (records != healthRecords_) setHealthRecords(std::move(records));
+}
+
+void AppModel::noteSetUp(Provider provider) {
+    auto records = healthRecords_;
+    records[provider].noteSetUp(clock_->now());
+    setHealthRecords(std::move(records));
+}
+
+void AppModel::reconcileHealth() {
+    auto records = healthRecords_;
+    const Date now = clock_->now();
+    for (Provider provider : allCases<Provider>()) {
+        auto state = integrationStates_.find(provider);
+        // No detection result for it yet: nothing to judge by.
+        if (state == integrationStates_.end()) continue;
+        const bool configured = state->second.kind != HookInstallState::Kind::notConfigured;
+        records[provider].reconcile(configured, setupNeed(provider) == SetupNeed::ready,
+                                    storedLiveEventDate(provider), now);
+    }
+    if (records != healthRecords_) setHealthRecords(std::move(records));
+}
+
+std::optional<Date> AppModel::storedLiveEventDate(Provider provider) const {
+    // The stored sessions only: demo sessions never count.
+    std::optional<Date> latest;
+    for (const SessionSnapshot& session : sessions_) {
+        if (session.key.provider != provider || session.origin != EventOrigin::live) continue;
+        if (!latest || session.lastSeenAt > *latest) latest = session.lastSeenAt;
+    }
+    return latest;
+}
+
+std::optional<Date> AppModel::lastEventDate(Provider provider) const {
+    std::optional<Date> stored = storedLiveEventDate(provider);
+    std::optional<Date> recorded;
+    if (auto it = healthRecords_.find(provider); it != healthRecords_.end()) recorded = it->second.lastLiveEventAt;
+    if (stored && recorded) return std::max(*stored, *recorded);
+    return stored ? stored : recorded;
+}
+
+}  // namespace harkwell

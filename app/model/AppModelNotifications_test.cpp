@@ -1,0 +1,244 @@
+// The model's side of desktop notifications, through real ingestion passes
+// and a fake notification server: decisions to texts and log lines, the test
+// notification, clicks, the permission and its request.
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "app/model/NotificationTestSupport.h"
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeNotificationServer;
+using testing::hookEvent;
+using testing::NotificationFixture;
+using testing::waitFor;
+
+class AppModelNotificationsTest : public ::testing::Test, protected NotificationFixture {
+protected:
+    // Spools a waiting session and returns the description its log lines carry.
+    std::string spoolAsk(const std::string& sessionID) {
+        AgentEvent prompt = hookEvent(sessionID, EventCategory::promptSubmitted, clock->now() - 1s);
+        spool(prompt);
+        AgentEvent ask = hookEvent(sessionID, EventCategory::attentionRequested, clock->now(), AttentionKind::permission);
+        ask.detail.toolName = "Bash";
+        spool(ask);
+        return "event=" + ask.id.string() + " provider=claudeCode type=Notification category=attentionRequested";
+    }
+
+    bool logged(const std::string& line) const {
+        for (const auto& l : logLines())
+            if (l == line) return true;
+        return false;
+    }
+};
+
+TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
+    const NotificationServerError full{NotificationServerError::Kind::refused, "org.example.Error.Full",
+                                       "too many notifications"};
+    struct Case {
+        std::string name;
+        bool withService;
+        std::function<void(FakeNotificationServer&)> configure;
+        bool paused;
+        std::optional<std::string> result;
+        std::string line;  // "{e}" stands for the event description
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"delivered", true, {}, false, "Delivered \u201CClaude Code needs permission\u201D at 2:03:05 PM.",
+         "app: notification delivered kind=attention {e} title=\"Claude Code needs permission\" deliveredInCenter=1", 1},
+        {"no server", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; }, false,
+         "Not shown: notification permission is no notification service running.",
+         "app: notification classified kind=attention {e} but not shown: authorization=denied", 0},
+        {"no service", false, {}, false, "Not shown: notification permission is checking\u2026.",
+         "app: notification classified kind=attention {e} but not shown: authorization=unknown", 0},
+        {"refused", true, [&](FakeNotificationServer& s) { s.notifyError = full; }, false,
+         "Delivery failed: The notification service reported an error: too many notifications",
+         "app: notification delivery failed kind=attention {e} error=org.example.Error.Full: too many notifications", 1},
+        {"paused", true, {}, true, std::nullopt, "app: notification suppressed reason=paused kind=attention {e}", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = makeModel(c.withService, {"harkwell"}, c.configure);
+        NotificationPreferences preferences = NotificationPreferences::defaults();
+        preferences.paused = c.paused;
+        model->setPreferences(preferences);
+        const std::string description = spoolAsk("s-" + c.name);
+        ingest(*model);
+        EXPECT_EQ(model->lastNotificationResult(), c.result);
+        std::string line = c.line;
+        line.replace(line.find("{e}"), 3, description);
+        EXPECT_TRUE(logged(line)) << line;
+        if (server) {
+            EXPECT_EQ(server->requests.size(), c.requests);
+        }
+    }
+}
+
+TEST_F(AppModelNotificationsTest, APassKeepsTheTextOfItsLastShownRecordAndLogsInOrder) {
+    auto model = makeModel();
+    const std::string first = spoolAsk("s-two");
+    AgentEvent input = hookEvent("s-two", EventCategory::attentionRequested, clock->now() + 1s, AttentionKind::input);
+    spool(input);  // same session and kind within 30 s: a duplicate
+    ingest(*model);
+    const std::string delivered = "app: notification delivered kind=attention " + first +
+                                  " title=\"Claude Code needs permission\" deliveredInCenter=1";
+    const std::string suppressed = "app: notification suppressed reason=duplicate kind=attention event=" +
+                                   input.id.string() + " provider=claudeCode type=Notification category=attentionRequested";
+    const auto lines = logLines();
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    ASSERT_LT(at(delivered), static_cast<long>(lines.size()));
+    ASSERT_LT(at(suppressed), static_cast<long>(lines.size()));
+    EXPECT_LT(at(delivered), at(suppressed));
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Delivered \u201CClaude Code needs permission\u201D at 2:03:05 PM."));
+    ASSERT_EQ(server->requests.size(), 1u);
+    EXPECT_EQ(server->requests[0].body, "project \u2014 waiting for approval to use Bash.");
+}
+
+TEST_F(AppModelNotificationsTest, TestNotification) {
+    const NotificationServerError silent{NotificationServerError::Kind::noReply, "org.freedesktop.DBus.Error.NoReply",
+                                         "Did not receive a reply."};
+    struct Case {
+        std::string name;
+        bool withService;
+        std::function<void(FakeNotificationServer&)> configure;
+        bool playSound;
+        std::string result;
+        bool logLine;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"sent", true, {}, false, "Test notification sent at 2:03:05 PM.", true, 1},
+        {"no server", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; }, true,
+         "Not shown: notification permission is no notification service running.", false, 0},
+        {"no answer", true, [&](FakeNotificationServer& s) { s.notifyError = silent; }, true,
+         "Test notification failed: The notification service did not answer in time.", false, 1},
+        {"no service", false, {}, true, "Not shown: notification permission is checking\u2026.", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(paths.appLogFile()));
+        auto model = makeModel(c.withService, {"harkwell"}, c.configure);
+        NotificationPreferences preferences = NotificationPreferences::defaults();
+        preferences.playSound = c.playSound;
+        preferences.enabled = false;  // the test ignores every preference but the sound
+        model->setPreferences(preferences);
+        await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
+        EXPECT_EQ(model->lastNotificationResult(), std::optional<std::string>(c.result));
+        EXPECT_EQ(logCount("app: test notification delivered"), c.logLine ? 1 : 0);
+        if (!server) continue;
+        ASSERT_EQ(server->requests.size(), c.requests);
+        if (c.requests == 0) continue;
+        const NotificationRequest& r = server->requests[0];
+        EXPECT_EQ(r.summary, "Harkwell test notification");
+        EXPECT_EQ(r.body, "Notifications are working. No coding agent was contacted.");
+        EXPECT_EQ(r.soundName.has_value(), c.playSound);
+    }
+}
+
+TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
+    auto model = makeModel();
+    int windowOpened = 0;
+    model->setOpenMainWindow([&] { ++windowOpened; });
+    model->setJumpToTerminalOnClick(false);
+    spoolAsk("s-click");
+    spoolAsk("s-other");
+    ingest(*model);
+    ASSERT_EQ(server->ids, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
+    model->setStatusFilter(StatusFilter::completed);
+
+    server->click(1);
+    EXPECT_EQ(windowOpened, 0) << "the click is handled in a task of its own";
+    ASSERT_TRUE(waitFor([&] { return windowOpened == 1; }));
+    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
+    EXPECT_EQ(model->section(), SidebarSection::overview);
+    EXPECT_EQ(model->statusFilter(), StatusFilter::all);
+
+    // The test notification's session is "test"; no stored session has it.
+    await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
+    server->click(server->ids.back());
+    ASSERT_TRUE(waitFor([&] { return windowOpened == 2; }));
+    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("test"));
+
+    server->close(2);
+    server->click(2);
+    QTest::qWait(50);
+    EXPECT_EQ(windowOpened, 2) << "a closed notification opens nothing";
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
+}
+
+TEST_F(AppModelNotificationsTest, PermissionFollowsTheServerComingAndGoing) {
+    auto model = makeModel();
+    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
+    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "Allowed");
+    QSignalSpy changes(model.get(), &AppModel::notificationAuthorizationChanged);
+
+    server->replace(ServerPresence::absent);
+    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::denied; }));
+    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
+    server->replace(ServerPresence::activatable);
+    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
+    EXPECT_EQ(changes.count(), 2);
+
+    // Refreshing an unchanged permission tells nobody.
+    await([&](std::function<void()> done) { model->refreshAuthorization(std::move(done)); });
+    EXPECT_EQ(changes.count(), 2);
+
+    auto bare = makeModel(false);
+    EXPECT_EQ(bare->notificationAuthorization(), NotificationAuthorization::unknown);
+    EXPECT_EQ(bare->qmlNotificationAuthorizationLabel(), "Checking\u2026");
+}
+
+TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedPermission) {
+    struct Case {
+        std::string name;
+        bool withService;
+        std::function<void(FakeNotificationServer&)> configure;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"running", true, {},
+         {"app: notification permission requested granted=true", "app: notification authorization=authorized"}},
+        {"absent", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; },
+         {"app: notification permission requested granted=false", "app: notification authorization=denied"}},
+        {"bus down", true,
+         [](FakeNotificationServer& s) {
+             s.presenceError = NotificationServerError{NotificationServerError::Kind::disconnected,
+                                                       "org.freedesktop.DBus.Error.Disconnected", "gone"};
+         },
+         {"app: notification permission request failed: org.freedesktop.DBus.Error.Disconnected: gone",
+          "app: notification authorization=denied"}},
+        {"no service", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(paths.appLogFile()));
+        auto model = makeModel(c.withService, {"harkwell"}, c.configure);
+        await([&](std::function<void()> done) { model->requestNotificationPermission(std::move(done)); });
+        std::vector<std::string> lines;
+        for (const auto& line : logLines())
+            if (line.rfind("app: notification", 0) == 0) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDecided) {
+    // Here a server exists or it does not: the permission is never "not
+    // requested yet", so the switch never asks.
+    for (ServerPresence presence : {ServerPresence::running, ServerPresence::absent}) {
+        QFile::remove(QString::fromStdString(paths.appLogFile()));
+        auto model = makeModel(true, {"harkwell", "--request-notification-permission"},
+                               [&](FakeNotificationServer& s) { s.presenceValue = presence; });
+        QTest::qWait(50);
+        EXPECT_EQ(logCount("app: notification permission requested"), 0);
+        EXPECT_EQ(server->presenceQueries, 1) << "start-up reads the permission once";
+    }
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -1,0 +1,330 @@
+// Desktop notifications against real servers on a private session bus: dunst
+// under Xvfb, a scripted server for what dunst cannot show (clicks from
+// other senders, a server that never answers, one that leaves and comes
+// back), and a bus with no server at all. The last test runs the real
+// harkwell and harkwell-hook programs.
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/model/AppTestSupport.h"
+#include "app/platform/DBusNotificationServer.h"
+#include "app/testing/DesktopSession.h"
+
+namespace harkwell::testing {
+extern DesktopSession* notificationDesktop;
+}
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppFixture;
+using testing::DesktopSession;
+using testing::hookEvent;
+using testing::waitFor;
+
+const std::string fakeServerScript = HARKWELL_SOURCE_DIR "/app/testing/fake_notification_server.py";
+
+class DesktopNotificationsTest : public ::testing::Test, protected AppFixture {
+protected:
+    DesktopSession& desktop = *testing::notificationDesktop;
+    std::vector<pid_t> servers;
+    std::string recordFile = dir.filePath("notify-calls.jsonl").toStdString();
+    std::vector<std::string> opened;  // the selected session each time the main window opened
+
+    void TearDown() override {
+        for (pid_t pid : servers) desktop.stop(pid);
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return !desktop.busNameHasOwner("org.freedesktop.Notifications"); }));
+    }
+
+    pid_t startServer(std::vector<std::string> argv) {
+        pid_t pid = desktop.start(argv);
+        EXPECT_GT(pid, 0);
+        servers.push_back(pid);
+        EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop.busNameHasOwner("org.freedesktop.Notifications"); }))
+            << argv[0] << " did not take the name";
+        return pid;
+    }
+    pid_t startDunst() { return startServer({"dunst"}); }
+    pid_t startFake(std::vector<std::string> flags = {}) {
+        std::vector<std::string> argv{"/usr/bin/python3", fakeServerScript, "--record", recordFile};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        return startServer(argv);
+    }
+    void stopServer(pid_t pid) {
+        desktop.stop(pid);
+        servers.erase(std::remove(servers.begin(), servers.end(), pid), servers.end());
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return !desktop.busNameHasOwner("org.freedesktop.Notifications"); }));
+    }
+
+    std::unique_ptr<AppModel> makeModel() {
+        AppModelOptions o = options();
+        o.pollInterval = std::chrono::hours(1);
+        auto server = DBusNotificationServer::onSessionBus();
+        EXPECT_NE(server, nullptr) << "the private session bus is not connected";
+        if (server) o.notifier = std::make_unique<NotificationService>(std::move(server));
+        auto model = std::make_unique<AppModel>(std::move(o));
+        model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->selectedSessionID().value_or("")); });
+        model->setJumpToTerminalOnClick(false);
+        EXPECT_TRUE(waitFor([&] { return model->started(); }));
+        return model;
+    }
+
+    // Spools a session that asks for permission now and runs a pass.
+    void ask(AppModel& model, const std::string& sessionID, std::string cwd = "/work/shop",
+             std::string tool = "Bash") {
+        const Date now = currentDate();
+        AgentEvent prompt = hookEvent(sessionID, EventCategory::promptSubmitted, now - 1s);
+        prompt.cwd = cwd;
+        spool(prompt);
+        AgentEvent request = hookEvent(sessionID, EventCategory::attentionRequested, now, AttentionKind::permission);
+        request.cwd = cwd;
+        request.detail.toolName = tool;
+        spool(request);
+        bool finished = false;
+        model.ingestNow("test", [&] { finished = true; });
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+    }
+
+    std::vector<QJsonObject> records() const {
+        std::vector<QJsonObject> list;
+        QFile f(QString::fromStdString(recordFile));
+        if (!f.open(QIODevice::ReadOnly)) return list;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty()) list.push_back(QJsonDocument::fromJson(line).object());
+        return list;
+    }
+
+    std::string dunstctl(std::vector<std::string> args) const {
+        args.insert(args.begin(), "dunstctl");
+        std::string out = desktop.run(args).output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+
+    // A signal as anyone else on the bus can send it; `to` makes it unicast.
+    void foreignSignal(const std::string& member, std::vector<std::string> args, const std::string& to = {}) {
+        std::vector<std::string> argv{"dbus-send", "--session", "--type=signal"};
+        if (!to.empty()) argv.push_back("--dest=" + to);
+        argv.push_back("/org/freedesktop/Notifications");
+        argv.push_back("org.freedesktop.Notifications." + member);
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_EQ(desktop.run(argv).status, 0);
+    }
+
+    void fakeClick(uint32_t id) {
+        auto r = desktop.run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.Notifications",
+                              "/org/freedesktop/Notifications", "com.harkwell.TestNotificationServer.Click",
+                              "uint32:" + std::to_string(id), "string:default"});
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+};
+
+TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSession) {
+    startDunst();
+    auto model = makeModel();
+    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
+
+    // Outside text in the body: dunst renders markup, so it must arrive escaped.
+    ask(*model, "dunst-shop", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    ASSERT_TRUE(model->lastNotificationResult());
+    EXPECT_EQ(model->lastNotificationResult()->rfind("Delivered \u201CClaude Code needs permission\u201D at ", 0), 0u)
+        << *model->lastNotificationResult();
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return dunstctl({"count", "displayed"}) == "1"; }));
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+    EXPECT_EQ(logCount("app: notification delivered kind=attention event="), 1);
+
+    ASSERT_EQ(dunstctl({"action", "0"}), "");
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|dunst-shop"}));
+    EXPECT_EQ(model->section(), SidebarSection::overview);
+
+    // Closed notifications leave the count.
+    dunstctl({"close-all"});
+    ASSERT_TRUE(waitFor([&] { return model->notifier()->deliveredNotificationCount() == 0; }));
+    const std::string history = dunstctl({"history"});
+    EXPECT_NE(history.find("\"Claude Code needs permission\""), std::string::npos) << history;
+    EXPECT_NE(history.find("\"Harkwell\""), std::string::npos) << history;
+    EXPECT_NE(history.find("&lt;i&gt;a&amp;b \u2014 waiting for approval to use &lt;img src=\\\"/etc/passwd\\\"&gt;."),
+              std::string::npos)
+        << history;
+
+    bool finished = false;
+    model->sendTestNotification([&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(model->lastNotificationResult()->rfind("Test notification sent at ", 0), 0u)
+        << *model->lastNotificationResult();
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return dunstctl({"count", "displayed"}) == "1"; }));
+    ASSERT_EQ(dunstctl({"action", "0"}), "");
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened.back(), "test");
+}
+
+TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
+    startFake();
+    auto model = makeModel();
+    ask(*model, "fake-one", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    NotificationPreferences quiet = model->preferences();
+    quiet.playSound = false;
+    model->setPreferences(quiet);
+    ask(*model, "fake-two");
+    ASSERT_TRUE(waitFor([&] { return records().size() == 2; }));
+
+    const auto calls = records();
+    const QJsonObject first = calls[0];
+    EXPECT_EQ(first["app_name"].toString(), "Harkwell");
+    EXPECT_EQ(first["summary"].toString(), "Claude Code needs permission");
+    // This server reads no markup: the body goes as it is.
+    EXPECT_EQ(first["body"].toString(), QString::fromUtf8("<i>a&b \u2014 waiting for approval to use <img src=\"/etc/passwd\">."));
+    EXPECT_EQ(first["actions"].toVariant().toStringList(), (QStringList{"default", "Open"}));
+    EXPECT_EQ(first["expire_timeout"].toInt(), -1);
+    const QJsonObject loud = first["hints"].toObject();
+    EXPECT_EQ(loud["desktop-entry"].toString(), "com.harkwell.Harkwell");
+    EXPECT_EQ(loud["sound-name"].toString(), "message-new-instant");
+    EXPECT_FALSE(loud.contains("suppress-sound"));
+    const QJsonObject silent = calls[1]["hints"].toObject();
+    EXPECT_FALSE(silent.contains("sound-name"));
+    EXPECT_EQ(silent["suppress-sound"].toBool(), true);
+
+    // Anyone can emit ActionInvoked; only the server's own count.
+    const std::string us = QDBusConnection::sessionBus().baseService().toStdString();
+    foreignSignal("ActionInvoked", {"uint32:1", "string:default"});
+    foreignSignal("ActionInvoked", {"uint32:1", "string:default"}, us);
+    foreignSignal("NotificationClosed", {"uint32:1", "uint32:2"}, us);
+    fakeClick(2);
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-two"}));
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2) << "a foreign close removes nothing";
+}
+
+TEST_F(DesktopNotificationsTest, MarkupServerGetsTheBodyEscaped) {
+    startFake({"--markup"});
+    auto model = makeModel();
+    ask(*model, "fake-markup", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    ASSERT_TRUE(waitFor([&] { return records().size() == 1; }));
+    EXPECT_EQ(records()[0]["body"].toString(),
+              QString::fromUtf8("&lt;i&gt;a&amp;b \u2014 waiting for approval to use &lt;img src=\"/etc/passwd\"&gt;."));
+}
+
+TEST_F(DesktopNotificationsTest, ServerThatNeverAnswersFailsWithinSecondsAndNothingHangs) {
+    startFake({"--silent"});
+    auto model = makeModel();
+    // The event loop must keep turning while the call is out.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ask(*model, "fake-silent");
+    const qint64 took = elapsed.elapsed();
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
+    EXPECT_EQ(logCount("app: notification delivery failed kind=attention event="), 1);
+    // Not QtDBus' 25 s default: the call gives up after about 5 s.
+    EXPECT_LT(took, 15000);
+    EXPECT_GT(ticks, 10) << "the main thread was blocked";
+    EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
+    pid_t first = startFake();
+    auto model = makeModel();
+    ask(*model, "fake-before");
+    ASSERT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+
+    stopServer(first);
+    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::denied; }));
+    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 0);
+    ask(*model, "fake-while-gone");
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Not shown: notification permission is no notification service running."));
+
+    startFake();
+    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
+    // The new server numbers from 1 again; its id 1 is not the old notification.
+    fakeClick(1);
+    QTest::qWait(300);
+    EXPECT_TRUE(opened.empty());
+    ask(*model, "fake-after");
+    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+    fakeClick(1);
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-after"}));
+}
+
+TEST_F(DesktopNotificationsTest, BusWithoutAServer) {
+    auto model = makeModel();
+    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::denied);
+    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
+    ask(*model, "no-server");
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Not shown: notification permission is no notification service running."));
+
+    // Delivering anyway fails (the bus answers for the missing server) with a
+    // sentence a user can read.
+    NotificationContent content;
+    content.title = "t";
+    content.sessionStorageID = "claudeCode|no-server";
+    content.eventID = Uuid::random();
+    std::optional<NotificationError> error;
+    bool finished = false;
+    model->notifier()->deliver(content, [&](std::optional<NotificationError> e) {
+        error = std::move(e);
+        finished = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description, "No notification service is running.");
+    EXPECT_EQ(error->detail.rfind("org.freedesktop.DBus.Error.ServiceUnknown", 0), 0u) << error->detail;
+
+    finished = false;
+    model->requestNotificationPermission([&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(logCount("app: notification permission requested granted=false"), 1);
+    EXPECT_EQ(logCount("app: notification authorization=denied"), 1);
+}
+
+TEST_F(DesktopNotificationsTest, HarkwellShowsANotificationWhenAnAgentAsksForPermission) {
+    const std::string app = HARKWELL_BINARY_DIR "/app/harkwell";
+    const std::string hook = HARKWELL_BINARY_DIR "/hook/harkwell-hook";
+    if (!QFileInfo(QString::fromStdString(app)).isExecutable() || !QFileInfo(QString::fromStdString(hook)).isExecutable())
+        GTEST_SKIP() << "harkwell or harkwell-hook is not built";
+    startDunst();
+    // The desktop's own home: the app and the hook find the same data folder there.
+    const std::string log = desktop.home() + "/.local/share/Harkwell/logs/app.log";
+    QFile::remove(QString::fromStdString(log));
+    pid_t harkwell = desktop.start({app}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_GT(harkwell, 0);
+    ASSERT_TRUE(DesktopSession::waitUntil([&] {
+        QFile f(QString::fromStdString(log));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("app: launch version=");
+    }, 30s));
+
+    const std::string payload = dir.filePath("payload.json").toStdString();
+    std::ofstream(payload) << R"({"hook_event_name":"Notification","session_id":"program","cwd":"/work/shop",)"
+                              R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})";
+    auto ran = desktop.run({"/bin/sh", "-c", "exec \"$0\" claude-code < \"$1\"", hook, payload});
+    ASSERT_EQ(ran.status, 0) << ran.output;
+
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return dunstctl({"count", "displayed"}) == "1"; }, 20s));
+    dunstctl({"close-all"});
+    const std::string history = dunstctl({"history"});
+    EXPECT_NE(history.find("\"Claude Code needs permission\""), std::string::npos) << history;
+    EXPECT_NE(history.find("\"Harkwell\""), std::string::npos) << history;
+    EXPECT_EQ(desktop.stop(harkwell, 10s), 0);
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -1,0 +1,140 @@
+#include "app/platform/EwmhWindows.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/capture/Utf8.h"
+
+namespace harkwell {
+namespace {
+
+// Source indication 2: the request comes from a pager-like tool acting for
+// the user, which window managers honour without a focus-stealing check.
+constexpr uint32_t sourcePager = 2;
+
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    for (unsigned char c : bytes) appendUtf8(text, c);
+    return text;
+}
+
+}  // namespace
+
+EwmhWindows::EwmhWindows(X11Connection x11) : x_(x11) {
+    auto* c = x_.connection;
+    supportingCheck_ = c ? internAtom(c, "_NET_SUPPORTING_WM_CHECK") : XCB_NONE;
+    supported_ = c ? internAtom(c, "_NET_SUPPORTED") : XCB_NONE;
+    clientList_ = c ? internAtom(c, "_NET_CLIENT_LIST") : XCB_NONE;
+    clientListStacking_ = c ? internAtom(c, "_NET_CLIENT_LIST_STACKING") : XCB_NONE;
+    wmPid_ = c ? internAtom(c, "_NET_WM_PID") : XCB_NONE;
+    netWmName_ = c ? internAtom(c, "_NET_WM_NAME") : XCB_NONE;
+    utf8String_ = c ? internAtom(c, "UTF8_STRING") : XCB_NONE;
+    activeWindow_ = c ? internAtom(c, "_NET_ACTIVE_WINDOW") : XCB_NONE;
+}
+
+bool EwmhWindows::available() const {
+    if (!x_ || supportingCheck_ == XCB_NONE) return false;
+    // The check window names itself when the manager is alive; a stale
+    // root property left by a manager that exited does not.
+    X11Property check;
+    if (!readProperty(x_.connection, x_.root, supportingCheck_, XCB_ATOM_WINDOW, check)) return false;
+    auto ids = check.values32();
+    if (ids.empty()) return false;
+    X11Property self;
+    if (!readProperty(x_.connection, ids[0], supportingCheck_, XCB_ATOM_WINDOW, self)) return false;
+    auto selfIds = self.values32();
+    if (selfIds.empty() || selfIds[0] != ids[0]) return false;
+
+    X11Property supported;
+    if (!readProperty(x_.connection, x_.root, supported_, XCB_ATOM_ATOM, supported)) return false;
+    auto atoms = supported.values32();
+    auto has = [&](xcb_atom_t atom) { return std::find(atoms.begin(), atoms.end(), atom) != atoms.end(); };
+    return has(activeWindow_) && has(clientList_);
+}
+
+std::vector<EwmhWindows::Client> EwmhWindows::clients() const {
+    std::vector<Client> result;
+    if (!x_) return result;
+    X11Property list;
+    // Stacking order is bottom to top; the plain list is in mapping order.
+    if (!readProperty(x_.connection, x_.root, clientListStacking_, XCB_ATOM_WINDOW, list) &&
+        !readProperty(x_.connection, x_.root, clientList_, XCB_ATOM_WINDOW, list))
+        return result;
+    auto windows = list.values32();
+    std::reverse(windows.begin(), windows.end());
+
+    // All requests first, then the replies: one round trip for the lot.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows)
+        cookies.push_back(xcb_get_property(x_.connection, 0, window, wmPid_, XCB_ATOM_CARDINAL, 0, 1));
+    for (size_t i = 0; i < windows.size(); ++i) {
+        Client client{windows[i], 0};
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(x_.connection, cookies[i], nullptr);
+        if (reply) {
+            if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+                uint32_t pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                if (pid <= 0x7fffffffu) client.pid = static_cast<int32_t>(pid);
+            }
+            std::free(reply);
+            result.push_back(client);
+        }
+        // No reply: the window is gone.
+    }
+    return result;
+}
+
+std::string EwmhWindows::title(xcb_window_t window) const {
+    if (!x_) return {};
+    X11Property name;
+    if (readProperty(x_.connection, window, netWmName_, utf8String_, name)) return repairUtf8(name.bytes);
+    if (readProperty(x_.connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, name)) {
+        if (name.type == utf8String_) return repairUtf8(name.bytes);
+        return latin1ToUtf8(name.bytes);
+    }
+    return {};
+}
+
+std::string EwmhWindows::applicationClass(xcb_window_t window) const {
+    if (!x_) return {};
+    X11Property wmClass;
+    if (!readProperty(x_.connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass)) return {};
+    // "instance\0Class\0"
+    const std::string& bytes = wmClass.bytes;
+    size_t end = bytes.find('\0');
+    if (end == std::string::npos) return {};
+    std::string cls = bytes.substr(end + 1);
+    if (auto nul = cls.find('\0'); nul != std::string::npos) cls.resize(nul);
+    return latin1ToUtf8(cls);
+}
+
+bool EwmhWindows::activate(xcb_window_t window) const {
+    if (!x_ || window == XCB_NONE) return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = activeWindow_;
+    event.data.data32[0] = sourcePager;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = activeWindow();
+    auto cookie = xcb_send_event_checked(x_.connection, 0, x_.root,
+                                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                         reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(x_.connection, cookie);
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    return true;
+}
+
+xcb_window_t EwmhWindows::activeWindow() const {
+    if (!x_) return XCB_NONE;
+    X11Property active;
+    if (!readProperty(x_.connection, x_.root, activeWindow_, XCB_ATOM_WINDOW, active)) return XCB_NONE;
+    auto ids = active.values32();
+    return ids.empty() ? XCB_NONE : ids[0];
+}
+
+}  // namespace harkwell

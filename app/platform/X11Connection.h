@@ -1,0 +1,38 @@
+#pragma once
+// The app's way to the X server: Qt's own xcb connection when the app runs
+// on the xcb platform. Offscreen, on Wayland or anywhere else there is none,
+// and the X11 layers report themselves unavailable.
+
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
+namespace harkwell {
+
+struct X11Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+
+    explicit operator bool() const { return connection != nullptr; }
+};
+
+// Qt's connection and the default screen's root window, or an empty value.
+X11Connection qtX11Connection();
+
+// The atom of `name` (interned when the server does not know it yet); XCB_NONE on failure.
+xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name);
+
+// The value of a window property, nothing when it is missing or of another
+// type (XCB_ATOM_ANY accepts any). At most 64 KiB are read.
+struct X11Property {
+    xcb_atom_t type = XCB_NONE;
+    uint8_t format = 0;
+    std::string bytes;
+
+    std::vector<uint32_t> values32() const;
+};
+bool readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                  X11Property& out);
+
+}  // namespace harkwell

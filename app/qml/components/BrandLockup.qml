@@ -1,0 +1,40 @@
+// The mark beside the two-part wordmark "Hark" + "well".
+import QtQuick
+import Harkwell 1.0
+
+Row {
+    id: lockup
+    property real markSize: 26
+    // The wordmark's second half follows the appearance it is drawn in.
+    property bool dark: appearance.dark
+    property color primaryColor: appearance.windowText
+
+    spacing: markSize * 0.36
+    Accessible.role: Accessible.Heading
+    Accessible.name: "Harkwell"
+
+    BrandMark {
+        size: lockup.markSize
+        cornerRatio: 0.27
+        bold: false
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.ignored: true
+        Text {
+            text: "Hark"
+            textFormat: Text.PlainText
+            color: lockup.primaryColor
+            font.pixelSize: Math.round(lockup.markSize * 0.64)
+            font.weight: Font.DemiBold
+        }
+        Text {
+            text: "well"
+            textFormat: Text.PlainText
+            color: Views.accentText(lockup.dark)
+            font.pixelSize: Math.round(lockup.markSize * 0.64)
+            font.weight: Font.DemiBold
+        }
+    }
+}

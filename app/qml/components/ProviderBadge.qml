@@ -1,0 +1,33 @@
+// A small capsule naming the agent: "Claude" or "Codex".
+import QtQuick
+import Harkwell 1.0
+
+Item {
+    id: badge
+    property string provider: ""     // the provider's raw value
+    property bool dark: appearance.dark
+    readonly property color tint: Views.secondaryColor(dark)
+
+    implicitWidth: label.implicitWidth + 10
+    implicitHeight: label.implicitHeight + 2
+    Accessible.role: Accessible.StaticText
+    Accessible.name: provider === "codexCLI" ? "Codex CLI" : "Claude Code"
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, badge.tint.a * 0.5)
+    }
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: badge.provider === "codexCLI" ? "Codex" : "Claude"
+        textFormat: Text.PlainText
+        color: badge.tint
+        font.pixelSize: 10
+        font.weight: Font.DemiBold
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,33 @@
+// The Island's window: frameless, above other windows, on every desktop, and
+// never given the keyboard focus. The controller sets its frame; whatever the
+// Island does not cover stays transparent.
+import QtQuick
+import QtQuick.Window
+
+Window {
+    id: window
+    objectName: "islandPanel"
+    title: "Harkwell Island"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    color: "transparent"
+    visible: false
+
+    property QtObject presenter: null
+
+    // A fresh view for a new presenter: no hover, no flash. The old view goes
+    // first, so it never reports to the new presenter.
+    function rebuildView(next) {
+        loader.active = false
+        presenter = next
+        loader.active = true
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        sourceComponent: IslandView {
+            presenter: window.presenter
+        }
+    }
+}

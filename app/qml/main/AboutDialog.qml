@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+
+Dialog {
+    title: "About Harkwell"
+    modal: true
+    standardButtons: Dialog.Ok
+
+    Column {
+        spacing: 10
+        BrandLockup {
+            markSize: 40
+        }
+        Label {
+            text: "Version " + app.appVersion
+            textFormat: Text.PlainText
+        }
+        Label {
+            text: "Tells you which of your terminal coding agents needs you."
+            textFormat: Text.PlainText
+        }
+    }
+}

@@ -1,0 +1,58 @@
+// The main window "main". Closing it only hides it: the app keeps running in
+// the tray, and the tray, the Island, notifications and a second launch open
+// it again.
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../root"
+import "../welcome"
+
+AppWindow {
+    id: window
+    objectName: "main"
+    title: "Harkwell"
+    width: 1040
+    height: 660
+    minimumWidth: 860
+    minimumHeight: 540
+    visible: false
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            title: "Harkwell"
+            MenuItem {
+                text: "About Harkwell"
+                onTriggered: about.open()
+            }
+            AppMenuCommands {}
+            MenuSeparator {}
+            MenuItem {
+                text: "Quit Harkwell"
+                onTriggered: Qt.quit()
+            }
+        }
+        Menu {
+            title: "Help"
+            WelcomeCommand {}
+        }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+
+    RootView {
+        anchors.fill: parent
+    }
+
+    AboutDialog {
+        id: about
+        anchors.centerIn: parent
+    }
+
+    // Closing the window ends a running demo.
+    onClosing: app.exitDemo()
+}

@@ -1,0 +1,177 @@
+// The status board of the tray item: counts, the sessions that wait longest,
+// the next waiting agent, pausing notifications, opening or quitting Harkwell.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Pane {
+    id: view
+    objectName: "menuBarView"
+    width: 320
+    padding: 12
+
+    // Provider raw values, in the agents' order.
+    property var silentProviders: []
+    // After an action that leaves the panel (opening the window, quitting).
+    signal actionTaken()
+
+    readonly property bool dark: appearance.dark
+    readonly property color secondary: Views.secondaryColor(dark)
+    readonly property int waitingCount: app.statusCounts.needsAttention || 0
+    readonly property int workingCount: app.statusCounts.working || 0
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        BrandLockup {
+            markSize: 22
+        }
+
+        RowLayout {
+            visible: app.demoActive
+            Layout.fillWidth: true
+            Symbol {
+                name: "eye"
+                color: view.secondary
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 10
+            }
+            Label {
+                text: "Showing demo data"
+                textFormat: Text.PlainText
+                color: view.secondary
+                font.pixelSize: 10
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "Exit Demo"
+                font.pixelSize: 11
+                onClicked: app.exitDemo()
+            }
+        }
+
+        RowLayout {
+            spacing: 14
+            MetricCell { title: "Needs Attention"; value: view.waitingCount; status: "needsAttention" }
+            MetricCell { title: "Working"; value: view.workingCount; status: "working" }
+            MetricCell { title: "Completed Today"; value: app.completedTodayCount; status: "completed" }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        Label {
+            visible: attention.count === 0
+            text: "No session needs attention."
+            textFormat: Text.PlainText
+            color: view.secondary
+        }
+
+        Repeater {
+            model: FirstRows {
+                id: attention
+                sourceModel: app.attentionSessions
+                limit: 3
+            }
+            delegate: ItemDelegate {
+                id: row
+                required property string storageID
+                required property string provider
+                required property string projectLabel
+                required property var statusSince
+                Layout.fillWidth: true
+                padding: 4
+                contentItem: RowLayout {
+                    spacing: 6
+                    ProviderBadge { provider: row.provider }
+                    Label {
+                        text: row.projectLabel
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        text: Views.age(row.statusSince, app.now)
+                        textFormat: Text.PlainText
+                        color: view.secondary
+                        font.pixelSize: 10
+                    }
+                }
+                onClicked: {
+                    app.openMainWindow()
+                    app.reveal(row.storageID)
+                    view.actionTaken()
+                }
+            }
+        }
+
+        Button {
+            visible: attention.count > 0
+            Layout.fillWidth: true
+            font.pixelSize: 11
+            contentItem: RowLayout {
+                Label {
+                    text: "Go to Next Waiting Agent"
+                    textFormat: Text.PlainText
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    visible: app.nextWaitingHotKey !== "off"
+                    text: app.nextWaitingHotKeyLabel
+                    textFormat: Text.PlainText
+                    color: view.secondary
+                }
+            }
+            onClicked: Qt.callLater(app.goToNextWaitingAgentNow)
+        }
+
+        Label {
+            readonly property string line: Views.silentProviderLine(view.silentProviders)
+            visible: line !== ""
+            text: line
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: view.secondary
+            font.pixelSize: 10
+            Layout.fillWidth: true
+        }
+
+        Label {
+            readonly property string line: Views.notificationsOffLine(app.notificationAuthorization)
+            visible: line !== ""
+            text: line
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: view.secondary
+            font.pixelSize: 10
+            Layout.fillWidth: true
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        Switch {
+            text: "Pause notifications"
+            checked: app.notificationsPaused
+            onToggled: app.notificationsPaused = checked
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                text: "Open Harkwell"
+                onClicked: {
+                    app.openMainWindow()
+                    view.actionTaken()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "Quit Harkwell"
+                onClicked: Qt.quit()
+            }
+        }
+    }
+}

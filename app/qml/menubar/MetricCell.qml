@@ -1,0 +1,32 @@
+// One figure of the panel's metrics row: the value over its title, in the
+// status colour from 1 up and in the secondary colour at 0.
+import QtQuick
+import QtQuick.Controls
+import Harkwell 1.0
+
+Column {
+    id: cell
+    property string title
+    property int value
+    property string status
+    readonly property bool dark: appearance.dark
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: value + " " + title
+
+    Label {
+        text: String(cell.value)
+        textFormat: Text.PlainText
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+        color: cell.value >= 1 ? Views.statusColor(cell.status, cell.dark) : Views.secondaryColor(cell.dark)
+        Accessible.ignored: true
+    }
+    Label {
+        text: cell.title
+        textFormat: Text.PlainText
+        font.pixelSize: 10
+        color: Views.secondaryColor(cell.dark)
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The application's appearance. Qt 6.4 has no colour-scheme switch, so the
+// appearance is a palette: "auto" is the desktop's own palette (as found at
+// start), light and dark are fixed ones. The Controls style does not follow
+// the application palette in Qt 6.4, so every window binds its palette to the
+// colours here (components/AppWindow.qml) and redraws when they change.
+
+#include <QObject>
+#include <QPalette>
+
+#include "app/model/AppEnums.h"
+
+namespace harkwell {
+
+class Appearance final : public QObject {
+    Q_OBJECT
+    // The views' colours that have a light and a dark variant follow this.
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(QColor window READ window NOTIFY paletteChanged)
+    Q_PROPERTY(QColor windowText READ windowText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor base READ base NOTIFY paletteChanged)
+    Q_PROPERTY(QColor alternateBase READ alternateBase NOTIFY paletteChanged)
+    Q_PROPERTY(QColor text READ text NOTIFY paletteChanged)
+    Q_PROPERTY(QColor placeholderText READ placeholderText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor button READ button NOTIFY paletteChanged)
+    Q_PROPERTY(QColor buttonText READ buttonText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor brightText READ brightText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor highlight READ highlight NOTIFY paletteChanged)
+    Q_PROPERTY(QColor highlightedText READ highlightedText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor link READ link NOTIFY paletteChanged)
+    Q_PROPERTY(QColor toolTipBase READ toolTipBase NOTIFY paletteChanged)
+    Q_PROPERTY(QColor toolTipText READ toolTipText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor light READ light NOTIFY paletteChanged)
+    Q_PROPERTY(QColor midlight READ midlight NOTIFY paletteChanged)
+    Q_PROPERTY(QColor mid READ mid NOTIFY paletteChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY paletteChanged)
+    Q_PROPERTY(QColor darkShade READ darkShade NOTIFY paletteChanged)
+    Q_PROPERTY(QColor disabledText READ disabledText NOTIFY paletteChanged)
+public:
+    explicit Appearance(QObject* parent = nullptr);
+
+    void apply(AppearanceMode mode);
+    // "--dev-appearance": light or dark for this run, the setting untouched.
+    void force(bool light);
+
+    bool dark() const { return dark_; }
+    const QPalette& palette() const { return current_; }
+    QColor window() const { return current_.color(QPalette::Window); }
+    QColor windowText() const { return current_.color(QPalette::WindowText); }
+    QColor base() const { return current_.color(QPalette::Base); }
+    QColor alternateBase() const { return current_.color(QPalette::AlternateBase); }
+    QColor text() const { return current_.color(QPalette::Text); }
+    QColor placeholderText() const { return current_.color(QPalette::PlaceholderText); }
+    QColor button() const { return current_.color(QPalette::Button); }
+    QColor buttonText() const { return current_.color(QPalette::ButtonText); }
+    QColor brightText() const { return current_.color(QPalette::BrightText); }
+    QColor highlight() const { return current_.color(QPalette::Highlight); }
+    QColor highlightedText() const { return current_.color(QPalette::HighlightedText); }
+    QColor link() const { return current_.color(QPalette::Link); }
+    QColor toolTipBase() const { return current_.color(QPalette::ToolTipBase); }
+    QColor toolTipText() const { return current_.color(QPalette::ToolTipText); }
+    QColor light() const { return current_.color(QPalette::Light); }
+    QColor midlight() const { return current_.color(QPalette::Midlight); }
+    QColor mid() const { return current_.color(QPalette::Mid); }
+    QColor shadow() const { return current_.color(QPalette::Shadow); }
+    QColor darkShade() const { return current_.color(QPalette::Dark); }
+    QColor disabledText() const { return current_.color(QPalette::Disabled, QPalette::WindowText); }
+
+    static QPalette lightPalette();
+    static QPalette darkPalette();
+    static bool isDark(const QPalette& palette);
+
+signals:
+    void darkChanged();
+    void paletteChanged();
+
+private:
+    void use(const QPalette& palette);
+
+    QPalette desktop_;
+    QPalette current_;
+    bool dark_ = false;
+};
+
+}  // namespace harkwell

@@ -1,0 +1,92 @@
+#include "app/shell/IslandPresenter.h"
+
+#include "app/model/AppModel.h"
+
+namespace harkwell {
+
+IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pinnedOpen,
+                                 std::unique_ptr<DelayTimer> flashTimer, QObject* parent)
+    : QObject(parent), model_(model), metrics_(metrics), pinnedOpen_(pinnedOpen), flashTimer_(std::move(flashTimer)) {
+    auto* shown = static_cast<SessionListModel*>(model_.shownSessionsModel());
+    connect(shown, &QAbstractItemModel::modelReset, this, &IslandPresenter::readList);
+    connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
+    connect(&model_, &AppModel::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
+    readList();
+    readCounts();
+}
+
+void IslandPresenter::setHovering(bool value) {
+    if (value == hovering_) return;
+    hovering_ = value;
+    emit expandedChanged();
+}
+
+void IslandPresenter::readCounts() {
+    waiting_ = model_.count(SessionStatus::needsAttention);
+    working_ = model_.count(SessionStatus::working);
+    // The value present when the view first shows never flashes.
+    if (islandFlashes(lastWaiting_, waiting_, model_.preferences().paused)) flash();
+    lastWaiting_ = waiting_;
+    emit countsChanged();
+}
+
+void IslandPresenter::flash() {
+    // A second rise restarts the whole flash.
+    flashTimer_->start(islandFlashMs, [this] {
+        flashing_ = false;
+        emit expandedChanged();
+    });
+    if (flashing_) return;
+    flashing_ = true;
+    emit expandedChanged();
+}
+
+void IslandPresenter::readList() {
+    const auto& shown = static_cast<SessionListModel*>(model_.shownSessionsModel())->rows();
+    std::vector<IslandCandidate> candidates;
+    candidates.reserve(shown.size());
+    for (const SessionRow& row : shown) candidates.push_back({row.shownStatus, row.session.statusSince});
+    const std::vector<size_t> listed = islandListed(candidates);
+    std::vector<SessionRow> rows;
+    for (size_t i = 0; i < listed.size() && i < islandRowLimit; ++i) rows.push_back(shown[listed[i]]);
+    rows_.setRows(std::move(rows));
+    if (listed.size() != listed_) {
+        listed_ = listed.size();
+        emit listChanged();
+    }
+}
+
+QString IslandPresenter::summary() const { return QString::fromStdString(islandSummary(waiting_, working_)); }
+
+QString IslandPresenter::headline() const {
+    auto count = islandHeadlineCount(waiting_, working_);
+    return count ? QString::number(static_cast<qlonglong>(*count)) : QString();
+}
+
+QString IslandPresenter::overflowText() const {
+    auto text = islandOverflowText(listed_);
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+QString IslandPresenter::hotKeyFooter() const {
+    HotKeyChoice choice = model_.nextWaitingHotKey();
+    if (choice == HotKeyChoice::off) return {};
+    return QString::fromUtf8(label(choice).data()) + QStringLiteral(" next waiting agent");
+}
+
+void IslandPresenter::reportSize(double width, double height) { emit sizeReported({width, height}); }
+
+void IslandPresenter::bringUp(const QString& storageID) {
+    const std::string id = storageID.toStdString();
+    for (const SessionSnapshot& session : model_.shownSessions()) {
+        if (session.id() == id) {
+            SessionSnapshot copy = session;  // the list may change while the jump runs
+            model_.bringUp(copy);
+            return;
+        }
+    }
+}
+
+void IslandPresenter::openMainWindow() { model_.openMainWindow(); }
+
+}  // namespace harkwell

@@ -1,0 +1,223 @@
+// The tray item and its panel, rendered offscreen over a real model: the
+// count in the icon, the tooltip, the panel's content and actions, the
+// context menu, the setting that shows the item, and a desktop without a tray.
+#include "app/shell/MenuBarItem.h"
+
+#include <QMenu>
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/ShellTestSupport.h"
+
+namespace harkwell {
+namespace {
+
+using testing::keepScreenshot;
+using testing::settle;
+using testing::ShellFixture;
+using testing::visibleTexts;
+using testing::waitFor;
+
+class MenuBarItemTest : public ::testing::Test, protected ShellFixture {
+protected:
+    QStringList menuTexts(QMenu* menu) {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) texts << "-";
+            else texts << (action->isEnabled() ? action->text() : "[" + action->text() + "]");
+        }
+        return texts;
+    }
+    QAction* action(QMenu* menu, const QString& prefix) {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(prefix)) return a;
+        return nullptr;
+    }
+};
+
+TEST_F(MenuBarItemTest, TheIconCountAndTooltipFollowTheSessions) {
+    auto app = makeApp();
+    EXPECT_TRUE(tray->visible);
+    EXPECT_EQ(tray->toolTip, "Harkwell");
+    EXPECT_EQ(tray->image, MenuBarLabel::image(0, 22));
+
+    spoolAt("a", EventCategory::attentionRequested, 60, AttentionKind::input);
+    spoolAt("b", EventCategory::attentionRequested, 30, AttentionKind::permission);
+    ingest(app->model());
+    EXPECT_EQ(tray->toolTip, "Harkwell: 2 sessions need attention");
+    EXPECT_EQ(tray->image, MenuBarLabel::image(2, 22));
+    EXPECT_NE(tray->image, MenuBarLabel::image(0, 22));
+    EXPECT_NE(MenuBarLabel::image(2, 22), MenuBarLabel::image(12, 22));
+
+    spoolAt("a", EventCategory::turnCompleted, 10);
+    spoolAt("b", EventCategory::turnCompleted, 10);
+    ingest(app->model());
+    EXPECT_EQ(tray->toolTip, "Harkwell");
+    EXPECT_EQ(tray->image, MenuBarLabel::image(0, 22));
+}
+
+TEST_F(MenuBarItemTest, TheSettingShowsAndHidesTheItemAndKeepsOneSurface) {
+    auto app = makeApp();
+    AppModel& model = app->model();
+    model.setShowIsland(true);
+    model.setShowMenuBarItem(false);
+    EXPECT_FALSE(tray->visible);
+    model.setShowMenuBarItem(true);
+    EXPECT_TRUE(tray->visible);
+    // Off while the Island is off: the Island comes on instead.
+    model.setShowIsland(false);
+    model.setShowMenuBarItem(false);
+    EXPECT_TRUE(model.showIsland());
+    EXPECT_TRUE(app->island()->panel()->isVisible());
+}
+
+TEST_F(MenuBarItemTest, WithoutATrayHostItLogsOnceAndTheWindowStaysReachable) {
+    tray->available = false;
+    auto app = makeApp();
+    app->model().setShowMenuBarItem(false);
+    app->model().setShowMenuBarItem(true);
+    EXPECT_EQ(logCount("app: tray item not shown: no tray host"), 1);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    app->mainWindow()->close();
+    app->model().openMainWindow();
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+}
+
+TEST_F(MenuBarItemTest, AClickOpensThePanelNextToTheIconWithTheWaitingSessions) {
+    tray->geometry = QRect(1200, 0, 24, 24);
+    for (int i = 1; i <= 4; ++i)
+        spoolAt("wait" + std::to_string(i), EventCategory::attentionRequested, 600 - i * 100, AttentionKind::input,
+                "/work/waiting-" + std::to_string(i));
+    spoolAt("busy1", EventCategory::promptSubmitted, 20, std::nullopt, "/work/busy-1");
+    spoolAt("busy2", EventCategory::promptSubmitted, 20, std::nullopt, "/work/busy-2");
+    spoolAt("done", EventCategory::turnCompleted, 20, std::nullopt, "/work/done");
+    auto app = makeApp();
+    ingest(app->model());
+
+    static_cast<testing::FakeTrayIcon&>(app->menuBar().icon()).click();
+    QQuickWindow* panel = app->menuBar().panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->width(), 320);
+    // Under the icon, kept on the screen (the offscreen one is narrower than the icon's x).
+    const QRect screen = panel->screen()->availableGeometry();
+    EXPECT_EQ(panel->position(), QPoint(std::min(1212 - 160, screen.right() + 1 - 320), 28));
+    EXPECT_TRUE(panel->flags() & Qt::FramelessWindowHint);
+    settle();
+    keepScreenshot(panel, "panel-waiting");
+
+    const QStringList texts = visibleTexts(panel);
+    const std::string all = texts.join(" | ").toStdString();
+    for (QString expected : {"Hark", "well", "Needs Attention", "4", "Working", "2", "Completed Today", "1",
+                             "waiting-1", "waiting-2", "waiting-3", "Go to Next Waiting Agent", "Ctrl+Alt+K",
+                             "Pause notifications", "Open Harkwell", "Quit Harkwell", "9 min ago"})
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " not in " << all;
+    // Only the three that wait longest; nothing says more exist.
+    EXPECT_FALSE(texts.contains("waiting-4")) << all;
+    EXPECT_FALSE(texts.contains("No session needs attention.")) << all;
+    EXPECT_FALSE(texts.join(" ").contains("events since setup")) << all;
+    EXPECT_FALSE(texts.join(" ").contains("Notifications are off")) << all;
+
+    // Another click closes it.
+    static_cast<testing::FakeTrayIcon&>(app->menuBar().icon()).click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
+    auto app = makeApp();
+    app->model().setNextWaitingHotKey(HotKeyChoice::off);
+    app->menuBar().openPanel();
+    QQuickWindow* panel = app->menuBar().panel();
+    ASSERT_TRUE(panel);
+    settle();
+    QStringList texts = visibleTexts(panel);
+    EXPECT_TRUE(texts.contains("No session needs attention."));
+    EXPECT_FALSE(texts.contains("Go to Next Waiting Agent"));
+
+    // Both agents silent: only the first is named. Notifications not asked for yet.
+    QObject* view = panel->findChild<QObject*>("menuBarView");
+    ASSERT_TRUE(view);
+    view->setProperty("silentProviders", QStringList{"claudeCode", "codexCLI"});
+    app->model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    settle();
+    keepScreenshot(panel, "panel-empty-with-notes");
+    texts = visibleTexts(panel);
+    EXPECT_TRUE(texts.contains("No Claude Code events since setup. Open Harkwell \u203a Integrations."))
+        << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.join(" ").contains("Codex"));
+    EXPECT_TRUE(texts.contains("Notifications are off. Open Harkwell \u203a Notifications to enable them."));
+    app->model().setNotificationAuthorization(NotificationAuthorization::unknown);
+    settle(50);
+    EXPECT_FALSE(visibleTexts(panel).join(" ").contains("Notifications are off"));
+}
+
+TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
+    spoolAt("w", EventCategory::attentionRequested, 60, AttentionKind::input, "/work/waiting-here");
+    auto app = makeApp({"harkwell"}, false);
+    ingest(app->model());
+    app->menuBar().openPanel();
+    QQuickWindow* panel = app->menuBar().panel();
+    settle();
+
+    QQuickItem* pause = nullptr;
+    QQuickItem* row = nullptr;
+    for (QQuickItem* o : testing::sceneItems(panel)) {
+        if (o->inherits("QQuickSwitch")) pause = o;
+        if (o->inherits("QQuickItemDelegate") && o->property("projectLabel").toString() == "waiting-here") row = o;
+    }
+    ASSERT_TRUE(pause && row);
+    pause->setProperty("checked", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(pause, "toggled"));
+    EXPECT_TRUE(app->model().preferences().paused);
+    EXPECT_TRUE(app->model().preferenceStore().notificationPreferences().paused);
+
+    EXPECT_FALSE(app->mainWindow()->isVisible());
+    QMetaObject::invokeMethod(row, "clicked");
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+}
+
+TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
+    auto app = makeApp();
+    app->model().exploreDemo();
+    ASSERT_TRUE(app->model().demoActive());
+    app->menuBar().openPanel();
+    QQuickWindow* panel = app->menuBar().panel();
+    settle();
+    keepScreenshot(panel, "panel-demo");
+    const QStringList texts = visibleTexts(panel);
+    EXPECT_TRUE(texts.contains("Showing demo data")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Exit Demo"));
+    QQuickItem* exit = nullptr;
+    for (QQuickItem* item : testing::sceneItems(panel))
+        if (item->inherits("QQuickButton") && item->property("text").toString() == "Exit Demo") exit = item;
+    ASSERT_TRUE(exit);
+    QMetaObject::invokeMethod(exit, "clicked");
+    EXPECT_FALSE(app->model().demoActive());
+    settle(50);
+    EXPECT_FALSE(visibleTexts(panel).contains("Showing demo data"));
+
+    app->model().exploreDemo();
+    app->mainWindow()->close();
+    EXPECT_FALSE(app->model().demoActive());
+}
+
+TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
+    spoolAt("w", EventCategory::attentionRequested, 120, AttentionKind::input, "/work/a&b");
+    auto app = makeApp({"harkwell"}, false);
+    ingest(app->model());
+    ASSERT_TRUE(tray->menu);
+    EXPECT_EQ(menuTexts(tray->menu), (QStringList{"Claude Code: a&&b \u2014 2 min ago",
+                                                  "Go to Next Waiting Agent\tCtrl+Alt+K", "-",
+                                                  "Pause notifications", "-", "Open Harkwell", "Quit Harkwell"}));
+    action(tray->menu, "Pause")->trigger();
+    EXPECT_TRUE(app->model().preferences().paused);
+    action(tray->menu, "Claude Code")->trigger();
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -1,0 +1,141 @@
+#include "app/shell/QmlTypes.h"
+
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+#include "app/model/AppEnums.h"
+#include "app/model/DateStyles.h"
+#include "app/shell/Style.h"
+#include "app/views/AgeFormatter.h"
+#include "app/views/IslandRules.h"
+#include "app/views/MenuBarRules.h"
+
+namespace harkwell {
+namespace {
+
+Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
+
+// Past a day an age is the moment itself: abbreviated date, short time.
+std::string localDateTime(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
+
+QString qtext(const std::optional<std::string>& value) {
+    return value ? QString::fromStdString(*value) : QString();
+}
+
+}  // namespace
+
+void registerQmlTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Fusion draws every control from the window's palette, which follows the
+    // appearance setting. Chosen once, before any QML loads.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    qmlRegisterType<BrandMarkItem>("Harkwell", 1, 0, "BrandMarkPainter");
+    qmlRegisterType<SymbolItem>("Harkwell", 1, 0, "Symbol");
+    qmlRegisterType<FirstRows>("Harkwell", 1, 0, "FirstRows");
+    qmlRegisterSingletonType<ViewTexts>("Harkwell", 1, 0, "Views",
+                                        [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewTexts; });
+}
+
+// ---------------------------------------------------------------- painted items
+
+BrandMarkItem::BrandMarkItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &BrandMarkItem::changed, this, [this] { update(); });
+}
+
+void BrandMarkItem::paint(QPainter* painter) {
+    style::paintBrandMark(*painter, QRectF(0, 0, width(), height()), cornerRatio_, bold_);
+}
+
+void BrandMarkItem::setCornerRatio(double value) {
+    if (value == cornerRatio_) return;
+    cornerRatio_ = value;
+    emit changed();
+}
+
+void BrandMarkItem::setBold(bool value) {
+    if (value == bold_) return;
+    bold_ = value;
+    emit changed();
+}
+
+SymbolItem::SymbolItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &SymbolItem::changed, this, [this] { update(); });
+}
+
+void SymbolItem::paint(QPainter* painter) {
+    style::paintSymbol(*painter, QRectF(0, 0, width(), height()), name_.toStdString(), color_);
+}
+
+void SymbolItem::setName(const QString& value) {
+    if (value == name_) return;
+    name_ = value;
+    emit changed();
+}
+
+void SymbolItem::setColor(const QColor& value) {
+    if (value == color_) return;
+    color_ = value;
+    emit changed();
+}
+
+// ---------------------------------------------------------------- first rows
+
+FirstRows::FirstRows(QObject* parent) : QSortFilterProxyModel(parent) {
+    connect(this, &QAbstractItemModel::modelReset, this, &FirstRows::countChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &FirstRows::countChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &FirstRows::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &FirstRows::countChanged);
+}
+
+void FirstRows::setLimit(int value) {
+    if (value == limit_) return;
+    limit_ = value;
+    invalidateRowsFilter();
+    emit limitChanged();
+    emit countChanged();
+}
+
+bool FirstRows::filterAcceptsRow(int sourceRow, const QModelIndex&) const { return sourceRow < limit_; }
+
+// ---------------------------------------------------------------- texts
+
+QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
+    if (!from.isValid() || !now.isValid()) return {};
+    return QString::fromStdString(AgeFormatter::string(toDate(from), toDate(now), localDateTime));
+}
+
+QString ViewTexts::silentProviderLine(const QStringList& providers) const {
+    std::vector<Provider> list;
+    for (const QString& raw : providers)
+        if (auto provider = enumFromRaw<Provider>(raw.toStdString())) list.push_back(*provider);
+    return qtext(harkwell::silentProviderLine(list));
+}
+
+QString ViewTexts::notificationsOffLine(const QString& authorization) const {
+    auto value = enumFromRaw<NotificationAuthorization>(authorization.toStdString());
+    return value ? qtext(harkwell::notificationsOffLine(*value)) : QString();
+}
+
+QString ViewTexts::menuBarLabel(int attentionCount) const {
+    return QString::fromStdString(menuBarAccessibilityLabel(attentionCount));
+}
+
+QString ViewTexts::islandOverflow(int listedCount) const {
+    return qtext(islandOverflowText(static_cast<size_t>(std::max(0, listedCount))));
+}
+
+QColor ViewTexts::statusColor(const QString& status, bool dark) const {
+    auto value = enumFromRaw<SessionStatus>(status.toStdString());
+    return style::statusColor(value.value_or(SessionStatus::unknown), dark);
+}
+
+QColor ViewTexts::secondaryColor(bool dark) const { return style::secondaryColor(dark); }
+QColor ViewTexts::accentText(bool dark) const { return style::accentText(dark); }
+QColor ViewTexts::attentionDot() const { return style::attentionDot; }
+
+}  // namespace harkwell

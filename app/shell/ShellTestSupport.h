@@ -1,0 +1,189 @@
+#pragma once
+// Shared pieces of the shell tests: the app built on a temporary data folder
+// with a fake tray, fake screens and timers fired by hand, at a fixed time;
+// the texts a window really shows; screenshots kept under the build folder.
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+#include <vector>
+
+#include "app/HarkwellApp.h"
+#include "app/model/AppTestSupport.h"
+#include "app/platform/Screens.h"
+#include "app/platform/TrayIcon.h"
+#include "app/shell/MenuBarLabel.h"
+#include "app/views/DelayTimer.h"
+
+namespace harkwell::testing {
+
+struct TrayState {
+    bool available = true;
+    bool visible = false;
+    QString toolTip;
+    QImage image;  // 22 pixels, as most tray hosts draw it
+    std::optional<QRect> geometry;
+    QMenu* menu = nullptr;
+};
+
+class FakeTrayIcon final : public TrayIcon {
+public:
+    explicit FakeTrayIcon(std::shared_ptr<TrayState> state) : state_(std::move(state)) {}
+    bool available() const override { return state_->available; }
+    void setIcon(const QIcon& icon) override { state_->image = icon.pixmap(22, 22).toImage(); }
+    void setToolTip(const QString& text) override { state_->toolTip = text; }
+    void setVisible(bool visible) override { state_->visible = visible; }
+    void setContextMenu(QMenu* menu) override { state_->menu = menu; }
+    std::optional<QRect> geometry() const override { return state_->geometry; }
+    void click() { emit clicked(); }
+
+private:
+    std::shared_ptr<TrayState> state_;
+};
+
+class FakeScreens final : public ScreenSource {
+public:
+    std::optional<ScreenRecord> record = ScreenRecord{{0, 0, 1280, 800}, {0, 24, 1280, 776}, 0, {}, {}, 24};
+    std::optional<ScreenRecord> primary() const override { return record; }
+    void change(std::optional<ScreenRecord> next) {
+        record = next;
+        emit changed();
+    }
+};
+
+// Every timer the app makes; the test fires the pending ones.
+struct Timers {
+    struct Slot {
+        std::function<void()> pending;
+        int delay = 0;
+    };
+    std::vector<std::shared_ptr<Slot>> timerSlots;
+
+    IslandController::TimerFactory factory() {
+        return [this] {
+            struct Timer final : DelayTimer {
+                std::shared_ptr<Slot> slot;
+                void start(int ms, std::function<void()> fire) override {
+                    slot->pending = std::move(fire);
+                    slot->delay = ms;
+                }
+                void cancel() override { slot->pending = nullptr; }
+            };
+            auto timer = std::make_unique<Timer>();
+            timer->slot = std::make_shared<Slot>();
+            timerSlots.push_back(timer->slot);
+            return std::unique_ptr<DelayTimer>(std::move(timer));
+        };
+    }
+    // Fires every pending timer with this delay; how many fired.
+    int fire(int delay) {
+        int fired = 0;
+        for (auto& slot : timerSlots) {
+            if (slot->pending && slot->delay == delay) {
+                auto f = std::exchange(slot->pending, nullptr);
+                f();
+                ++fired;
+            }
+        }
+        return fired;
+    }
+    bool pending(int delay) const {
+        for (const auto& slot : timerSlots)
+            if (slot->pending && slot->delay == delay) return true;
+        return false;
+    }
+};
+
+// 2027-01-15 08:00:00 UTC.
+inline const Date testNow = dateFromUnixSeconds(1'800'000'000);
+
+struct ShellFixture : AppFixture {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(testNow);
+    std::shared_ptr<TrayState> tray = std::make_shared<TrayState>();
+    FakeScreens* screens = nullptr;  // owned by the app once built
+    Timers timers;
+
+    std::unique_ptr<HarkwellApp> makeApp(std::vector<std::string> arguments = {"harkwell"}, bool openWindow = true) {
+        HarkwellAppOptions o;
+        o.model = options(std::move(arguments));
+        o.model.clock = clock;
+        o.trayIcon = std::make_unique<FakeTrayIcon>(tray);
+        auto fakeScreens = std::make_unique<FakeScreens>();
+        screens = fakeScreens.get();
+        o.screens = std::move(fakeScreens);
+        o.timers = timers.factory();
+        o.openMainWindowAtLaunch = openWindow;
+        auto app = std::make_unique<HarkwellApp>(std::move(o));
+        EXPECT_TRUE(waitFor([&] { return app->model().started(); }));
+        return app;
+    }
+
+    // An event `secondsAgo` before the fixed clock.
+    void spoolAt(std::string sessionID, EventCategory category, int secondsAgo,
+                 std::optional<AttentionKind> attention = std::nullopt, std::string cwd = "/work/project") {
+        AgentEvent e = hookEvent(std::move(sessionID), category, testNow - std::chrono::seconds(secondsAgo), attention);
+        e.cwd = std::move(cwd);
+        spool(e);
+    }
+
+    // Runs one ingestion pass and waits for its end.
+    void ingest(AppModel& model) {
+        bool done = false;
+        model.ingestNow("test", [&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+    }
+};
+
+// The texts a window shows: every visible, not fully transparent text item
+// that lies at least partly inside the window.
+inline QStringList visibleTexts(QQuickWindow* window) {
+    QStringList texts;
+    const QRectF bounds(0, 0, window->width(), window->height());
+    std::function<void(QQuickItem*, double)> walk = [&](QQuickItem* item, double opacity) {
+        if (!item->isVisible()) return;
+        opacity *= item->opacity();
+        if (opacity <= 0.01) return;
+        const QVariant text = item->property("text");
+        if (text.isValid() && text.typeId() == QMetaType::QString && !text.toString().isEmpty() &&
+            item->inherits("QQuickText")) {
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            // Inside the window and not cut away by a clipping ancestor.
+            bool shown = r.intersects(bounds) && item->width() > 0 && item->height() > 0;
+            for (QQuickItem* up = item->parentItem(); shown && up; up = up->parentItem()) {
+                if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).intersects(r))
+                    shown = false;
+            }
+            if (shown) texts << text.toString();
+        }
+        for (QQuickItem* child : item->childItems()) walk(child, opacity);
+    };
+    walk(window->contentItem(), 1.0);
+    return texts;
+}
+
+// Every item of the window's scene (delegates included), depth first.
+inline std::vector<QQuickItem*> sceneItems(QQuickWindow* window) {
+    std::vector<QQuickItem*> items;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        items.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(window->contentItem());
+    return items;
+}
+
+// Renders the window and keeps the picture under <build>/artifacts/shell/.
+inline QImage keepScreenshot(QQuickWindow* window, const QString& name) {
+    QImage image = window->grabWindow();
+    const QString folder = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/shell");
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name + ".png");
+    return image;
+}
+
+// Lets animations and queued work run.
+inline void settle(int ms = 400) { QTest::qWait(ms); }
+
+}  // namespace harkwell::testing

@@ -1,0 +1,157 @@
+#include "app/shell/Style.h"
+
+#include <QLinearGradient>
+#include <QPen>
+
+#include <algorithm>
+
+namespace harkwell::style {
+
+QColor statusColor(SessionStatus status, bool dark) {
+    switch (status) {
+        case SessionStatus::working: return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+        case SessionStatus::needsAttention: return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+        case SessionStatus::completed: return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+        case SessionStatus::failed: return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+        case SessionStatus::interrupted: return QColor(142, 142, 147);
+        case SessionStatus::stale: return dark ? QColor(172, 142, 104) : QColor(162, 132, 94);
+        case SessionStatus::unknown: return secondaryColor(dark);
+    }
+    return secondaryColor(dark);
+}
+
+QColor secondaryColor(bool dark) {
+    return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f) : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.6f);
+}
+
+QPainterPath pulseGlyph(const QRectF& box) {
+    static constexpr double points[][2] = {{0, 0.56}, {0.24, 0.56}, {0.36, 0.22}, {0.5, 0.84}, {0.6, 0.56}, {0.66, 0.56}};
+    QPainterPath path;
+    bool first = true;
+    for (const auto& p : points) {
+        QPointF at(box.left() + p[0] * box.width(), box.top() + p[1] * box.height());
+        if (first) path.moveTo(at); else path.lineTo(at);
+        first = false;
+    }
+    return path;
+}
+
+BrandMarkMetrics brandMarkMetrics(double size, double cornerRatio, bool bold) {
+    BrandMarkMetrics m{};
+    m.glyphInset = size * (bold ? 0.13 : 0.18);
+    m.glyphSide = size - 2 * m.glyphInset;
+    m.lineWidth = size * (bold ? 0.12 : 0.085);
+    m.dotDiameter = size * (bold ? 0.2 : 0.16);
+    m.dotOffsetX = m.glyphSide * (bold ? 0.4 : 0.42);
+    m.dotOffsetY = m.glyphSide * 0.06;
+    m.cornerRadius = size * cornerRatio;
+    m.outlineWidth = std::max(size * 0.012, 0.5);
+    return m;
+}
+
+void paintBrandMark(QPainter& painter, const QRectF& square, double cornerRatio, bool bold) {
+    const double size = std::min(square.width(), square.height());
+    const QRectF tile(square.center().x() - size / 2, square.center().y() - size / 2, size, size);
+    const BrandMarkMetrics m = brandMarkMetrics(size, cornerRatio, bold);
+    const double glyph = m.glyphSide, lineWidth = m.lineWidth, dot = m.dotDiameter;
+    const double dotDx = m.dotOffsetX, dotDy = m.dotOffsetY, radius = m.cornerRadius, outline = m.outlineWidth;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
+    gradient.setColorAt(0, tileGradientStart);
+    gradient.setColorAt(1, tileGradientEnd);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(tile, radius, radius);
+    // The outline lies wholly inside the tile.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), outline));
+    const QRectF inner = tile.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+    painter.drawRoundedRect(inner, std::max(0.0, radius - outline / 2), std::max(0.0, radius - outline / 2));
+
+    const QRectF box(tile.center().x() - glyph / 2, tile.center().y() - glyph / 2, glyph, glyph);
+    QPen line(Qt::white, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    line.setMiterLimit(10);
+    painter.setPen(line);
+    painter.drawPath(pulseGlyph(box));
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(attentionDot);
+    painter.drawEllipse(QPointF(tile.center().x() + dotDx, tile.center().y() + dotDy), dot / 2, dot / 2);
+    painter.restore();
+}
+
+QImage brandIconImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // A little margin, as icon themes expect.
+    const double margin = side * 0.06;
+    paintBrandMark(painter, QRectF(margin, margin, side - 2 * margin, side - 2 * margin), 0.22, false);
+    return image;
+}
+
+namespace {
+
+void paintWaveform(QPainter& painter, const QRectF& box, const QColor& color) {
+    // An ECG trace across the whole box.
+    static constexpr double points[][2] = {{0.02, 0.55}, {0.24, 0.55}, {0.34, 0.2},  {0.48, 0.88},
+                                           {0.6, 0.36},  {0.68, 0.55}, {0.98, 0.55}};
+    QPainterPath path;
+    path.moveTo(box.left() + points[0][0] * box.width(), box.top() + points[0][1] * box.height());
+    for (size_t i = 1; i < std::size(points); ++i)
+        path.lineTo(box.left() + points[i][0] * box.width(), box.top() + points[i][1] * box.height());
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, std::max(1.0, box.width() * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
+}
+
+void paintBubble(QPainter& painter, const QRectF& box, const QColor& color) {
+    // A speech bubble with its tail at the bottom left and an exclamation mark
+    // cut out of it.
+    const double w = box.width(), h = box.height();
+    const QRectF body(box.left() + w * 0.04, box.top() + h * 0.08, w * 0.92, h * 0.7);
+    QPainterPath bubble;
+    bubble.addRoundedRect(body, w * 0.22, h * 0.22);
+    QPainterPath tail;
+    tail.moveTo(box.left() + w * 0.22, body.bottom() - h * 0.05);
+    tail.lineTo(box.left() + w * 0.16, box.top() + h * 0.96);
+    tail.lineTo(box.left() + w * 0.46, body.bottom() - h * 0.05);
+    tail.closeSubpath();
+    bubble = bubble.united(tail);
+    QPainterPath mark;
+    const double cx = body.center().x(), bar = w * 0.12;
+    mark.addRoundedRect(QRectF(cx - bar / 2, body.top() + h * 0.12, bar, h * 0.33), bar / 2, bar / 2);
+    mark.addEllipse(QPointF(cx, body.bottom() - h * 0.13), bar * 0.6, bar * 0.6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(bubble.subtracted(mark));
+}
+
+void paintEye(QPainter& painter, const QRectF& box, const QColor& color) {
+    const double w = box.width(), h = box.height();
+    QPainterPath outline;
+    outline.moveTo(box.left() + w * 0.04, box.center().y());
+    outline.quadTo(box.center().x(), box.top() + h * 0.05, box.right() - w * 0.04, box.center().y());
+    outline.quadTo(box.center().x(), box.bottom() - h * 0.05, box.left() + w * 0.04, box.center().y());
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, std::max(1.0, w * 0.08)));
+    painter.drawPath(outline);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(box.center(), w * 0.14, w * 0.14);
+}
+
+}  // namespace
+
+void paintSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (name == "waveform.path.ecg") paintWaveform(painter, box, color);
+    else if (name == "exclamationmark.bubble.fill") paintBubble(painter, box, color);
+    else if (name == "eye") paintEye(painter, box, color);
+    painter.restore();
+}
+
+}  // namespace harkwell::style

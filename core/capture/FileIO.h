@@ -1,0 +1,82 @@
+#pragma once
+// The few file operations every layer needs: reading a whole file, writing a
+// whole buffer, and the text of an errno value. Reading refuses anything but a
+// regular file, and never blocks on opening: a named pipe without a writer
+// would hold the caller forever, and a device node is never a file we mean to
+// read, back up or replace.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/capture/HarkwellPaths.h"
+
+namespace harkwell {
+
+// The C library's text for an errno value ("No such file or directory").
+std::string errnoText(int errnoValue);
+
+// Writes every byte of `bytes` to `fd`, repeating short writes and writes
+// interrupted by a signal. Returns 0, or the errno of the write that failed
+// (EIO for a write that reports no progress, which would otherwise spin).
+int writeAll(int fd, std::string_view bytes) noexcept;
+
+enum class FileType { regular, directory, namedPipe, socket, characterDevice, blockDevice, other };
+
+FileType fileTypeOf(mode_t mode);
+// "a folder", "a named pipe", "a socket", "a character device", "a block
+// device", "a special file"; "a regular file" for the one kind we accept.
+std::string_view describe(FileType type);
+
+// Something other than a regular file where one was to be read. errnoValue()
+// is EISDIR for a folder and EINVAL for everything else.
+class NotRegularFileError : public FileSystemError {
+public:
+    NotRegularFileError(std::string path, FileType type);
+    FileType type() const { return type_; }
+
+private:
+    FileType type_;
+};
+
+// An owned descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    int release() noexcept;
+    // Closes now and returns close()'s result: a failed close can mean lost data.
+    int close() noexcept;
+
+private:
+    int fd_;
+};
+
+// Opens a regular file (symbolic links followed) for reading, close-on-exec.
+// Throws FileSystemError with the errno of the failed call ("open", "stat"),
+// or NotRegularFileError; a named pipe, socket or device is refused before it
+// is ever opened in blocking mode.
+FileDescriptor openRegularFile(const std::string& path);
+
+// The whole content of a regular file. Throws as openRegularFile, and
+// FileSystemError("read") when reading fails.
+std::string readWholeFile(const std::string& path);
+
+namespace FileIOTesting {
+// Decides the type of a file about to be read, from its status. Tests set
+// one to stand a regular file in for a device node they must never touch;
+// nullptr restores the real judgement. Set it only while no other thread
+// reads files.
+using FileTypeProbe = FileType (*)(const std::string& path, const struct stat& status);
+void setFileTypeProbe(FileTypeProbe probe);
+}  // namespace FileIOTesting
+
+}  // namespace harkwell
