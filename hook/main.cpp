@@ -8,7 +8,6 @@
 // Every agent waits for this program on every event, so it is linked
 // statically, links no iostreams and keeps its work to a few system calls.
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "core/capture/DiagnosticLog.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolSignal.h"
@@ -54,15 +54,6 @@ void startWatchdog() {
     sigaddset(&alarmOnly, SIGALRM);
     ::sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
     ::alarm(watchdogSeconds);
-}
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
 }
 
 std::string typeName(const std::type_info& type) {
@@ -174,7 +165,7 @@ private:
 void run(int argc, char** argv) {
     CommandLine command = parseCommandLine(argc, argv);
     if (command.version) {
-        writeAll(1, "harkwell-hook " + std::string(PayloadNormalizer::adapterVersion) + "\n");
+        writeAll(STDOUT_FILENO, "harkwell-hook " + std::string(PayloadNormalizer::adapterVersion) + "\n");
         return;
     }
     HookRun hook(command);

@@ -1,8 +1,8 @@
 #include "core/capture/platform/PasswordFile.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
+
+#include "core/capture/FileIO.h"
 
 namespace harkwell {
 
@@ -28,21 +28,20 @@ std::optional<std::string_view> passwordLineHome(std::string_view line, uint32_t
 }
 
 std::string passwordFileHome(const std::string& file, uint32_t uid) {
-    std::FILE* stream = std::fopen(file.c_str(), "re");
-    if (stream == nullptr) return "";
-    std::string home;
-    char* line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while ((length = ::getline(&line, &capacity, stream)) >= 0) {
-        if (auto found = passwordLineHome(std::string_view(line, static_cast<size_t>(length)), uid)) {
-            home = *found;
-            break;
-        }
+    std::string text;
+    try {
+        text = readWholeFile(file);
+    } catch (const FileSystemError&) {
+        return "";
     }
-    std::free(line);
-    std::fclose(stream);
-    return home;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        if (auto home = passwordLineHome(rest.substr(0, end), uid)) return std::string(*home);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return "";
 }
 
 }  // namespace harkwell
