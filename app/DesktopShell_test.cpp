@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <thread>
 
+#include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
 #include "core/capture/SpoolSignal.h"
 #include "core/capture/SpoolWriter.h"
@@ -23,8 +23,10 @@ namespace harkwell {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AppProcess;
 using testing::DesktopOptions;
 using testing::DesktopSession;
+using testing::writeAppSettings;
 
 const std::string appProgram = HARKWELL_BINARY_DIR "/app/harkwell";
 const QString artifacts = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/desktop");
@@ -33,7 +35,7 @@ class DesktopShellTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     std::unique_ptr<DesktopSession> desktop;
-    pid_t app = -1;
+    std::unique_ptr<AppProcess> app;
 
     void startDesktop(DesktopOptions options) {
         options.windowManager = true;
@@ -44,22 +46,15 @@ protected:
 
     HarkwellPaths paths() const { return HarkwellPaths(desktop->home() + "/.local/share/Harkwell"); }
 
-    void writeSettings(const std::string& ini) {
-        QDir().mkpath(QString::fromStdString(desktop->home() + "/.config/Harkwell"));
-        std::ofstream(desktop->home() + "/.config/Harkwell/Harkwell.conf") << "[General]\n" << ini;
-    }
-
     void startApp() {
-        app = desktop->start({appProgram}, {{"QT_QUICK_BACKEND", "software"}});
-        ASSERT_GT(app, 0);
+        app = std::make_unique<AppProcess>(*desktop, appProgram,
+                                           std::map<std::string, std::string>{{"QT_QUICK_BACKEND", "software"}});
+        ASSERT_GT(app->pid(), 0);
         ASSERT_TRUE(DesktopSession::waitUntil([&] { return !desktop->windowsNamed("^Harkwell$").empty(); }, 30s))
             << appLog();
     }
 
-    std::string appLog() const {
-        std::ifstream in(paths().appLogFile());
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string appLog() const { return app->log(); }
 
     void spool(const std::string& sessionID, EventCategory category, std::optional<AttentionKind> attention = {}) {
         AgentEvent e;
@@ -166,7 +161,7 @@ TEST_F(DesktopShellTest, TheTrayIconCountsWaitingSessionsAndAClickOpensThePanel)
     const QRect main = geometry(visibleWindow("^Harkwell$"));
     click(QRect(main.left() + 20, main.bottom() - 40, 10, 10));
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell Menu$") == 0; }));
-    EXPECT_TRUE(desktop->running(app));
+    EXPECT_TRUE(desktop->running(app->pid()));
 }
 
 TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndTheWindowStaysReachable) {
@@ -184,19 +179,19 @@ TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndTheWindowStaysReacha
     desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(main), "key", "alt+F4"});
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") == 0; }));
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(desktop->running(app));
+    EXPECT_TRUE(desktop->running(app->pid()));
 
     // A second launch hands over to the running app, which opens its window again.
     const DesktopSession::Result second = desktop->run({appProgram}, 20s);
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Harkwell is already running."), std::string::npos) << second.output;
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") != 0; }));
-    EXPECT_TRUE(desktop->running(app));
+    EXPECT_TRUE(desktop->running(app->pid()));
 }
 
 TEST_F(DesktopShellTest, TheIslandHangsCentredFromTheTopEdgeAndNeverTakesTheFocus) {
     startDesktop({});
-    writeSettings("showIsland=true\nwelcomeSeen=true\n");
+    writeAppSettings(*desktop, "showIsland=true\nwelcomeSeen=true\n");
     startApp();
     unsigned long island = 0;
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return (island = visibleWindow("^Harkwell Island$")) != 0; }, 20s));
@@ -222,7 +217,7 @@ TEST_F(DesktopShellTest, TheIslandHangsCentredFromTheTopEdgeAndNeverTakesTheFocu
     spool("waiting", EventCategory::attentionRequested, AttentionKind::input);
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return geometry(island).width() == 420; }, 20s));
     EXPECT_NE(desktop->activeWindow(), island);
-    EXPECT_TRUE(desktop->running(app));
+    EXPECT_TRUE(desktop->running(app->pid()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "app/platform/EwmhWindows.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
+#include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
 
 #include <xcb/xcb_keysyms.h>
@@ -36,30 +38,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::AppFixture;
+using testing::AppProcess;
 using testing::DesktopSession;
+using testing::readTextFile;
+using testing::shellQuoted;
+using testing::TerminalWindow;
+using testing::withoutLineEnd;
 using testing::waitFor;
 using R = TerminalJumpResult;
 
 DesktopSession* desktop = nullptr;
 const std::string hookProgram = HARKWELL_BINARY_DIR "/hook/harkwell-hook";
 const std::string appProgram = HARKWELL_BINARY_DIR "/app/harkwell";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-// Single quotes for sh, for the test's own paths.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 class NavigationDesktopTest : public ::testing::Test, protected AppFixture {
 protected:
@@ -70,43 +60,24 @@ protected:
         if (!QFileInfo::exists(QString::fromStdString(hookProgram))) GTEST_SKIP() << "harkwell-hook is not built";
     }
 
-    struct Terminal {
-        pid_t pid = -1;
-        unsigned long window = 0;
-        std::string tty;  // pts/N of its shell
-        int32_t shell = 0;
-    };
-
     // An xterm (or `program`, an xterm under another name) titled `title`
-    // whose shell records its terminal and pid, optionally runs the hook
-    // with `payload`, then waits.
-    Terminal openTerminal(const std::string& title, const std::optional<std::string>& payload,
-                          const std::string& program = "xterm", const std::string& home = "") {
+    // that optionally runs the hook with `payload`, then waits.
+    TerminalWindow openTerminal(const std::string& title, const std::optional<std::string>& payload,
+                                const std::string& program = "xterm", const std::string& home = "") {
         static int count = 0;
-        const std::string tag = base + "/term-" + std::to_string(++count);
-        std::string script = "tty > " + quoted(tag + ".tty") + "; echo $$ > " + quoted(tag + ".pid") + "; ";
+        std::string command;
         if (payload) {
-            std::ofstream(tag + ".json") << *payload;
-            script += quoted(hookProgram) + " --home " + quoted(home.empty() ? paths.home : home) +
-                      " claude-code < " + quoted(tag + ".json") + "; ";
+            const std::string file = base + "/payload-" + std::to_string(++count) + ".json";
+            std::ofstream(file) << *payload;
+            command = shellQuoted(hookProgram) + " --home " + shellQuoted(home.empty() ? paths.home : home) +
+                      " claude-code < " + shellQuoted(file);
         }
-        script += "touch " + quoted(tag + ".done") + "; exec sleep 600";
-        Terminal t;
-        t.pid = desktop->start({program, "-T", title, "-e", "sh", "-c", script});
-        EXPECT_GT(t.pid, 0);
-        std::vector<unsigned long> windows;
-        EXPECT_TRUE(DesktopSession::waitUntil([&] {
-            windows = desktop->windowsNamed("^" + title + "$");
-            return !windows.empty() && fs::exists(tag + ".done");
-        }, 20s)) << title;
-        if (!windows.empty()) t.window = windows.front();
-        t.tty = trimmed(readFile(tag + ".tty"));
-        if (t.tty.starts_with("/dev/")) t.tty = t.tty.substr(5);
-        t.shell = std::atoi(readFile(tag + ".pid").c_str());
+        TerminalWindow t = testing::openTerminal(*desktop, title, command, program);
+        EXPECT_TRUE(t.ok()) << title << ": window " << t.window << " tty '" << t.tty << "'";
         return t;
     }
 
-    void activate(const Terminal& t) {
+    void activate(const TerminalWindow& t) {
         ASSERT_EQ(desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(t.window)}).status, 0);
         ASSERT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == t.window; }));
     }
@@ -158,8 +129,8 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
     const std::string projectTwo = base + "/src/proj-two";
     fs::create_directories(projectTwo);
     // The second xterm's title names its project; the first's does not.
-    Terminal one = openTerminal("harkwell-one", payload("one", base + "/src/elsewhere"));
-    Terminal two = openTerminal("proj-two", payload("two", projectTwo));
+    TerminalWindow one = openTerminal("harkwell-one", payload("one", base + "/src/elsewhere"));
+    TerminalWindow two = openTerminal("proj-two", payload("two", projectTwo));
     ASSERT_NE(one.window, two.window);
     ASSERT_TRUE(two.tty.starts_with("pts/")) << two.tty;
     ASSERT_NE(one.tty, two.tty);
@@ -184,11 +155,45 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
 
     // Closed: nothing runs on the terminal any more, and the main window takes over.
     desktop->stop(two.pid);
-    ASSERT_TRUE(DesktopSession::waitUntil([&] { return desktop->windowsNamed("^proj-two$").empty(); }));
-    EXPECT_EQ(jump(*model, *sessionTwo), R::tabNotFound(two.tty));
+    // Its shell leaves the terminal on the hang-up a moment after the window
+    // goes; until then the terminal still has a process to bring forward.
+    ASSERT_TRUE(DesktopSession::waitUntil(
+        [&] { return desktop->windowsNamed("^proj-two$").empty() && ::kill(two.shell, 0) != 0; }));
+    const R closed = jump(*model, *sessionTwo);
+    // The system hands a freed terminal number to the next terminal at once;
+    // when one opened meanwhile on another test's display, its processes run
+    // on the number but no window here hosts them.
+    EXPECT_TRUE(closed == R::tabNotFound(two.tty) || closed == R::noSupportedTerminalRunning()) << closed.logCode();
     EXPECT_EQ(mainWindowOpened, 1);
     EXPECT_EQ(model->selectedSessionID(), sessionTwo->id());
     desktop->stop(one.pid);
+}
+
+TEST_F(NavigationDesktopTest, JumpSwitchesToTheWorkspaceOfTheSessionsXterm) {
+    auto model = startModel();
+    const std::string project = base + "/src/far-proj";
+    fs::create_directories(project);
+    TerminalWindow far = openTerminal("far-proj", payload("far", project));
+    TerminalWindow here = openTerminal("harkwell-here", std::nullopt);
+    auto workspace = [](const std::vector<std::string>& query) { return withoutLineEnd(desktop->run(query).output); };
+    // The agent's xterm sits on the second workspace; the user stays on the first.
+    ASSERT_EQ(desktop->run({"xdotool", "set_desktop_for_window", std::to_string(far.window), "1"}).status, 0);
+    ASSERT_TRUE(DesktopSession::waitUntil(
+        [&] { return workspace({"xdotool", "get_desktop_for_window", std::to_string(far.window)}) == "1"; }));
+    activate(here);
+    ASSERT_EQ(workspace({"xdotool", "get_desktop"}), "0");
+
+    auto s = session(*model, "far");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(jump(*model, *s), R::broughtForward("XTerm", true, false));
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == far.window; }))
+        << "active " << desktop->activeWindow() << ", wanted " << far.window;
+    EXPECT_EQ(workspace({"xdotool", "get_desktop"}), "1");
+
+    // Later tests open their windows on the first workspace again.
+    desktop->run({"xdotool", "set_desktop", "0"});
+    desktop->stop(far.pid);
+    desktop->stop(here.pid);
 }
 
 TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditorsOwnExecutable) {
@@ -201,8 +206,8 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
     fs::create_directories(pathDir);
     const std::string argsFile = base + "/editor-args";
     std::ofstream(pathDir + "/code") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                                     << quoted(argsFile) << ".tmp && mv " << quoted(argsFile) << ".tmp "
-                                     << quoted(argsFile) << "\n";
+                                     << shellQuoted(argsFile) << ".tmp && mv " << shellQuoted(argsFile) << ".tmp "
+                                     << shellQuoted(argsFile) << "\n";
     ::chmod((pathDir + "/code").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     ::setenv("PATH", (pathDir + ":" + oldPath).c_str(), 1);
@@ -211,7 +216,7 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
 
     const std::string project = base + "/src/proj ed";
     fs::create_directories(project);
-    Terminal editor = openTerminal("main.rs - proj ed", payload("ed", project), editorDir + "/code");
+    TerminalWindow editor = openTerminal("main.rs - proj ed", payload("ed", project), editorDir + "/code");
     auto s = session(*model, "ed");
     ASSERT_TRUE(s);
 
@@ -227,10 +232,10 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
     EXPECT_EQ(model->terminalJump()->result.message(), "Brought up the session's terminal in VS Code.");
     std::vector<std::string> requests;
     for (const auto& entry : fs::directory_iterator(paths.editorRequestsDirectory()))
-        requests.push_back(readFile(entry.path().string()));
+        requests.push_back(readTextFile(entry.path().string()));
     EXPECT_EQ(requests, std::vector<std::string>{"{\"shellPid\":" + std::to_string(editor.shell) + "}"});
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return fs::exists(argsFile); }));
-    EXPECT_EQ(readFile(argsFile), project + "\n") << "one argument: the absolute folder";
+    EXPECT_EQ(readTextFile(argsFile), project + "\n") << "one argument: the absolute folder";
     desktop->stop(editor.pid);
 }
 
@@ -299,8 +304,9 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
     EXPECT_TRUE(model->hotKeyRegistered());
 
     // Released by the other client, it registers again.
-    xcb_ungrab_key(other, k, root, withNumLock);
-    xcb_flush(other);
+    // Checked: the server has dropped the grab before the model asks (a flush
+    // alone leaves the two clients' requests in either order).
+    std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, k, root, withNumLock)));
     model->setNextWaitingHotKey(HotKeyChoice::controlOptionK);
     EXPECT_TRUE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), 1);
@@ -309,31 +315,24 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
 
 TEST_F(NavigationDesktopTest, RealAppJumpsOnTheShortcut) {
     if (!QFileInfo::exists(QString::fromStdString(appProgram))) GTEST_SKIP() << "harkwell is not built";
-    const std::string home = desktop->home();
-    const std::string data = home + "/.local/share/Harkwell";
-    const std::string log = data + "/logs/app.log";
-    pid_t app = desktop->start({appProgram}, {{"QT_QPA_PLATFORM", "xcb"}});
-    ASSERT_GT(app, 0);
-    ASSERT_TRUE(DesktopSession::waitUntil(
-        [&] { return readFile(log).find("app: shortcut controlOptionK registered=true") != std::string::npos; }, 30s))
-        << readFile(log);
+    AppProcess app(*desktop, appProgram, {{"QT_QPA_PLATFORM", "xcb"}});
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(app.waitForLog("app: shortcut controlOptionK registered=true")) << app.log();
 
     const std::string project = base + "/src/real-proj";
     fs::create_directories(project);
-    Terminal quiet = openTerminal("harkwell-quiet", std::nullopt);
-    Terminal agent = openTerminal("real-proj", payload("real", project), "xterm", data);
-    ASSERT_TRUE(DesktopSession::waitUntil(
-        [&] { return readFile(log).find("app: ingest reason=") != std::string::npos; }, 30s));
+    TerminalWindow quiet = openTerminal("harkwell-quiet", std::nullopt);
+    TerminalWindow agent = openTerminal("real-proj", payload("real", project), "xterm", app.dataFolder());
+    ASSERT_TRUE(app.waitForLog("app: ingest reason=")) << app.log();
     activate(quiet);
 
     ASSERT_EQ(desktop->run({"xdotool", "key", "ctrl+alt+k"}).status, 0);
     const std::string line = "app: jump to terminal session=claudeCode|real tty=" + agent.tty +
                              " result=brought-forward-window";
-    EXPECT_TRUE(DesktopSession::waitUntil([&] { return readFile(log).find(line) != std::string::npos; }, 20s))
-        << readFile(log);
-    EXPECT_NE(readFile(log).find("app: next waiting agent session=claudeCode|real"), std::string::npos);
+    EXPECT_TRUE(app.waitForLog(line, 20s)) << app.log();
+    EXPECT_NE(app.log().find("app: next waiting agent session=claudeCode|real"), std::string::npos);
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == agent.window; }));
-    EXPECT_EQ(desktop->stop(app), 0);
+    EXPECT_EQ(app.stop(), 0);
     desktop->stop(agent.pid);
     desktop->stop(quiet.pid);
 }

@@ -9,6 +9,7 @@
 
 #include "app/HarkwellApp.h"
 #include "app/platform/DBusNotificationServer.h"
+#include "app/platform/DesktopActions.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
             options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
         options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
         options.model.hotKey = harkwell::makeGlobalHotKey();
+        options.model.desktopActions = harkwell::makeDesktopActions();
         harkwell::HarkwellApp harkwell(std::move(options));
         status = QApplication::exec();
     }

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Whole-process latency of harkwell-hook, which every agent waits for on every
 # hook event. Times `harkwell-hook claude-code --home <tmp>` with a PostToolUse
-# payload on standard input against /bin/true given the same input, for a
-# 2 KB, a 64 KB and a 1 MiB payload, and prints the median ratio.
+# payload on standard input against two floors given the same input: /bin/true
+# (dynamically linked, as most commands are) and a static no-op compiled and
+# linked the way the hook is (the least any program can cost here), for a
+# 2 KB, a 64 KB and a 1 MiB payload, and prints the median ratios.
 #
-# Goals: 2 KB median at most 1.5x /bin/true; 1 MiB median at most 15 ms.
+# Goals: 2 KB median at most 1.0x /bin/true and at most 1.3x the static
+# no-op; 1 MiB median at most 15 ms.
 #
-# Usage: bench/hook_latency.sh [path/to/harkwell-hook]
-# Without a path the hook is built in build/bench-hook (RelWithDebInfo).
+# Usage: [ROUNDS=n] bench/hook_latency.sh [path/to/harkwell-hook]
+# Without a path the hook is built in build/bench-hook (RelWithDebInfo); the
+# static no-op is always built there. ROUNDS (default 5): see below.
+#
+# The hook looks for its terminal in its own process, then in up to six
+# ancestors. Run from a terminal it stops at the first; without one (CI, a
+# detached shell) it reads all of them, the slowest case. The script says
+# which applies.
 #
 # hyperfine -N starts commands without a shell and with standard input closed,
 # so a tiny static program (feed) opens the payload file as standard input and
@@ -18,22 +27,34 @@ cd "$(dirname "$0")/.."
 
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/deps.sh test)" >&2; exit 1; }
 
+cmake -S . -B build/bench-hook -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=OFF >/dev/null
 hook="${1:-}"
 if [ -z "$hook" ]; then
-  cmake -S . -B build/bench-hook -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHARKWELL_BUILD_APP=OFF -DHARKWELL_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/bench-hook --target harkwell-hook >/dev/null
+  cmake --build build/bench-hook --target harkwell-hook static-noop >/dev/null
   hook=build/bench-hook/hook/harkwell-hook
+else
+  cmake --build build/bench-hook --target static-noop >/dev/null
 fi
 hook="$(realpath "$hook")"
+noop="$(realpath build/bench-hook/bench/static-noop)"
 
-# What the hook links bears on every start: libc must be the only shared
-# library, and no iostreams (their static initialiser) may be linked in.
-libs=$(ldd "$hook" | awk '$1 !~ /^(linux-vdso|\/lib64\/ld-linux)/ {print $1}' | tr '\n' ' ')
-echo "shared libraries: $libs"
+# What the hook links bears on every start: no dynamic loader (the program is
+# static), and no iostreams (their static initialiser).
+echo "ldd harkwell-hook: $(ldd "$hook" 2>&1 | tr -s ' \t\n' ' ')"
+if readelf -l "$hook" | grep -q 'program interpreter'; then
+  echo "harkwell-hook is dynamically linked" >&2
+  exit 1
+fi
 if nm -C "$hook" | grep -q 'std::ios_base::Init'; then
   echo "harkwell-hook links iostreams (std::ios_base::Init)" >&2
   exit 1
+fi
+
+if (exec </dev/tty) 2>/dev/null; then
+  echo "controlling terminal: yes (the hook reads one process)"
+else
+  echo "controlling terminal: none (the hook reads itself and its ancestors)"
 fi
 
 work="$(mktemp -d)"
@@ -79,32 +100,47 @@ if [ ! -s "$work/home-check/spool/events.jsonl" ] || [ -e "$work/home-check/logs
   exit 1
 fi
 
-median() {  # median() <json file> <index>: seconds
-  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$1" "$2"
-}
-
-report=()
-for case in 2k:p2k:400 64k:p64k:300 1m:p1m:150; do
+# Each case runs in ROUNDS rounds (default 5), all four commands in every
+# round, so a change in the machine's load during the run reaches every
+# command alike. A round's figure is each command's median; the report gives
+# the median over the rounds and, for the ratios, their range.
+rounds="${ROUNDS:-5}"
+for case in 2k:p2k:300 64k:p64k:200 1m:p1m:100; do
   IFS=: read -r label file runs <<< "$case"
   home="$work/home-$label"
   mkdir -p "$home"
-  json="$work/$label.json"
-  echo "== $label payload =="
-  hyperfine -N --warmup 30 --runs "$runs" --export-json "$json" \
-    -n feed "$feed $work/$file.json -" \
-    -n true "$feed $work/$file.json /bin/true" \
-    -n hook "$feed $work/$file.json $hook claude-code --home $home"
-  f=$(median "$json" 0); t=$(median "$json" 1); h=$(median "$json" 2)
-  report+=("$(python3 - "$label" "$f" "$t" "$h" <<'PY'
-import sys
-label, f, t, h = sys.argv[1], *map(float, sys.argv[2:])
-net_t, net_h = max(t - f, 1e-9), max(h - f, 0.0)
-print(f"{label:>4}: hook {h*1e3:6.2f} ms, /bin/true {t*1e3:6.2f} ms, ratio {h/t:4.2f}x"
-      f" (net of feed {f*1e3:.2f} ms: {net_h*1e3:6.2f} / {net_t*1e3:6.2f} ms = {net_h/net_t:4.2f}x)")
-PY
-)")
+  echo "== $label payload: $rounds rounds of $runs runs =="
+  for round in $(seq "$rounds"); do
+    hyperfine -N --style none --warmup 20 --runs "$runs" --export-json "$work/$label-$round.json" \
+      -n feed "$feed $work/$file.json -" \
+      -n true "$feed $work/$file.json /bin/true" \
+      -n static-noop "$feed $work/$file.json $noop" \
+      -n hook "$feed $work/$file.json $hook claude-code --home $home" >/dev/null 2>"$work/hyperfine.err" ||
+      { cat "$work/hyperfine.err" >&2; exit 1; }
+  done
 done
 
 echo
-echo "Median latency (goals: 2k ratio <= 1.5x; 1m <= 15 ms)"
-printf '%s\n' "${report[@]}"
+echo "Medians over $rounds rounds, ratio ranges over the rounds"
+echo "(goals: 2k <= 1.0x /bin/true and <= 1.3x static no-op; 1m <= 15 ms)"
+python3 - "$work" "$rounds" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+for label in ("2k", "64k", "1m"):
+    per_round = []
+    for r in range(1, rounds + 1):
+        results = json.load(open(f"{work}/{label}-{r}.json"))["results"]
+        per_round.append({x["command"]: x["median"] for x in results})
+    med = {key: statistics.median(p[key] for p in per_round) for key in per_round[0]}
+    def ratio(over, base):
+        values = [p[over] / p[base] for p in per_round]
+        return f"{statistics.median(values):4.2f}x ({min(values):.2f}-{max(values):.2f})"
+    def net_ratio(over, base):
+        f = med["feed"]
+        return f"{(med[over] - f) / (med[base] - f):4.2f}x" if med[base] > f else "n/a"
+    print(f"{label:>4}: hook {med['hook']*1e3:6.2f} ms | /bin/true {med['true']*1e3:5.2f} ms: {ratio('hook', 'true')}"
+          f" | static no-op {med['static-noop']*1e3:5.2f} ms: {ratio('hook', 'static-noop')}")
+    print(f"      net of feed ({med['feed']*1e3:.2f} ms): hook {max(med['hook'] - med['feed'], 0)*1e3:6.2f} ms,"
+          f" {net_ratio('hook', 'true')} /bin/true, {net_ratio('hook', 'static-noop')} static no-op;"
+          f" static no-op: {ratio('static-noop', 'true')} /bin/true")
+PY

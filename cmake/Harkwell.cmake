@@ -17,6 +17,29 @@ function(harkwell_warnings target)
   target_compile_options(${target} PRIVATE ${HARKWELL_WARNINGS})
 endfunction()
 
+# harkwell_static_program(target): links `target` fully static, so starting it
+# maps no shared library and runs no dynamic loader. It stays position
+# independent (static-pie): its addresses are still randomised, and a thrown
+# exception finds its unwind tables through the binary-search table instead of
+# the registry a non-PIE static program sorts on its first throw (a quarter of
+# a millisecond). Debian's compiler builds every object position independent.
+# The sanitizer and fuzzing runtimes need the shared libraries, so those
+# builds link as usual (HARKWELL_STATIC_PROGRAMS says which it is).
+# Warnings are errors here: the one the C library gives for a static program
+# names a call that would load its modules at run time (the account database,
+# name lookups), which such a program must not make.
+if(HARKWELL_SANITIZE OR HARKWELL_FUZZ)
+  set(HARKWELL_STATIC_PROGRAMS OFF)
+else()
+  set(HARKWELL_STATIC_PROGRAMS ON)
+endif()
+function(harkwell_static_program target)
+  if(HARKWELL_STATIC_PROGRAMS)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--fatal-warnings)
+  endif()
+endfunction()
+
 # harkwell_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable per folder; every test case becomes a CTest test.
 function(harkwell_test)

@@ -784,6 +784,24 @@ TEST(HarkwellCtl, RelativeHelperPathsAreWrittenAbsolute) {
     });
 }
 
+TEST(HarkwellCtl, HomeWithExtraSlashesGivesTheSamePaths) {
+    if (systemHasAgents()) GTEST_SKIP() << "an agent is installed in a fixed system location";
+    Sandbox box;
+    const std::string home = box.home.string();
+    for (const std::string& variable : {home + "/", home + "//", "/" + home}) {
+        SCOPED_TRACE(variable);
+        const std::vector<std::string> env = {"HOME=" + variable, "PATH=" + box.bin.string()};
+        RunResult status = run({kCtl, "hooks", "status", "--provider", "claude", "--config", "default"}, env,
+                               box.work.string());
+        EXPECT_EQ(status.out, home + "/.claude/settings.json: not configured\n");
+        EXPECT_EQ(status.status, 0);
+        RunResult detect = run({kCtl, "detect"}, env, box.work.string());
+        EXPECT_EQ(detect.out, "Claude Code: notDetected\n  Hook config file: " + home +
+                                  "/.claude/settings.json\nCodex CLI: notDetected\n  Hook config file: " + home +
+                                  "/.codex/hooks.json\n");
+    }
+}
+
 TEST(HarkwellCtl, DetectAndDiagnostics) {
     if (systemHasAgents()) GTEST_SKIP() << "an agent is installed in a fixed system location";
     Sandbox box;

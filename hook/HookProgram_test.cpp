@@ -220,12 +220,20 @@ TEST_F(HookProgram, LockHeldElsewhereTimesOutOnceAfterHalfASecond) {
 }
 
 TEST_F(HookProgram, InputThatNeverEndsIsCutOffByTheWatchdog) {
-    auto run = runHook(args({"claude-code"}), withOpenInput(R"({"hook_event_name":)"));
-    expectQuietExit(run);
-    EXPECT_GE(run.seconds, 2.5);
-    EXPECT_LE(run.seconds, 10.0);
-    EXPECT_FALSE(exists(paths.helperLogFile()));
-    EXPECT_FALSE(exists(paths.spoolDirectory()));
+    // An agent may start the hook with SIGALRM blocked (a child inherits its
+    // parent's signal mask); the watchdog must fire all the same.
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "SIGALRM blocked" : "default signal mask");
+        auto options = withOpenInput(R"({"hook_event_name":)");
+        if (blocked) options.blockedSignals = {SIGALRM};
+        auto run = runHook(args({"claude-code"}), options);
+        EXPECT_FALSE(run.killed) << "still running after " << run.seconds << " s";
+        expectQuietExit(run);
+        EXPECT_GE(run.seconds, 2.5);
+        EXPECT_LE(run.seconds, 10.0);
+        EXPECT_FALSE(exists(paths.helperLogFile()));
+        EXPECT_FALSE(exists(paths.spoolDirectory()));
+    }
 }
 
 TEST_F(HookProgram, SpoolFailuresAreLoggedByKind) {

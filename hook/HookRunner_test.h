@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -35,6 +36,15 @@ struct HookOptions {
     // without "--home" can never touch the real data folder.
     std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/nonexistent/harkwell-test-home"};
     std::string workingDirectory;  // empty: this process's
+    // Signals blocked in the child from its start, as a parent's mask is inherited.
+    std::vector<int> blockedSignals;
+    // A hook still running this long is killed, so a broken watchdog fails the
+    // test instead of hanging it.
+    double killAfterSeconds = 20;
+    // Runs the hook through this command (for example chroot DIR); the hook's
+    // own path then follows, as `hookPath` or else the built binary's.
+    std::vector<std::string> launcher;
+    std::string hookPath;
 };
 
 inline HookOptions withInput(std::string input) {
@@ -55,6 +65,7 @@ struct HookRun {
     double seconds = 0;
     size_t inputAccepted = 0;  // bytes of `input` the pipe took before the hook went away
     std::string unread;        // with inputStaysOpen: what the hook left in the pipe
+    bool killed = false;       // still running after killAfterSeconds
 
     bool exitedWithZero() const { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
 };
@@ -75,7 +86,8 @@ inline HookRun runHook(const std::vector<std::string>& arguments, const HookOpti
     if (!options.workingDirectory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
     }
-    std::vector<std::string> argv{hookBinary()};
+    std::vector<std::string> argv = options.launcher;
+    argv.push_back(options.hookPath.empty() ? hookBinary() : options.hookPath);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers, envPointers;
     for (auto& a : argv) argvPointers.push_back(a.data());
@@ -84,15 +96,25 @@ inline HookRun runHook(const std::vector<std::string>& arguments, const HookOpti
     for (auto& e : environment) envPointers.push_back(e.data());
     envPointers.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : options.blockedSignals) sigaddset(&mask, signal);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
     auto started = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, hookBinary(), &actions, nullptr, argvPointers.data(), envPointers.data());
+    int spawned = ::posix_spawn(&pid, argv.front().c_str(), &actions, &attributes, argvPointers.data(),
+                                envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(out[1]);
     ::close(err[1]);
     if (!options.inputStaysOpen) ::close(in[0]);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << hookBinary();
+        ADD_FAILURE() << "cannot start " << argv.front();
         ::close(in[0]);
         ::close(in[1]);
         ::close(out[0]);
@@ -115,8 +137,15 @@ inline HookRun runHook(const std::vector<std::string>& arguments, const HookOpti
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
+    auto deadline = started + std::chrono::duration<double>(options.killAfterSeconds);
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && !run.killed) {
+            ::kill(pid, SIGKILL);
+            run.killed = true;
+        }
+        int ready = ::poll(fds, 2, run.killed ? -1 : static_cast<int>(std::max<int64_t>(left.count(), 1)));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }

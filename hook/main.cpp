@@ -5,17 +5,13 @@
 // (bar the version line) and ends itself after 3 seconds whatever happens.
 // Failures leave one line in logs/helper.log.
 //
-// Every agent waits for this program on every event, so it links no iostreams
-// and keeps its work to a few system calls.
+// Every agent waits for this program on every event, so it is linked
+// statically, links no iostreams and keeps its work to a few system calls.
 
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <malloc.h>
 #include <optional>
-#include <sys/mman.h>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -23,17 +19,18 @@
 #include <vector>
 
 #include "core/capture/DiagnosticLog.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolSignal.h"
 #include "core/capture/SpoolWriter.h"
 #include "core/terminal/ControllingTerminal.h"
+#include "hook/PayloadMemory.h"
 
 namespace harkwell {
 namespace {
 
 constexpr unsigned watchdogSeconds = 3;
-constexpr size_t readChunkBytes = 65536;
 constexpr int64_t logLimitBytes = 262144;
 
 const SpoolConfiguration hookSpool{
@@ -50,82 +47,13 @@ void startWatchdog() {
     action.sa_handler = onWatchdog;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGALRM, &action, nullptr);
+    // A child inherits its parent's signal mask: started with SIGALRM blocked,
+    // the alarm would stay pending and never end a run that hangs.
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
     ::alarm(watchdogSeconds);
-    ::signal(SIGPIPE, SIG_IGN);
-}
-
-// Faults in the whole pages of [start, start + bytes), not past `end`, in one
-// call. Only a speed-up: where the kernel lacks it nothing changes.
-void populate(char* start, size_t bytes, const char* end) {
-    static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    auto from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
-    auto to = std::min(reinterpret_cast<uintptr_t>(start) + bytes, reinterpret_cast<uintptr_t>(end)) & ~(page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-}
-
-struct StandardInput {
-    std::string_view data;
-    bool truncated = false;
-};
-
-// Reads to the end even past the limit, so the agent's write never meets a
-// closed pipe; a chunk that would take the payload past the limit is dropped.
-// Each read of at most one chunk lands right behind the bytes kept so far, in
-// static storage: the pages a small payload never reaches cost nothing, and
-// the payload is never copied or regrown on its way to the parser.
-StandardInput readStandardInput() {
-    constexpr size_t limit = PayloadNormalizer::maxPayloadBytes;
-    alignas(4096) static char storage[limit + readChunkBytes];
-    StandardInput input;
-    size_t kept = 0;
-    size_t populated = 0;
-    for (;;) {
-        // Once a whole chunk has come the payload is a large one: fault the
-        // next chunk's pages in with one call rather than one trap per page.
-        if (kept >= readChunkBytes && kept + readChunkBytes > populated) {
-            size_t from = std::max(kept, populated);
-            populated = kept + readChunkBytes;
-            populate(storage + from, populated - from, storage + sizeof storage);
-        }
-        ssize_t n = ::read(0, storage + kept, readChunkBytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        auto count = static_cast<size_t>(n);
-        if (kept + count <= limit) {
-            kept += count;
-        } else {
-            input.truncated = true;
-        }
-    }
-    input.data = std::string_view(storage, kept);
-    return input;
-}
-
-// The parser's buffers for a large payload come to a few times its size and
-// are touched page by page: one fault each, and a TLB miss for nearly every
-// page the lexer walks. Growing the heap once, asked to be backed by huge
-// pages and populated in a single call, then handed back to malloc (which
-// keeps it, see main) spares most of both. Small payloads skip all this.
-void prepareHeapFor(size_t payloadBytes) {
-    if (payloadBytes < 256 * 1024) return;
-    constexpr uintptr_t hugePage = 2 << 20;
-    size_t bytes = 6 * payloadBytes + hugePage;
-    auto* block = static_cast<char*>(std::malloc(bytes));
-    if (!block) return;
-    auto from = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
-    auto to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    populate(block, bytes, block + bytes);
-    std::free(block);
-}
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
 }
 
 std::string typeName(const std::type_info& type) {
@@ -136,73 +64,120 @@ std::string typeName(const std::type_info& type) {
     return name;
 }
 
-void run(int argc, char** argv) {
+struct CommandLine {
+    bool version = false;
     EventOrigin origin = EventOrigin::live;
     std::optional<std::string> homeOverride;
     std::vector<std::string> positional;
+};
+
+// Options may stand anywhere; "--version" wins wherever it stands.
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine command;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--test") {
-            origin = EventOrigin::test;
+            command.origin = EventOrigin::test;
         } else if (argument == "--home") {
-            if (i + 1 < argc) homeOverride = argv[++i];
+            if (i + 1 < argc) command.homeOverride = argv[++i];
         } else if (argument == "--version") {
-            writeAll(1, "harkwell-hook " + std::string(PayloadNormalizer::adapterVersion) + "\n");
-            return;
+            command.version = true;
+            return command;
         } else {
-            positional.emplace_back(argument);
+            command.positional.emplace_back(argument);
         }
     }
+    return command;
+}
 
-    HarkwellPaths paths(homeOverride ? *homeOverride : HarkwellPaths::defaultHome());
-    DiagnosticLog log(paths.helperLogFile(), logLimitBytes);
-    auto note = [&](const std::string& message) { log.append(message, currentDate()); };
+// One run of the program after its command line has been read: each step
+// either hands the next its value or ends the run with one log line.
+class HookRun {
+public:
+    explicit HookRun(const CommandLine& command)
+        : command_(command),
+          paths_(command.homeOverride ? *command.homeOverride : HarkwellPaths::defaultHome()),
+          log_(paths_.helperLogFile(), logLimitBytes) {}
 
-    std::optional<PayloadSource> source;
-    if (!positional.empty()) source = enumFromRaw<PayloadSource>(positional.front());
-    if (!source) {
-        note("helper: unknown or missing source argument; event ignored");
-        return;
+    std::optional<PayloadSource> source() {
+        std::optional<PayloadSource> source;
+        if (!command_.positional.empty()) source = enumFromRaw<PayloadSource>(command_.positional.front());
+        if (!source) note("helper: unknown or missing source argument; event ignored");
+        return source;
     }
-    const std::string& word = positional.front();
 
-    std::string_view payload;
-    if (*source == PayloadSource::codexNotify) {
-        if (positional.size() >= 2) payload = positional.back();
-    } else {
-        auto input = readStandardInput();
+    // codex-notify carries its payload as the last argument; the others on
+    // standard input, which is then always read to its end.
+    std::optional<std::string_view> payload(PayloadSource source) {
+        if (source == PayloadSource::codexNotify) {
+            if (command_.positional.size() >= 2) return command_.positional.back();
+            return std::string_view();
+        }
+        StandardInput input = readStandardInput();
         if (input.truncated) {
-            note("helper: " + word + " payload exceeded " + std::to_string(PayloadNormalizer::maxPayloadBytes) +
+            note("helper: " + word() + " payload exceeded " + std::to_string(PayloadNormalizer::maxPayloadBytes) +
                  " bytes; event dropped");
-            return;
+            return std::nullopt;
         }
-        payload = input.data;
-        prepareHeapFor(payload.size());
+        prepareHeapFor(input.data.size());
+        return input.data;
     }
 
-    AgentEvent event;
-    try {
-        event = PayloadNormalizer::normalize(payload, *source, origin, currentDate(), Uuid::random());
-    } catch (const NormalizationError& error) {
-        note("helper: " + word + " normalization failed: " + error.diagnosticCode());
-        return;
+    std::optional<AgentEvent> normalize(std::string_view payload, PayloadSource source) {
+        try {
+            return PayloadNormalizer::normalize(payload, source, command_.origin, currentDate(), Uuid::random());
+        } catch (const NormalizationError& error) {
+            note("helper: " + word() + " normalization failed: " + error.diagnosticCode());
+            return std::nullopt;
+        }
     }
 
-    event.tty = ControllingTerminal::deviceName(static_cast<int32_t>(::getpid()), ControllingTerminal::maxAncestors);
+    void noteTerminal(AgentEvent& event) {
+        event.tty =
+            ControllingTerminal::deviceName(static_cast<int32_t>(::getpid()), ControllingTerminal::maxAncestors);
+    }
 
-    try {
-        SpoolWriter(paths, hookSpool).append(event);
-    } catch (const SpoolError& error) {
-        note("helper: " + word + " spool write failed: " + error.diagnosticCode());
-        return;
-    } catch (const std::exception& error) {
-        note("helper: " + word + " unexpected error: " + typeName(typeid(error)));
-        return;
-    } catch (...) {
-        note("helper: " + word + " unexpected error: unknown");
+    bool append(const AgentEvent& event) {
+        try {
+            SpoolWriter(paths_, hookSpool).append(event);
+            return true;
+        } catch (const SpoolError& error) {
+            note("helper: " + word() + " spool write failed: " + error.diagnosticCode());
+        } catch (const std::exception& error) {
+            note("helper: " + word() + " unexpected error: " + typeName(typeid(error)));
+        } catch (...) {
+            note("helper: " + word() + " unexpected error: unknown");
+        }
+        return false;
+    }
+
+    void signalApp() { SpoolSignal::post(paths_); }
+
+private:
+    const std::string& word() const { return command_.positional.front(); }
+    void note(const std::string& message) { log_.append(message, currentDate()); }
+
+    const CommandLine& command_;
+    HarkwellPaths paths_;
+    DiagnosticLog log_;
+};
+
+void run(int argc, char** argv) {
+    CommandLine command = parseCommandLine(argc, argv);
+    if (command.version) {
+        writeAll(STDOUT_FILENO, "harkwell-hook " + std::string(PayloadNormalizer::adapterVersion) + "\n");
         return;
     }
-    SpoolSignal::post(paths);
+    HookRun hook(command);
+    auto source = hook.source();
+    if (!source) return;
+    auto payload = hook.payload(*source);
+    if (!payload) return;
+    auto event = hook.normalize(*payload, *source);
+    if (!event) return;
+    hook.noteTerminal(*event);
+    if (!hook.append(*event)) return;
+    hook.signalApp();
 }
 
 }  // namespace
@@ -210,12 +185,8 @@ void run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     harkwell::startWatchdog();
-    // Parsing a large payload grows and frees buffers of up to a few MiB; from
-    // the heap, freed pages are reused instead of each new buffer faulting in
-    // fresh mapped pages. Nothing is given back before exit anyway.
-    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    ::mallopt(M_TOP_PAD, 1 << 20);
+    ::signal(SIGPIPE, SIG_IGN);
+    harkwell::keepFreedMemory();
     try {
         harkwell::run(argc, argv);
     } catch (...) {

@@ -77,6 +77,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         connect(this, changed, this, &AppModel::refreshIntegrationsView);
 
     setUpNavigation(options);
+    setUpScreens(options);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.

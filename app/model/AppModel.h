@@ -35,6 +35,7 @@
 #include "app/model/ReminderProgress.h"
 #include "app/model/SessionLists.h"
 #include "app/model/SetupReview.h"
+#include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -86,6 +87,12 @@ struct AppModelOptions {
     std::shared_ptr<JumpPlatform> jumpPlatform;         // default: a desktop where nothing can be activated
     std::shared_ptr<const ProcessTable> processTable;  // default: the running system's
     std::unique_ptr<GlobalHotKey> hotKey;               // default: services->registerHotKey
+
+    // The set-up and settings screens' desktop: settings program, file
+    // manager, editors' programs. Default: nothing is opened or started.
+    std::shared_ptr<DesktopActions> desktopActions;
+    std::optional<std::vector<std::string>> editorSearchPath;  // default: $PATH
+    std::optional<std::string> appProgramFolder;  // <prefix>/bin; default: the running program's folder
 };
 
 // The outcome of the latest terminal jump and the session it was for.
@@ -436,6 +443,62 @@ public:
     bool notificationsPaused() const { return preferences_.paused; }
     void setNotificationsPaused(bool value);
 
+    // ---- the set-up, settings and welcome screens
+    // One property per field of the notification preferences; each
+    // assignment saves them all, as setPreferences does.
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
+    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
+    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
+    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
+    // Minutes after local midnight, written as given (never normalized).
+    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
+    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
+    // The folders the screens name: home, dataFolder, backupsFolder,
+    // installedHelper, and appProgramFolder (<prefix>/bin of the installed
+    // layout, whose programs the command-line steps name).
+    Q_PROPERTY(QVariantMap setupPaths READ qmlSetupPaths CONSTANT)
+    Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY accessibilityTrustedChanged)
+public:
+    bool notificationsEnabled() const { return preferences_.enabled; }
+    void setNotificationsEnabled(bool value);
+    bool notifyOnAttention() const { return preferences_.notifyOnAttention; }
+    void setNotifyOnAttention(bool value);
+    bool notifyOnCompletion() const { return preferences_.notifyOnCompletion; }
+    void setNotifyOnCompletion(bool value);
+    bool notifyOnFailure() const { return preferences_.notifyOnFailure; }
+    void setNotifyOnFailure(bool value);
+    bool playSound() const { return preferences_.playSound; }
+    void setPlaySound(bool value);
+    double dedupeInterval() const { return preferences_.dedupeInterval; }
+    void setDedupeInterval(double value);
+    bool quietHoursEnabled() const { return preferences_.quietHours.enabled; }
+    void setQuietHoursEnabled(bool value);
+    qint64 quietHoursStart() const { return preferences_.quietHours.startMinute; }
+    void setQuietHoursStart(qint64 value);
+    qint64 quietHoursEnd() const { return preferences_.quietHours.endMinute; }
+    void setQuietHoursEnd(qint64 value);
+    QVariantMap qmlSetupPaths() const;
+
+    // Read again when the screen appears and when the app becomes active.
+    bool accessibilityTrusted() const { return accessibilityTrusted_; }
+    Q_INVOKABLE void refreshAccessibilityTrust();
+    // The installed VS Code-family editors, read now: one map per editor with
+    // name, bundleIdentifier, hasExtension and, without it, installTitle,
+    // installToolTip and pageURL.
+    Q_INVOKABLE QVariantList editorExtensions() const;
+    // Starts the editor's own program on the extension's page.
+    Q_INVOKABLE void openEditorExtensionPage(const QString& bundleIdentifier);
+    Q_INVOKABLE void copyText(const QString& text);
+    Q_INVOKABLE void revealInFiles(const QString& path);
+    Q_INVOKABLE void openNotificationSettings();
+    Q_INVOKABLE void openAccessibilitySettings();
+
+signals:
+    void accessibilityTrustedChanged();
+
 signals:
     void sessionsChanged();
     void activityChanged();
@@ -632,6 +695,14 @@ private:
     std::unique_ptr<DetachedTasks> tasks_;
 
     std::unique_ptr<Updater> updater_;
+
+    // The set-up, settings and welcome screens.
+    void setUpScreens(AppModelOptions& options);
+    void changePreferences(const std::function<void(NotificationPreferences&)>& change);
+    std::shared_ptr<DesktopActions> desktopActions_;
+    std::vector<std::string> editorSearchPath_;
+    std::string appProgramFolder_;
+    bool accessibilityTrusted_ = false;
 };
 
 }  // namespace harkwell

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <filesystem>
+
 namespace harkwell {
 namespace {
 
@@ -43,6 +45,9 @@ QVariantMap AppModel::qmlSetupReview() const {
         {"providerName", qtext(displayName(review.provider))},
         {"action", qtext(rawValue(review.action.kind))},
         {"backupPath", review.action.backup ? qtext(review.action.backup->url.string()) : QString()},
+        {"backupCreatedAt", review.action.backup ? QVariant(qdate(review.action.backup->createdAt)) : QVariant()},
+        // Read when the review changes: the failed sheet offers the file only when it is there.
+        {"configExists", std::filesystem::exists(review.configURL)},
         {"configPath", qtext(review.configURL.string())},
         {"copiesHelper", review.copiesHelper},
         {"hasWork", review.hasWork()},

@@ -17,6 +17,7 @@
 
 #include "app/model/AppTestSupport.h"
 #include "app/platform/DBusNotificationServer.h"
+#include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
 
 namespace harkwell::testing {
@@ -104,12 +105,7 @@ protected:
         return list;
     }
 
-    std::string dunstctl(std::vector<std::string> args) const {
-        args.insert(args.begin(), "dunstctl");
-        std::string out = desktop.run(args).output;
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-        return out;
-    }
+    std::string dunstctl(std::vector<std::string> args) const { return testing::dunstctl(desktop, std::move(args)); }
 
     // A signal as anyone else on the bus can send it; `to` makes it unicast.
     void foreignSignal(const std::string& member, std::vector<std::string> args, const std::string& to = {}) {
@@ -303,14 +299,9 @@ TEST_F(DesktopNotificationsTest, HarkwellShowsANotificationWhenAnAgentAsksForPer
         GTEST_SKIP() << "harkwell or harkwell-hook is not built";
     startDunst();
     // The desktop's own home: the app and the hook find the same data folder there.
-    const std::string log = desktop.home() + "/.local/share/Harkwell/logs/app.log";
-    QFile::remove(QString::fromStdString(log));
-    pid_t harkwell = desktop.start({app}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    ASSERT_GT(harkwell, 0);
-    ASSERT_TRUE(DesktopSession::waitUntil([&] {
-        QFile f(QString::fromStdString(log));
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("app: launch version=");
-    }, 30s));
+    testing::AppProcess harkwell(desktop, app, {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_GT(harkwell.pid(), 0);
+    ASSERT_TRUE(harkwell.waitForLog("app: launch version=")) << harkwell.log();
 
     const std::string payload = dir.filePath("payload.json").toStdString();
     std::ofstream(payload) << R"({"hook_event_name":"Notification","session_id":"program","cwd":"/work/shop",)"
@@ -323,7 +314,7 @@ TEST_F(DesktopNotificationsTest, HarkwellShowsANotificationWhenAnAgentAsksForPer
     const std::string history = dunstctl({"history"});
     EXPECT_NE(history.find("\"Claude Code needs permission\""), std::string::npos) << history;
     EXPECT_NE(history.find("\"Harkwell\""), std::string::npos) << history;
-    EXPECT_EQ(desktop.stop(harkwell, 10s), 0);
+    EXPECT_EQ(harkwell.stop(), 0);
 }
 
 }  // namespace

@@ -1,14 +1,70 @@
 #include "app/platform/DesktopActions.h"
 
-#include <QClipboard>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QUrl>
+
+#include <utility>
+
+#include "app/platform/X11JumpPlatform.h"
+#include "core/integration/ProviderDetector.h"
 
 namespace harkwell {
+namespace {
+
+struct SettingsProgram {
+    const char* program;
+    std::vector<std::string> arguments;
+};
+
+// Fixed programs and arguments, GNOME's first; nothing from outside goes into them.
+std::vector<SettingsProgram> settingsPrograms(DesktopActions::SettingsPage page) {
+    switch (page) {
+        case DesktopActions::SettingsPage::notifications:
+            return {{"gnome-control-center", {"notifications"}}, {"systemsettings", {"kcm_notifications"}}};
+        case DesktopActions::SettingsPage::accessibility:
+            return {{"gnome-control-center", {"universal-access"}}, {"systemsettings", {"kcm_access"}}};
+    }
+    return {};
+}
+
+
+class LinuxDesktopActions final : public DesktopActions {
+public:
+    bool openSettings(SettingsPage page) override {
+        const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
+        for (const SettingsProgram& candidate : settingsPrograms(page)) {
+            for (const std::string& folder : searchPath) {
+                if (folder.empty() || folder.front() != '/') continue;
+                const std::string program = folder + "/" + candidate.program;
+                if (!ProviderDetector::isExecutableFile(program)) continue;
+                return X11JumpPlatform::startDetached(program, candidate.arguments);
+            }
+        }
+        return false;
+    }
+
+    void revealInFiles(const std::string& path) override {
+        // The containing folder is opened by the desktop's default file manager.
+        FileManagerReveal(QDBusConnection::sessionBus(), [](const QUrl& folder) {
+            QDesktopServices::openUrl(folder);
+        }).reveal(path);
+    }
+
+    bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
+        return X11JumpPlatform::startDetached(program, arguments);
+    }
+
+    bool accessibilityTrusted() override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+};
+
+}  // namespace
+
+std::shared_ptr<DesktopActions> makeDesktopActions() { return std::make_shared<LinuxDesktopActions>(); }
 
 std::string containingFolder(const std::string& path) {
     std::string trimmed = path;
@@ -19,70 +75,28 @@ std::string containingFolder(const std::string& path) {
     return trimmed.substr(0, slash);
 }
 
-std::optional<SettingsProgram> notificationSettingsProgram(const std::function<QString(const QString&)>& find) {
-    if (!find(QStringLiteral("gnome-control-center")).isEmpty())
-        return SettingsProgram{QStringLiteral("gnome-control-center"), {QStringLiteral("notifications")}};
-    if (!find(QStringLiteral("systemsettings")).isEmpty())
-        return SettingsProgram{QStringLiteral("systemsettings"), {QStringLiteral("kcm_notifications")}};
-    return std::nullopt;
-}
+FileManagerReveal::FileManagerReveal(QDBusConnection bus, std::function<void(const QUrl&)> openFolder, int timeoutMs)
+    : bus_(std::move(bus)), openFolder_(std::move(openFolder)), timeoutMs_(timeoutMs) {}
 
-FileManagerReveal::FileManagerReveal(QDBusConnection bus, std::function<void(const QUrl&)> openFolder, int timeoutMs,
-                                     QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), openFolder_(std::move(openFolder)), timeoutMs_(timeoutMs) {}
-
-void FileManagerReveal::reveal(const std::string& path) {
-    if (!bus_.isConnected()) return fallBack(path);
+void FileManagerReveal::reveal(const std::string& path, std::function<void(bool)> done) const {
+    // The folder, never the item: opening the item would run or open it with
+    // whatever program claims its type.
+    auto fallBack = [openFolder = openFolder_, folder = containingFolder(path), done] {
+        openFolder(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        if (done) done(false);
+    };
+    if (!bus_.isConnected()) return fallBack();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
-    call << QStringList{uri} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, path] {
-        watcher->deleteLater();
-        if (watcher->isError()) return fallBack(path);
-        emit finished(true);
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)} << QString();
+    // Asynchronous with a short time-out: a file manager that never answers must not stall the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs_));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [fallBack, done](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        if (answer->isError()) return fallBack();
+        if (done) done(true);
     });
 }
-
-void FileManagerReveal::fallBack(const std::string& path) {
-    // The folder, never the item: opening the item would run or open it with
-    // whatever program claims its type.
-    openFolder_(QUrl::fromLocalFile(QString::fromStdString(containingFolder(path))));
-    emit finished(false);
-}
-
-namespace {
-
-class Desktop final : public DesktopActions {
-public:
-    void reveal(const std::string& path) override {
-        if (!reveal_) {
-            reveal_ = std::make_unique<FileManagerReveal>(QDBusConnection::sessionBus(),
-                                                          [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
-        }
-        reveal_->reveal(path);
-    }
-
-    void copyText(const QString& text) override {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard) return;
-        clipboard->clear();
-        clipboard->setText(text);
-    }
-
-    void openNotificationSettings() override {
-        auto program = notificationSettingsProgram([](const QString& name) { return QStandardPaths::findExecutable(name); });
-        if (program) QProcess::startDetached(program->program, program->arguments);
-    }
-
-private:
-    std::unique_ptr<FileManagerReveal> reveal_;
-};
-
-}  // namespace
-
-std::unique_ptr<DesktopActions> makeDesktopActions() { return std::make_unique<Desktop>(); }
 
 }  // namespace harkwell

@@ -1,71 +1,67 @@
 #pragma once
-// What the session screens ask of the desktop: show a file or folder in the
-// file manager, put text on the clipboard, open the desktop's notification
-// settings. Behind an interface so rendered tests never reach the real
-// session bus, clipboard owner or settings program.
+// What the set-up and settings screens ask of the desktop: opening its
+// settings on a page, showing a file in the file manager, starting an
+// editor's own program, and whether other apps' windows can be read and
+// raised. The model's default does nothing; the app installs the desktop's
+// own (makeDesktopActions) and tests a recording fake.
 
 #include <QDBusConnection>
-#include <QObject>
-#include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace harkwell {
 
 class DesktopActions {
 public:
+    enum class SettingsPage { notifications, accessibility };
+
     virtual ~DesktopActions() = default;
-    // Shows the item selected in the file manager, or opens the folder that
-    // holds it. Never opens the item itself; never blocks.
-    virtual void reveal(const std::string& path) = 0;
-    // Replaces the clipboard's content with plain text.
-    virtual void copyText(const QString& text) = 0;
-    // Starts the desktop's notification settings when a known settings
-    // program is installed; otherwise does nothing.
-    virtual void openNotificationSettings() = 0;
+
+    // Runs the desktop's settings program on that page when one is installed
+    // (a fixed program and argument list); false when there is none.
+    virtual bool openSettings(SettingsPage page) = 0;
+    // Shows the file or folder selected in the file manager, else opens the
+    // folder that holds it; never the item itself.
+    virtual void revealInFiles(const std::string& path) = 0;
+    // Starts `program` (an absolute path, no shell) with `arguments`, detached.
+    virtual bool startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Whether Harkwell can read other apps' window titles and raise them.
+    virtual bool accessibilityTrusted() = 0;
 };
+
+// Nothing is opened, shown or started, and nothing is trusted.
+class NoDesktopActions final : public DesktopActions {
+public:
+    bool openSettings(SettingsPage) override { return false; }
+    void revealInFiles(const std::string&) override {}
+    bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+    bool accessibilityTrusted() override { return false; }
+};
+
+// The running desktop's: GNOME's or KDE's settings program, the file
+// manager over D-Bus (org.freedesktop.FileManager1), and window access on X11.
+std::shared_ptr<DesktopActions> makeDesktopActions();
 
 // The folder that holds `path` (trailing slashes ignored); the root holds itself.
 std::string containingFolder(const std::string& path);
 
-// The settings program and its arguments for the desktop's notification
-// settings, looked up on PATH by `find` (which answers the executable's path
-// or nothing): GNOME's, else KDE's; nothing when neither is installed.
-struct SettingsProgram {
-    QString program;
-    QStringList arguments;
-};
-std::optional<SettingsProgram> notificationSettingsProgram(const std::function<QString(const QString&)>& find);
-
-// Asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems)
-// to show an item; when no file manager answers, hands the containing
-// folder's address to `openFolder`. The call is asynchronous.
-class FileManagerReveal final : public QObject {
-    Q_OBJECT
+// Asks the file manager on `bus` to show an item selected
+// (org.freedesktop.FileManager1.ShowItems, asynchronous, with a time-out);
+// when no file manager answers, hands the containing folder's address to
+// `openFolder`. `done` (optional) learns which of the two happened.
+class FileManagerReveal {
 public:
-    FileManagerReveal(QDBusConnection bus, std::function<void(const QUrl&)> openFolder, int timeoutMs = 5000,
-                      QObject* parent = nullptr);
-    void reveal(const std::string& path);
-
-signals:
-    // The request ended: shown by the file manager, or the folder opened.
-    void finished(bool shownByFileManager);
+    FileManagerReveal(QDBusConnection bus, std::function<void(const QUrl&)> openFolder, int timeoutMs = 5000);
+    void reveal(const std::string& path, std::function<void(bool shownByFileManager)> done = {}) const;
 
 private:
-    void fallBack(const std::string& path);
-
     QDBusConnection bus_;
     std::function<void(const QUrl&)> openFolder_;
     int timeoutMs_;
 };
-
-// The desktop's own: the session bus's file manager (else QDesktopServices on
-// the folder), QClipboard, and the settings program started detached with an
-// argument list, never through a shell.
-std::unique_ptr<DesktopActions> makeDesktopActions();
 
 }  // namespace harkwell

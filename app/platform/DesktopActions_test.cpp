@@ -59,11 +59,10 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheItemItself) {
     QUrl opened;
     FileManagerReveal reveal(peer.client(), [&](const QUrl& url) { opened = url; });
     bool ended = false, byFileManager = false;
-    QObject::connect(&reveal, &FileManagerReveal::finished, [&](bool shown) {
+    reveal.reveal("/work/my project/notes #1.md", [&](bool shown) {
         ended = true;
         byFileManager = shown;
     });
-    reveal.reveal("/work/my project/notes #1.md");
     EXPECT_FALSE(ended);  // asynchronous: the window never waits for the file manager
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10'000));
     EXPECT_TRUE(byFileManager);
@@ -74,10 +73,12 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheItemItself) {
 TEST(FileManagerReveal, WithoutAFileManagerOpensTheContainingFolderNeverTheItem) {
     Peer peer(false);
     QList<QUrl> opened;
-    FileManagerReveal reveal(peer.client(), [&](const QUrl& url) { opened << url; });
     bool ended = false;
-    QObject::connect(&reveal, &FileManagerReveal::finished, [&](bool) { ended = true; });
-    reveal.reveal("/work/shop/run.sh");
+    {
+        // The answer outlives the revealer that asked.
+        FileManagerReveal reveal(peer.client(), [&](const QUrl& url) { opened << url; });
+        reveal.reveal("/work/shop/run.sh", [&](bool) { ended = true; });
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10'000));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile("/work/shop")});
 
@@ -89,23 +90,12 @@ TEST(FileManagerReveal, WithoutAFileManagerOpensTheContainingFolderNeverTheItem)
     QDBusConnection::disconnectFromPeer("nowhere");
 }
 
-TEST(DesktopActions, ContainingFoldersAndTheSettingsProgram) {
+TEST(DesktopActions, ContainingFolders) {
     EXPECT_EQ(containingFolder("/work/shop/run.sh"), "/work/shop");
     EXPECT_EQ(containingFolder("/work/shop/"), "/work");
+    EXPECT_EQ(containingFolder("/work//shop"), "/work/");
     EXPECT_EQ(containingFolder("/work"), "/");
     EXPECT_EQ(containingFolder("/"), "/");
-
-    auto installed = [](QStringList names) {
-        return [names](const QString& name) { return names.contains(name) ? "/usr/bin/" + name : QString(); };
-    };
-    auto gnome = notificationSettingsProgram(installed({"gnome-control-center", "systemsettings"}));
-    ASSERT_TRUE(gnome);
-    EXPECT_EQ(gnome->program, "gnome-control-center");
-    EXPECT_EQ(gnome->arguments, QStringList{"notifications"});
-    auto kde = notificationSettingsProgram(installed({"systemsettings"}));
-    ASSERT_TRUE(kde);
-    EXPECT_EQ(kde->arguments, QStringList{"kcm_notifications"});
-    EXPECT_FALSE(notificationSettingsProgram(installed({})));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace {
 // Source indication 2: the request comes from a pager-like tool acting for
 // the user, which window managers honour without a focus-stealing check.
 constexpr uint32_t sourcePager = 2;
+// _NET_WM_DESKTOP of a window shown on every workspace.
+constexpr uint32_t allWorkspaces = 0xFFFFFFFF;
 
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string text;
@@ -30,6 +32,8 @@ EwmhWindows::EwmhWindows(X11Connection x11) : x_(x11) {
     netWmName_ = c ? internAtom(c, "_NET_WM_NAME") : XCB_NONE;
     utf8String_ = c ? internAtom(c, "UTF8_STRING") : XCB_NONE;
     activeWindow_ = c ? internAtom(c, "_NET_ACTIVE_WINDOW") : XCB_NONE;
+    wmDesktop_ = c ? internAtom(c, "_NET_WM_DESKTOP") : XCB_NONE;
+    currentDesktop_ = c ? internAtom(c, "_NET_CURRENT_DESKTOP") : XCB_NONE;
 }
 
 bool EwmhWindows::available() const {
@@ -110,14 +114,32 @@ std::string EwmhWindows::applicationClass(xcb_window_t window) const {
 
 bool EwmhWindows::activate(xcb_window_t window) const {
     if (!x_ || window == XCB_NONE) return false;
+    // Window managers activate a window only on the workspace in view (openbox
+    // just marks it urgent): go to the window's workspace first, as a pager does.
+    if (auto workspace = cardinal(window, wmDesktop_); workspace && *workspace != allWorkspaces) {
+        auto current = cardinal(x_.root, currentDesktop_);
+        if (current && *current != *workspace && !sendToRoot(x_.root, currentDesktop_, {*workspace, XCB_CURRENT_TIME}))
+            return false;
+    }
+    return sendToRoot(window, activeWindow_, {sourcePager, XCB_CURRENT_TIME, activeWindow()});
+}
+
+std::optional<uint32_t> EwmhWindows::cardinal(xcb_window_t window, xcb_atom_t property) const {
+    X11Property value;
+    if (property == XCB_NONE || !readProperty(x_.connection, window, property, XCB_ATOM_CARDINAL, value))
+        return std::nullopt;
+    auto values = value.values32();
+    if (values.empty()) return std::nullopt;
+    return values[0];
+}
+
+bool EwmhWindows::sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) const {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = activeWindow_;
-    event.data.data32[0] = sourcePager;
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    event.data.data32[2] = activeWindow();
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
     auto cookie = xcb_send_event_checked(x_.connection, 0, x_.root,
                                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                                          reinterpret_cast<const char*>(&event));

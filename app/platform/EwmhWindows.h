@@ -6,6 +6,8 @@
 // an EWMH window manager there is nothing to list or activate.
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,15 +35,22 @@ public:
     // The class half of WM_CLASS ("XTerm"), or empty.
     std::string applicationClass(xcb_window_t window) const;
     // Asks the window manager to activate (raise, focus, un-minimise) the
-    // window, as a pager would; false when the request could not be sent.
+    // window, as a pager would, switching to its workspace first; false when
+    // a request could not be sent.
     bool activate(xcb_window_t window) const;
     // _NET_ACTIVE_WINDOW of the root, XCB_NONE when none.
     xcb_window_t activeWindow() const;
 
 private:
+    // The first CARDINAL of a window property.
+    std::optional<uint32_t> cardinal(xcb_window_t window, xcb_atom_t property) const;
+    // An EWMH client message about `window`, sent to the root for the window manager.
+    bool sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) const;
+
     X11Connection x_;
     xcb_atom_t supportingCheck_, supported_, clientList_, clientListStacking_, wmPid_, netWmName_, utf8String_,
         activeWindow_;
+    xcb_atom_t wmDesktop_, currentDesktop_;
 };
 
 }  // namespace harkwell

@@ -5,20 +5,17 @@
 #include <QQuickStyle>
 
 #include "app/model/AppEnums.h"
-#include "app/model/DateStyles.h"
+#include "app/shell/SetupViewTypes.h"
 #include "app/shell/Style.h"
-#include "app/views/AgeFormatter.h"
 #include "app/views/IslandRules.h"
 #include "app/views/MenuBarRules.h"
 #include "app/views/SessionViewTypes.h"
+#include "app/views/SessionViews.h"
 
 namespace harkwell {
 namespace {
 
 Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
-
-// Past a day an age is the moment itself: abbreviated date, short time.
-std::string localDateTime(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
 
 QString qtext(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
@@ -39,6 +36,7 @@ void registerQmlTypes() {
     qmlRegisterSingletonType<ViewTexts>("Harkwell", 1, 0, "Views",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewTexts; });
     registerSessionViewTypes();
+    registerSetupViewTypes();
 }
 
 // ---------------------------------------------------------------- painted items
@@ -108,7 +106,7 @@ bool FirstRows::filterAcceptsRow(int sourceRow, const QModelIndex&) const { retu
 
 QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
     if (!from.isValid() || !now.isValid()) return {};
-    return QString::fromStdString(AgeFormatter::string(toDate(from), toDate(now), localDateTime));
+    return QString::fromStdString(SessionViews::age(toDate(from), toDate(now)));
 }
 
 QString ViewTexts::silentProviderLine(const QStringList& providers) const {

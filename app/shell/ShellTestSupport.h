@@ -105,7 +105,9 @@ struct ShellFixture : AppFixture {
     FakeScreens* screens = nullptr;  // owned by the app once built
     Timers timers;
 
-    std::unique_ptr<HarkwellApp> makeApp(std::vector<std::string> arguments = {"harkwell"}, bool openWindow = true) {
+    // `customize` (optional) changes the options last, before the app is built.
+    std::unique_ptr<HarkwellApp> makeApp(std::vector<std::string> arguments = {"harkwell"}, bool openWindow = true,
+                                         const std::function<void(HarkwellAppOptions&)>& customize = {}) {
         HarkwellAppOptions o;
         o.model = options(std::move(arguments));
         o.model.clock = clock;
@@ -115,6 +117,7 @@ struct ShellFixture : AppFixture {
         o.screens = std::move(fakeScreens);
         o.timers = timers.factory();
         o.openMainWindowAtLaunch = openWindow;
+        if (customize) customize(o);
         auto app = std::make_unique<HarkwellApp>(std::move(o));
         EXPECT_TRUE(waitFor([&] { return app->model().started(); }));
         return app;
@@ -136,9 +139,11 @@ struct ShellFixture : AppFixture {
     }
 };
 
-// The texts a window shows: every visible, not fully transparent text item
-// that lies at least partly inside the window.
-inline QStringList visibleTexts(QQuickWindow* window) {
+// The texts a window shows (under `root` when given, only while it and
+// every item above it are visible): every visible, not fully transparent
+// text item, selectable ones included, that lies at least partly inside the
+// window.
+inline QStringList visibleTexts(QQuickWindow* window, QQuickItem* root = nullptr) {
     QStringList texts;
     const QRectF bounds(0, 0, window->width(), window->height());
     std::function<void(QQuickItem*, double)> walk = [&](QQuickItem* item, double opacity) {
@@ -147,7 +152,7 @@ inline QStringList visibleTexts(QQuickWindow* window) {
         if (opacity <= 0.01) return;
         const QVariant text = item->property("text");
         if (text.isValid() && text.typeId() == QMetaType::QString && !text.toString().isEmpty() &&
-            item->inherits("QQuickText")) {
+            (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))) {
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             // Inside the window and not cut away by a clipping ancestor.
             bool shown = r.intersects(bounds) && item->width() > 0 && item->height() > 0;
@@ -159,7 +164,10 @@ inline QStringList visibleTexts(QQuickWindow* window) {
         }
         for (QQuickItem* child : item->childItems()) walk(child, opacity);
     };
-    walk(window->contentItem(), 1.0);
+    if (!root) root = window->contentItem();
+    for (QQuickItem* up = root; up; up = up->parentItem())
+        if (!up->isVisible()) return texts;
+    walk(root, 1.0);
     return texts;
 }
 

@@ -83,8 +83,6 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         stroke(p, box, c, arcs);
         fill(p, c, polyline(box, {{0.02, 0.42}, {0.3, 0.42}, {0.16, 0.6}}));
         fill(p, c, polyline(box, {{0.98, 0.58}, {0.7, 0.58}, {0.84, 0.4}}));
-    } else if (name == "checkmark.circle.fill") {
-        discWithMark(p, box, c, polyline(box, {{0.3, 0.52}, {0.44, 0.66}, {0.7, 0.36}}), 0.1);
     } else if (name == "xmark.octagon.fill") {
         QPainterPath octagon;
         for (int i = 0; i < 8; ++i) {
@@ -116,12 +114,6 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         hook.cubicTo(at(box, 0.62, 0.48), at(box, 0.5, 0.5), at(box, 0.5, 0.6));
         stroke(p, box, c, hook, 0.08);
         fill(p, c, circle(box, 0.5, 0.74, 0.05));
-    } else if (name == "rectangle.stack") {
-        QPainterPath front;
-        front.addRoundedRect(rect(box, 0.1, 0.36, 0.8, 0.52), 0.08 * unit(box), 0.08 * unit(box));
-        stroke(p, box, c, front, 0.08);
-        stroke(p, box, c, polyline(box, {{0.18, 0.24}, {0.82, 0.24}}), 0.08);
-        stroke(p, box, c, polyline(box, {{0.28, 0.12}, {0.72, 0.12}}), 0.08);
     } else if (name == "list.bullet.rectangle") {
         QPainterPath frame;
         frame.addRoundedRect(rect(box, 0.06, 0.14, 0.88, 0.72), 0.1 * unit(box), 0.1 * unit(box));
@@ -137,9 +129,6 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         stroke(p, box, c, piece, 0.07);
     } else if (name == "bell") {
         stroke(p, box, c, bellShape(box), 0.07);
-    } else if (name == "bell.badge") {
-        stroke(p, box, c, bellShape(box), 0.07);
-        fill(p, c, circle(box, 0.8, 0.2, 0.14));
     } else if (name == "bell.slash") {
         stroke(p, box, c, bellShape(box), 0.07);
         stroke(p, box, c, polyline(box, {{0.12, 0.1}, {0.88, 0.9}}), 0.07);
@@ -163,14 +152,6 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         tube.cubicTo(at(box, 0.36, 0.95), at(box, 0.78, 0.95), at(box, 0.78, 0.64));
         stroke(p, box, c, tube, 0.07);
         stroke(p, box, c, circle(box, 0.78, 0.56, 0.09), 0.07);
-    } else if (name == "exclamationmark.triangle.fill") {
-        QPainterPath triangle = polyline(box, {{0.5, 0.08}, {0.96, 0.9}, {0.04, 0.9}});
-        triangle.closeSubpath();
-        QPainterPath mark = polyline(box, {{0.5, 0.36}, {0.5, 0.6}});
-        QPainterPathStroker stroker;
-        stroker.setWidth(unit(box) * 0.1);
-        stroker.setCapStyle(Qt::RoundCap);
-        fill(p, c, triangle.subtracted(stroker.createStroke(mark)).subtracted(circle(box, 0.5, 0.76, 0.055)));
     } else if (name == "sidebar.right") {
         QPainterPath frame;
         frame.addRoundedRect(rect(box, 0.06, 0.16, 0.88, 0.68), 0.1 * unit(box), 0.1 * unit(box));
@@ -188,10 +169,10 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
 
 bool paintViewSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color) {
     static constexpr std::string_view known[] = {
-        "arrow.triangle.2.circlepath", "checkmark.circle.fill", "xmark.octagon.fill", "pause.circle.fill",
-        "clock.badge.questionmark", "questionmark.circle", "rectangle.stack", "list.bullet.rectangle",
-        "puzzlepiece.extension", "bell", "bell.badge", "bell.slash", "gearshape", "stethoscope",
-        "exclamationmark.triangle.fill", "sidebar.right", "trash"};
+        "arrow.triangle.2.circlepath", "xmark.octagon.fill", "pause.circle.fill",
+        "clock.badge.questionmark", "questionmark.circle", "list.bullet.rectangle",
+        "puzzlepiece.extension", "bell", "bell.slash", "gearshape", "stethoscope",
+        "sidebar.right", "trash"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known)) return false;
     paint(painter, box, name, color);
     return true;

@@ -42,6 +42,8 @@ public:
     const std::string& display() const { return display_; }        // ":N"
     const std::string& busAddress() const { return busAddress_; }  // empty without a bus
     const std::string& home() const { return home_; }
+    // The session's own folder (logs, HOME and the helpers' scratch files).
+    const std::string& folder() const { return folder_; }
 
     // DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_* and PATH for child programs.
     std::map<std::string, std::string> environment() const;

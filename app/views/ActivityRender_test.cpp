@@ -14,16 +14,14 @@ using namespace testing;
 
 class ActivityRender : public ::testing::Test, protected ViewsFixture {};
 
-QString joined(const QStringList& texts) { return texts.join(" | "); }
-
 TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     QQuickWindow* window = launch({"--dev-demo", "--dev-section", "activity"});
     ASSERT_TRUE(window);
     ASSERT_TRUE(shownItem(window, "activityView"));
     keepViewScreenshot(window, "activity-demo");
-    QStringList texts = shownTexts(window);
+    QStringList texts = visibleTexts(window);
     const int demoEvents = static_cast<int>(model().demo()->events.size());
-    EXPECT_TRUE(texts.contains(QString::number(demoEvents) + " sample events")) << joined(texts).toStdString();
+    EXPECT_TRUE(texts.contains(QString::number(demoEvents) + " sample events")) << joined(texts);
     EXPECT_TRUE(texts.contains("You're exploring demo data"));
     EXPECT_FALSE(shownItem(window, "clearAllHistory"));  // nothing deletes history during a demo
     QQuickItem* list = shownItem(window, "activityList");
@@ -39,9 +37,9 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     click(window, shownItem(window, "showDiagnosticFields"));
     settle(200);
     keepViewScreenshot(window, "activity-demo-diagnostics");
-    texts = shownTexts(window);
+    texts = visibleTexts(window);
     const QString fields = texts.filter("adapterVersion: ").value(0);
-    ASSERT_FALSE(fields.isEmpty()) << joined(texts).toStdString();
+    ASSERT_FALSE(fields.isEmpty()) << joined(texts);
     const QStringList lines = fields.split('\n');
     // The newest event's fields, in their fixed order.
     ASSERT_GE(lines.size(), 7);
@@ -63,7 +61,7 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     int codex = 0;
     for (const StoredEvent& stored : model().demo()->events) codex += stored.event.provider == Provider::codexCLI;
     EXPECT_EQ(list->property("count").toInt(), codex);
-    texts = shownTexts(window);
+    texts = visibleTexts(window);
     EXPECT_FALSE(texts.contains("Claude"));
     EXPECT_TRUE(texts.contains(QString::number(demoEvents) + " sample events"));  // the subtitle counts them all
 }
@@ -72,8 +70,8 @@ TEST_F(ActivityRender, EmptyListSaysSoAndOffersNoClearing) {
     QQuickWindow* window = launch({"--dev-section", "activity"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "activity-empty");
-    const QStringList texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains("0 stored events")) << joined(texts).toStdString();
+    const QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("0 stored events")) << joined(texts);
     EXPECT_TRUE(texts.contains("No Events"));
     EXPECT_TRUE(texts.contains("Events appear here as supported agents report them."));
     QQuickItem* clear = shownItem(window, "clearAllHistory");
@@ -94,8 +92,8 @@ TEST_F(ActivityRender, ClearingAllHistoryAsksThenEmptiesTheList) {
     click(window, shownItem(window, "showDiagnosticFields"));
     settle(150);
     keepViewScreenshot(window, "activity-stored");
-    QStringList texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains("2 stored events")) << joined(texts).toStdString();
+    QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("2 stored events")) << joined(texts);
     EXPECT_TRUE(texts.contains("Project unavailable"));
     EXPECT_TRUE(texts.contains("TEST"));
     EXPECT_TRUE(texts.contains("Informational \u00B7 via notify"));
@@ -110,7 +108,7 @@ TEST_F(ActivityRender, ClearingAllHistoryAsksThenEmptiesTheList) {
     click(window, clear);
     settle(200);
     keepViewScreenshot(window, "activity-clear-confirmation");
-    texts = shownTexts(window);
+    texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Clear all Harkwell history?"));
     EXPECT_TRUE(texts.contains(
         "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."));
@@ -118,7 +116,7 @@ TEST_F(ActivityRender, ClearingAllHistoryAsksThenEmptiesTheList) {
     ASSERT_TRUE(waitFor([&] { return model().storedEventCount() == 0; }));
     settle(200);
     keepViewScreenshot(window, "activity-cleared");
-    texts = shownTexts(window);
+    texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("0 stored events"));
     EXPECT_TRUE(texts.contains("No Events"));
     EXPECT_FALSE(shownItem(window, "clearAllHistory")->isEnabled());

@@ -3,6 +3,7 @@
 // dark appearance; an ended Codex session; filters and search; the empty
 // overview; a store that could not open; test sessions; the permission
 // banners; the split; and data that looks like markup.
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 
@@ -18,15 +19,13 @@ using namespace testing;
 
 class OverviewRender : public ::testing::Test, protected ViewsFixture {};
 
-QString joined(const QStringList& texts) { return texts.join(" | "); }
-
 TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSession) {
     QQuickWindow* window = launch({"--dev-demo"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-demo");
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
 
-    EXPECT_TRUE(texts.contains("Sessions")) << joined(texts).toStdString();
+    EXPECT_TRUE(texts.contains("Sessions")) << joined(texts);
     EXPECT_TRUE(texts.contains("8 sessions"));
     EXPECT_TRUE(texts.contains("You're exploring demo data"));
     EXPECT_TRUE(shownItem(window, "demoBanner"));
@@ -70,10 +69,8 @@ TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSessi
     QQuickItem* timeline = shownItem(window, "sessionTimeline");
     ASSERT_TRUE(timeline);
     EXPECT_EQ(timeline->property("count").toInt(), 8);
-    QMetaObject::invokeMethod(timeline, "positionViewAtEnd");
-    keepViewScreenshot(window, "overview-demo-timeline");
-    const QStringList lower = shownTexts(window);
-    EXPECT_TRUE(lower.contains("Event Timeline")) << joined(lower).toStdString();
+    const QStringList lower = scrolledToEnd(window, timeline, "overview-demo-timeline");
+    EXPECT_TRUE(lower.contains("Event Timeline")) << joined(lower);
     const qsizetype request = lower.indexOf("7:56:00 AM"), grep = lower.indexOf("7:54:00 AM");
     EXPECT_TRUE(request >= 0 && grep > request);
     EXPECT_TRUE(lower.contains("Attention requested \u00B7 via hook"));
@@ -94,7 +91,7 @@ TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
     ASSERT_TRUE(shownItem(window, "detailProject"));
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "waiting");
     EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "needsAttention");
-    EXPECT_TRUE(shownTexts(window).contains("2 sessions"));
+    EXPECT_TRUE(visibleTexts(window).contains("2 sessions"));
     EXPECT_FALSE(shownItem(window, "noSessionSelected"));
 
     // The arrow keys move the selection through the rows, and stop at the ends.
@@ -115,7 +112,7 @@ TEST_F(OverviewRender, DarkAppearanceDrawsTheWholeScreenDark) {
     // The list, the detail and the sidebar are all dark.
     for (QPoint at : {QPoint(300, 640), QPoint(900, 640), QPoint(100, 500)})
         EXPECT_LT(QColor(picture.pixel(at)).lightnessF(), 0.3) << at.x() << "," << at.y();
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("8 sessions"));
     EXPECT_TRUE(texts.contains("checkout-api"));
 }
@@ -133,8 +130,8 @@ TEST_F(OverviewRender, EndedCodexSessionShowsItsAgentEndAndTimeline) {
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-ended-codex");
-    const QStringList texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains("Codex")) << joined(texts).toStdString();       // the row's badge
+    const QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("Codex")) << joined(texts);       // the row's badge
     EXPECT_TRUE(texts.contains("Codex CLI"));   // the detail's agent
     EXPECT_TRUE(texts.contains("billing"));
     EXPECT_TRUE(texts.contains("pts/3"));
@@ -145,10 +142,8 @@ TEST_F(OverviewRender, EndedCodexSessionShowsItsAgentEndAndTimeline) {
     QQuickItem* timeline = shownItem(window, "sessionTimeline");
     ASSERT_TRUE(timeline);
     EXPECT_EQ(timeline->property("count").toInt(), 4);
-    QMetaObject::invokeMethod(timeline, "positionViewAtEnd");
-    keepViewScreenshot(window, "overview-ended-codex-timeline");
-    const QStringList lower = shownTexts(window);
-    EXPECT_TRUE(lower.contains("Session ended \u00B7 via hook")) << joined(lower).toStdString();
+    const QStringList lower = scrolledToEnd(window, timeline, "overview-ended-codex-timeline");
+    EXPECT_TRUE(lower.contains("Session ended \u00B7 via hook")) << joined(lower);
     EXPECT_TRUE(lower.contains("other"));  // the end reason as the event's detail
     EXPECT_TRUE(lower.contains("startup"));
     // Outside a demo, the session's history can be cleared.
@@ -165,7 +160,7 @@ TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDet
     EXPECT_EQ(shownNames(window, "sessionRow:"),
               (QStringList{"claudeCode|2c8e5b17-f3a9-4d6c-b0e2-8a4f7c1d9e53",     // docs-site, failed
                            "claudeCode|e5a94d28-1b7c-4f0e-9d3a-6c2b8e5f1a07"}));  // infra, stale
-    QStringList texts = shownTexts(window);
+    QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("8 sessions"));
     // The selected session stays in the detail though the list hides it.
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
@@ -178,8 +173,8 @@ TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDet
     settle(150);
     keepViewScreenshot(window, "overview-search-nothing");
     EXPECT_EQ(model().searchText(), "  NOTHING-like-this ");
-    texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains("8 sessions")) << joined(texts).toStdString();
+    texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("8 sessions")) << joined(texts);
     EXPECT_TRUE(texts.contains("No Matching Sessions"));
     EXPECT_TRUE(texts.contains("Change the filters or search to see more sessions."));
     EXPECT_FALSE(texts.contains("Explore Demo Data"));
@@ -197,7 +192,7 @@ TEST_F(OverviewRender, EmptyOverviewOffersIntegrationsAndTheDemo) {
     QQuickWindow* window = launch();
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-empty");
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("0 sessions"));
     EXPECT_TRUE(texts.contains("No Sessions Yet"));
     EXPECT_TRUE(texts.contains("Set up Claude Code or Codex in Integrations, and their sessions appear here as they "
@@ -209,9 +204,7 @@ TEST_F(OverviewRender, EmptyOverviewOffersIntegrationsAndTheDemo) {
     for (const char* card : {"needsAttentionCard", "workingCard", "completedTodayCard", "problemsCard"})
         EXPECT_EQ(shownItem(window, card)->property("value").toInt(), 0) << card;
 
-    QQuickItem* demo = nullptr;
-    for (QQuickItem* item : sceneItems(window))
-        if (item->isVisible() && item->property("text").toString() == "Explore Demo Data" && item->inherits("QQuickButton")) demo = item;
+    QQuickItem* demo = shownControl(window, "Explore Demo Data");
     click(window, demo);
     settle(200);
     EXPECT_TRUE(model().demoActive());
@@ -228,10 +221,10 @@ TEST_F(OverviewRender, AStoreThatCouldNotOpenShowsTheRedStrip) {
     ASSERT_TRUE(model().startupError());
     QQuickItem* strip = shownItem(window, "errorStrip");
     ASSERT_TRUE(strip);
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     const QString error = QString::fromStdString(*model().startupError());
     EXPECT_TRUE(error.startsWith("Local event store could not be opened: "));
-    EXPECT_TRUE(texts.contains(error)) << joined(texts).toStdString();
+    EXPECT_TRUE(texts.contains(error)) << joined(texts);
     // The rest of the screen works as usual.
     EXPECT_TRUE(texts.contains("0 sessions"));
     EXPECT_TRUE(texts.contains("No Sessions Yet"));
@@ -246,14 +239,14 @@ TEST_F(OverviewRender, TestSessionsCarryTheirBadgeAndLeaveWithTheSwitch) {
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-test-session");
     EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"claudeCode|probe"});
-    EXPECT_TRUE(shownTexts(window).contains("TEST"));
+    EXPECT_TRUE(visibleTexts(window).contains("TEST"));
     EXPECT_EQ(shownItem(window, "needsAttentionCard")->property("value").toInt(), 1);
 
     click(window, shownItem(window, "showTestSessions"));
     settle(150);
     keepViewScreenshot(window, "overview-test-session-hidden");
     EXPECT_FALSE(model().showTestSessions());
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("1 session"));  // the subtitle counts before the switch
     EXPECT_TRUE(texts.contains("No Matching Sessions"));
     EXPECT_FALSE(texts.contains("Open Integrations"));
@@ -271,7 +264,7 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     settle(150);
     keepViewScreenshot(window, "overview-banner-request");
     EXPECT_TRUE(shownItem(window, "notificationRequestBanner"));
-    QStringList texts = shownTexts(window);
+    QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Get notified when an agent needs you"));
     EXPECT_TRUE(texts.contains("Enable Notifications"));
 
@@ -280,13 +273,11 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     keepViewScreenshot(window, "overview-banner-settings");
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
     ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
-    texts = shownTexts(window);
+    texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Notifications are off for Harkwell in system settings. Sessions are still tracked here."));
-    QQuickItem* open = nullptr;
-    for (QQuickItem* item : sceneItems(window))
-        if (item->isVisible() && item->property("text").toString() == "Open Notification Settings") open = item;
+    QQuickItem* open = shownControl(window, "Open Notification Settings");
     click(window, open);
-    EXPECT_EQ(actions->settingsOpened, 1);
+    EXPECT_EQ(desktop->calls, std::vector<std::string>{"settings:notifications"});
 
     for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
         model().setNotificationAuthorization(quiet);
@@ -314,7 +305,7 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
         EXPECT_LE(right(shownItem(window, name)), right(shownItem(window, "splitTrailingPane"))) << name;
     EXPECT_EQ(list->width(), 340);  // the detail gets less than its 360: the list keeps its minimum
     EXPECT_TRUE(shownItem(window, "splitTrailingPane")->width() < 360);
-    EXPECT_TRUE(shownTexts(window).contains("checkout-api"));
+    EXPECT_TRUE(visibleTexts(window).contains("checkout-api"));
     window->resize(1040, 660);
     settle(200);
     EXPECT_EQ(list->width(), 420);  // resizing never changed the stored width
@@ -357,8 +348,8 @@ TEST_F(OverviewRender, FolderAndIdentifiersThatLookLikeMarkupShowAsTheirCharacte
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-markup");
-    const QStringList texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains(markup)) << joined(texts).toStdString();            // the session ID
+    const QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains(markup)) << joined(texts);            // the session ID
     EXPECT_TRUE(texts.contains("/work/" + markup));                               // the path
     EXPECT_TRUE(texts.contains(R"(hosts">)"));                                     // its last component
     // Every text on screen that holds markup is drawn as plain text, every
@@ -396,12 +387,10 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     ASSERT_TRUE(reveal);
     EXPECT_TRUE(waitFor([&] { return reveal->isEnabled(); }, 10'000));
     click(window, reveal);
-    EXPECT_EQ(actions->revealed, std::vector<std::string>{project.path().toStdString()});
-    QQuickItem* copy = nullptr;
-    for (QQuickItem* item : sceneItems(window))
-        if (item->isVisible() && item->property("text").toString() == "Copy Path") copy = item;
+    EXPECT_EQ(desktop->calls, std::vector<std::string>{"reveal:" + project.path().toStdString()});
+    QQuickItem* copy = shownControl(window, "Copy Path");
     click(window, copy);
-    EXPECT_EQ(actions->copied, QStringList{project.path()});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), project.path());
 
     // Show in Terminal: this session's outcome appears under the button.
     click(window, shownItem(window, "showInTerminal"));
@@ -428,15 +417,15 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     click(window, shownItem(window, "clearSessionHistory"));
     settle(200);
     keepViewScreenshot(window, "detail-clear-confirmation");
-    QStringList texts = shownTexts(window);
-    EXPECT_TRUE(texts.contains("Clear history for this session?")) << joined(texts).toStdString();
+    QStringList texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains("Clear history for this session?")) << joined(texts);
     EXPECT_TRUE(texts.contains("This deletes Harkwell's stored events for this session. It does not affect the coding agent."));
     click(window, shownItem(window, "confirmationAction"));
     ASSERT_TRUE(waitFor([&] { return model().sessions().size() == 1; }));
     settle(200);
     keepViewScreenshot(window, "detail-cleared");
     EXPECT_FALSE(model().selectedSessionID());
-    EXPECT_TRUE(shownTexts(window).contains("No Session Selected"));
+    EXPECT_TRUE(visibleTexts(window).contains("No Session Selected"));
     EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"claudeCode|gone"});
 }
 

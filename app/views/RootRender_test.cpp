@@ -28,7 +28,7 @@ TEST_F(RootRender, SidebarListsTheSectionsAndCountsWaitingSessions) {
     EXPECT_EQ(shownNames(window, "sidebarRow:"),
               (QStringList{"overview", "activity", "integrations", "notifications", "settings", "diagnostics"}));
     EXPECT_EQ(highlightedRows(window), QStringList{"overview"});
-    const QStringList texts = shownTexts(window);
+    const QStringList texts = visibleTexts(window);
     for (const char* title : {"Sessions", "Activity", "Integrations", "Notifications", "Settings & Privacy", "Diagnostics"})
         EXPECT_TRUE(texts.contains(title)) << title;
     QQuickItem* badge = shownItem(window, "attentionBadge");
@@ -45,7 +45,7 @@ TEST_F(RootRender, SidebarListsTheSectionsAndCountsWaitingSessions) {
     click(window, shownItem(window, "sidebarRow:integrations"));
     settle(200);
     EXPECT_EQ(model().section(), SidebarSection::integrations);
-    EXPECT_TRUE(shownTexts(window).contains("Integrations"));
+    EXPECT_TRUE(visibleTexts(window).contains("Integrations"));
 
     // With no session waiting the badge goes.
     model().exitDemo();
@@ -60,7 +60,7 @@ TEST_F(RootRender, WelcomeSectionHighlightsNoRow) {
     EXPECT_EQ(model().section(), SidebarSection::welcome);
     EXPECT_TRUE(highlightedRows(window).isEmpty());
     EXPECT_EQ(shownNames(window, "sidebarRow:").size(), 6);  // the welcome has no row
-    EXPECT_TRUE(shownTexts(window).contains("Welcome"));
+    EXPECT_TRUE(visibleTexts(window).contains("Welcome"));
     // Choosing a row leaves the welcome for good.
     click(window, shownItem(window, "sidebarRow:overview"));
     settle(200);
@@ -71,10 +71,7 @@ TEST_F(RootRender, WelcomeSectionHighlightsNoRow) {
 TEST_F(RootRender, OpenIntegrationsFromTheEmptyList) {
     QQuickWindow* window = launch();
     ASSERT_TRUE(window);
-    QQuickItem* open = nullptr;
-    for (QQuickItem* item : sceneItems(window))
-        if (item->isVisible() && item->inherits("QQuickButton") && item->property("text").toString() == "Open Integrations")
-            open = item;
+    QQuickItem* open = shownControl(window, "Open Integrations");
     click(window, open);
     settle(200);
     EXPECT_EQ(model().section(), SidebarSection::integrations);

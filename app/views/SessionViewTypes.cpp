@@ -10,7 +10,6 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Detached.h"
-#include "app/platform/DesktopActions.h"
 #include "app/views/SessionViews.h"
 
 namespace harkwell {
@@ -25,11 +24,6 @@ Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(valu
 // The shown sessions' rows, with their display status and sentence.
 SessionListModel* shownRows(AppModel* model) { return static_cast<SessionListModel*>(model->shownSessionsModel()); }
 
-std::shared_ptr<DesktopActions>& actionsSlot() {
-    static std::shared_ptr<DesktopActions> actions;
-    return actions;
-}
-
 }  // namespace
 
 void registerSessionViewTypes() {
@@ -40,14 +34,6 @@ void registerSessionViewTypes() {
     qmlRegisterType<EventRows>("Harkwell", 1, 0, "EventRows");
     qmlRegisterType<StoredWidth>("Harkwell", 1, 0, "StoredWidth");
 }
-
-DesktopActions& sessionViewActions() {
-    auto& actions = actionsSlot();
-    if (!actions) actions = makeDesktopActions();
-    return *actions;
-}
-
-void setSessionViewActions(std::shared_ptr<DesktopActions> actions) { actionsSlot() = std::move(actions); }
 
 // ---------------------------------------------------------------- texts
 
@@ -87,8 +73,6 @@ QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageI
     if (index < 0 || index >= static_cast<std::ptrdiff_t>(rows.size())) return storageID;
     return qtext(rows[static_cast<size_t>(index)].session.id());
 }
-
-void SessionViewTexts::openNotificationSettings() const { sessionViewActions().openNotificationSettings(); }
 
 // ---------------------------------------------------------------- overview
 
@@ -237,11 +221,11 @@ void SessionDetail::setPathExists(bool value) {
 }
 
 void SessionDetail::copyPath() const {
-    if (hasCwd()) sessionViewActions().copyText(cwd());
+    if (model_ && hasCwd()) model_->copyText(cwd());
 }
 
 void SessionDetail::reveal() const {
-    if (hasCwd()) sessionViewActions().reveal(*session_->cwd);
+    if (model_ && hasCwd()) model_->revealInFiles(cwd());
 }
 
 void SessionDetail::showInTerminal() const {

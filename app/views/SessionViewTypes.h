@@ -23,15 +23,9 @@
 namespace harkwell {
 
 class AppModel;
-class DesktopActions;
 
 // Registers the types below; called once with the app's other QML types.
 void registerSessionViewTypes();
-
-// The desktop actions the screens use; the desktop's own unless a test put
-// its fake here first.
-DesktopActions& sessionViewActions();
-void setSessionViewActions(std::shared_ptr<DesktopActions> actions);
 
 // Texts from plain values; every input is an argument, so bindings follow them.
 class SessionViewTexts final : public QObject {
@@ -44,7 +38,6 @@ public:
     Q_INVOKABLE QString statusSymbol(const QString& status) const;
     Q_INVOKABLE QString statusName(const QString& status) const;
     Q_INVOKABLE double splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const;
-    Q_INVOKABLE void openNotificationSettings() const;
     // The session above (step −1) or below (+1) `storageID` in a session
     // list, for the arrow keys; the first or last row when the selection is
     // not in the list, the same one at either end.
@@ -142,7 +135,8 @@ public:
     QString jumpMessage() const { return jumpMessage_; }
     bool pathExists() const { return pathExists_; }
 
-    // "Copy Path", "Reveal in Files", "Show in Terminal", "Clear History".
+    // "Copy Path", "Reveal in Files", "Show in Terminal", "Clear History",
+    // through the model (its desktop actions, its jump, its store).
     Q_INVOKABLE void copyPath() const;
     Q_INVOKABLE void reveal() const;
     Q_INVOKABLE void showInTerminal() const;

@@ -11,21 +11,10 @@
 
 #include <memory>
 
-#include "app/platform/DesktopActions.h"
+#include "app/platform/FakeDesktopActions.h"
 #include "app/shell/ShellTestSupport.h"
-#include "app/views/SessionViewTypes.h"
 
 namespace harkwell::testing {
-
-// Records what the screens ask of the desktop instead of doing it.
-struct RecordedActions final : DesktopActions {
-    std::vector<std::string> revealed;
-    QStringList copied;
-    int settingsOpened = 0;
-    void reveal(const std::string& path) override { revealed.push_back(path); }
-    void copyText(const QString& text) override { copied << text; }
-    void openNotificationSettings() override { ++settingsOpened; }
-};
 
 // Every warning about the app's QML (a type that did not load, a binding
 // that failed) while a test runs.
@@ -35,7 +24,7 @@ inline QStringList& qmlWarnings() {
 }
 
 struct ViewsFixture : ShellFixture {
-    std::shared_ptr<RecordedActions> actions = std::make_shared<RecordedActions>();
+    std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
     std::unique_ptr<HarkwellApp> app;
     QtMessageHandler previousHandler = nullptr;
 
@@ -48,7 +37,6 @@ struct ViewsFixture : ShellFixture {
 
     ViewsFixture() {
         QGuiApplication::setPalette(desktopPalette());
-        setSessionViewActions(actions);
         qmlWarnings().clear();
         previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             if (type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/qml/")) qmlWarnings() << text;
@@ -58,7 +46,6 @@ struct ViewsFixture : ShellFixture {
     ~ViewsFixture() {
         app.reset();
         qInstallMessageHandler(previousHandler);
-        setSessionViewActions(nullptr);
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join("\n").toStdString();
     }
 
@@ -67,7 +54,8 @@ struct ViewsFixture : ShellFixture {
     QQuickWindow* launch(std::vector<std::string> arguments = {}, QByteArray settings = "welcomeSeen=true\n") {
         writeSettings(settings);
         arguments.insert(arguments.begin(), "harkwell");
-        app = makeApp(std::move(arguments));
+        app = makeApp(std::move(arguments), true,
+                      [&](HarkwellAppOptions& o) { o.model.desktopActions = desktop; });
         QQuickWindow* window = app->mainWindow();
         EXPECT_TRUE(window);
         if (!window) return nullptr;
@@ -94,28 +82,6 @@ struct ViewsFixture : ShellFixture {
         return e;
     }
 };
-
-// The texts a window shows: its text items (ShellTestSupport's visibleTexts)
-// and its selectable identifiers and paths.
-inline QStringList shownTexts(QQuickWindow* window) {
-    QStringList texts = visibleTexts(window);
-    const QRectF bounds(0, 0, window->width(), window->height());
-    for (QQuickItem* item : sceneItems(window)) {
-        if (!item->inherits("QQuickTextEdit")) continue;
-        const QString text = item->property("text").toString();
-        if (text.isEmpty()) continue;
-        QQuickItem* edit = item;
-        bool shown = true;
-        double opacity = 1;
-        for (QQuickItem* up = edit; up && shown; up = up->parentItem()) {
-            shown = up->isVisible();
-            opacity *= up->opacity();
-        }
-        const QRectF r = edit->mapRectToScene(QRectF(0, 0, edit->width(), edit->height()));
-        if (shown && opacity > 0.01 && r.intersects(bounds)) texts << text;
-    }
-    return texts;
-}
 
 // The visible item with this object name, or null.
 inline QQuickItem* shownItem(QQuickWindow* window, const QString& name) {
@@ -145,6 +111,21 @@ inline QStringList shownNames(QQuickWindow* window, const QString& prefix) {
     return names;
 }
 
+// The visible button, delegate or other control with this text, or null.
+inline QQuickItem* shownControl(QQuickWindow* window, const QString& text) {
+    QQuickItem* found = nullptr;
+    for (QQuickItem* item : sceneItems(window)) {
+        if (!item->inherits("QQuickControl") || item->property("text").toString() != text) continue;
+        bool shown = true;
+        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
+        if (shown) found = item;
+    }
+    return found;
+}
+
+// All the texts, one line, for failure messages.
+inline std::string joined(const QStringList& texts) { return texts.join(" | ").toStdString(); }
+
 // Renders the window and keeps the picture under <build>/artifacts/views/.
 inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name) {
     settle(150);
@@ -158,6 +139,13 @@ inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name) {
 // Types into the focused item, one key at a time.
 inline void typeText(QQuickWindow* window, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+}
+
+// Scrolls a list to its end, keeps the picture and returns the texts then shown.
+inline QStringList scrolledToEnd(QQuickWindow* window, QQuickItem* list, const QString& picture) {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    keepViewScreenshot(window, picture);
+    return visibleTexts(window);
 }
 
 // Clicks an item in its centre.

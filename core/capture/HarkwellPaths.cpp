@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <vector>
+
+#include "core/capture/platform/AccountHome.h"
 
 namespace harkwell {
 
@@ -15,32 +16,19 @@ FileSystemError::FileSystemError(std::string operation, std::string path, int er
       operation_(std::move(operation)),
       path_(std::move(path)) {}
 
-std::string userHomeFolder() {
-    // HOME first: the agents find ~/.claude and ~/.codex through it, and the
-    // paths we write for them must agree.
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-
-    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    size_t size = suggested > 0 ? static_cast<size_t>(suggested) : 4096;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        std::vector<char> buffer(size);
-        struct passwd entry {};
-        struct passwd* result = nullptr;
-        int rc = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result);
-        if (rc == ERANGE) {
-            size *= 4;
-            continue;
-        }
-        if (rc == 0 && result != nullptr && result->pw_dir != nullptr && result->pw_dir[0] == '/') {
-            return result->pw_dir;
-        }
-        break;
-    }
-    return "";
-}
-
 namespace {
+
+// "/home//al/" and "/home/al" are one folder, and every path built on it
+// ("<home>/.claude/...") must read the same: repeated and trailing "/" go.
+std::string withoutRedundantSlashes(std::string_view path) {
+    std::string result;
+    for (char c : path) {
+        if (c == '/' && !result.empty() && result.back() == '/') continue;
+        result.push_back(c);
+    }
+    if (result.size() > 1 && result.back() == '/') result.pop_back();
+    return result;
+}
 
 std::string stripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -49,11 +37,20 @@ std::string stripTrailingSlashes(std::string path) {
 
 }  // namespace
 
+std::string userHomeFolder() {
+    // HOME first: the agents find ~/.claude and ~/.codex through it, and the
+    // paths we write for them must agree.
+    const char* variable = std::getenv("HOME");
+    std::string home = variable != nullptr && variable[0] == '/' ? variable : accountHomeFolder(::getuid());
+    if (home.empty() || home.front() != '/') return "";
+    return withoutRedundantSlashes(home);
+}
+
 HarkwellPaths::HarkwellPaths(std::string home) : home(stripTrailingSlashes(std::move(home))) {}
 
 std::string HarkwellPaths::defaultHome() {
     // An unknown home ("") and "/" both put the folder at the root.
-    std::string user = stripTrailingSlashes(userHomeFolder());
+    std::string user = userHomeFolder();
     if (user == "/") user.clear();
     user.append("/.local/share/Harkwell");
     return user;

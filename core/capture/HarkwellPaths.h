@@ -22,8 +22,9 @@ private:
     std::string path_;
 };
 
-// The user's home folder: $HOME when it is set and absolute, else the password
-// database entry of the current user; empty when neither gives one.
+// The user's home folder: $HOME when it is set and absolute, else the account
+// record of the current user (platform/AccountHome.h); empty when neither
+// gives an absolute folder. Repeated and trailing "/" are dropped ("/" stays).
 std::string userHomeFolder();
 
 struct HarkwellPaths {

@@ -69,9 +69,15 @@ TEST(HarkwellPaths, DefaultHomeFollowsHomeVariableWhenAbsolute) {
         EXPECT_EQ(HarkwellPaths::standard().activeSpoolFile(),
                   "/home/someone/.local/share/Harkwell/spool/events.jsonl");
     }
-    {
-        HomeVariable home("/home/someone/");
-        EXPECT_EQ(HarkwellPaths::defaultHome(), "/home/someone/.local/share/Harkwell");
+    // The home folder is normalised once, where it is read: no caller ever
+    // builds "/home/someone//.claude" from it.
+    struct Row { const char* variable; const char* home; };
+    for (const Row& row : {Row{"/home/someone/", "/home/someone"}, Row{"/home//someone//", "/home/someone"},
+                           Row{"//home/someone", "/home/someone"}, Row{"/", "/"}, Row{"///", "/"}}) {
+        HomeVariable home(row.variable);
+        EXPECT_EQ(userHomeFolder(), row.home) << row.variable;
+        EXPECT_EQ(HarkwellPaths::defaultHome(), std::string(row.home == std::string("/") ? "" : row.home) +
+                                                    "/.local/share/Harkwell") << row.variable;
     }
     // Relative, empty or missing HOME: the password database decides.
     std::string fromPasswd;

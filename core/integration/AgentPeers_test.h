@@ -159,7 +159,8 @@ inline std::string tail(const std::string& text, size_t bytes = 3000) {
 // command; sets `skipReason` when npm or the registry is unavailable.
 inline std::optional<fs::path> installAgent(const fs::path& prefix, const std::string& package, const std::string& bin,
                                             std::string& skipReason) {
-    const auto env = inheritedEnvironment({});
+    // npm's cache goes into the scratch prefix too, never the user's home.
+    const auto env = inheritedEnvironment({{"npm_config_cache", (prefix / ".npm-cache").string()}});
     fs::create_directories(prefix);
     auto shell = [&](const std::string& command, int seconds) {
         return runProcess({"/bin/sh", "-c", command}, env, prefix, "", std::chrono::seconds(seconds));

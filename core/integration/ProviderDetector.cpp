@@ -248,7 +248,6 @@ std::optional<std::string> ProviderDetector::probeVersion(const std::string& exe
 ProviderDetector ProviderDetector::live(bool probeVersions) {
     ProviderDetector detector;
     detector.homeDirectory = userHomeFolder();
-    while (detector.homeDirectory.size() > 1 && detector.homeDirectory.back() == '/') detector.homeDirectory.pop_back();
     if (detector.homeDirectory == "/") detector.homeDirectory.clear();  // "/" + "/.claude" must not become "//.claude"
     detector.searchPath = environmentSearchPath();
     detector.fileExists = isExecutableFile;

@@ -22,7 +22,7 @@ Pane {
         anchors.fill: parent
         spacing: 0
 
-        ScreenHeader {
+        ScreenTitleBar {
             Layout.fillWidth: true
             title: "Activity"
             subtitle: SessionViews.activitySubtitle(activity.countShown, app.demoActive)
@@ -39,7 +39,7 @@ Pane {
                 ToolTip.text: "Delete every stored event and session snapshot"
                 leftPadding: 28
                 onClicked: confirmClear.open()
-                Symbol {
+                SetupSymbol {
                     x: 9
                     anchors.verticalCenter: parent.verticalCenter
                     width: 13
@@ -63,20 +63,18 @@ Pane {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                 }
-                ComboBox {
+                ChoicePicker {
                     objectName: "activityProvider"
                     Layout.maximumWidth: 200
                     Layout.preferredWidth: 160
                     font.pixelSize: 12
-                    textRole: "label"
-                    valueRole: "value"
-                    model: [
+                    choices: [
                         { value: "", label: "All Providers" },
                         { value: "claudeCode", label: "Claude Code" },
                         { value: "codexCLI", label: "Codex CLI" }
                     ]
-                    currentIndex: Math.max(0, indexOfValue(activity.providerFilter))
-                    onActivated: activity.providerFilter = currentValue
+                    value: activity.providerFilter
+                    onPicked: (value) => activity.providerFilter = value
                 }
             }
             CheckBox {

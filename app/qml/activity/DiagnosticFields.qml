@@ -13,7 +13,8 @@ Rectangle {
     radius: 4
     color: Qt.rgba(quaternary.r, quaternary.g, quaternary.b, 0.12)
 
-    SelectableText {
+    SelectableLabel {
+        wrapMode: TextEdit.WrapAnywhere
         id: text
         objectName: "diagnosticFields"
         x: 6

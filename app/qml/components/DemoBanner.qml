@@ -17,7 +17,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 10
-        Symbol {
+        SetupSymbol {
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             name: "eye"

@@ -16,7 +16,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 420)
         spacing: 8
-        Symbol {
+        SetupSymbol {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 34
             height: 34

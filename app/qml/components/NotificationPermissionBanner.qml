@@ -26,7 +26,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            Symbol {
+            SetupSymbol {
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
@@ -73,7 +73,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 10
             spacing: 10
-            Symbol {
+            SetupSymbol {
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16
                 name: "bell.slash"
@@ -89,7 +89,7 @@ Item {
             }
             Button {
                 text: "Open Notification Settings"
-                onClicked: SessionViews.openNotificationSettings()
+                onClicked: app.openNotificationSettings()
             }
         }
     }

@@ -19,7 +19,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Symbol {
+        SetupSymbol {
             anchors.verticalCenter: parent.verticalCenter
             width: 11
             height: 11

@@ -93,7 +93,8 @@ Item {
                 rowSpacing: 6
 
                 FactTitle { text: "Session ID" }
-                SelectableText {
+                SelectableLabel {
+                    wrapMode: TextEdit.WrapAnywhere
                     objectName: "factSessionID"
                     Layout.fillWidth: true
                     text: view.detail.sessionIdentifier
@@ -112,7 +113,8 @@ Item {
                         color: view.secondary
                         font.pixelSize: 13
                     }
-                    SelectableText {
+                    SelectableLabel {
+                        wrapMode: TextEdit.WrapAnywhere
                         objectName: "factPath"
                         visible: view.detail.hasCwd
                         Layout.fillWidth: true
@@ -143,7 +145,8 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    SelectableText {
+                    SelectableLabel {
+                        wrapMode: TextEdit.WrapAnywhere
                         visible: view.detail.hasTty
                         text: view.detail.tty
                     }

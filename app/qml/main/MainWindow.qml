@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import "../components"
 import "../root"
+import "../setup"
 import "../welcome"
 
 AppWindow {
@@ -52,6 +53,9 @@ AppWindow {
         id: about
         anchors.centerIn: parent
     }
+
+    // The set-up review, over whichever screen is shown, while the model holds one.
+    SetupReviewSheet {}
 
     // Closing the window ends a running demo.
     onClosing: app.exitDemo()

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../components"
 
 Item {
     implicitHeight: bar.implicitHeight + 8
@@ -33,20 +34,18 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
             }
-            ComboBox {
+            ChoicePicker {
                 objectName: "providerFilter"
                 Layout.maximumWidth: 180
                 Layout.preferredWidth: 124
                 font.pixelSize: 12
-                textRole: "label"
-                valueRole: "value"
-                model: [
+                choices: [
                     { value: "", label: "All Providers" },
                     { value: "claudeCode", label: "Claude Code" },
                     { value: "codexCLI", label: "Codex CLI" }
                 ]
-                currentIndex: Math.max(0, indexOfValue(app.providerFilter))
-                onActivated: app.providerFilter = currentValue
+                value: app.providerFilter
+                onPicked: (value) => app.providerFilter = value
             }
         }
         CheckBox {

@@ -26,7 +26,7 @@ Pane {
         anchors.fill: parent
         spacing: 0
 
-        ScreenHeader {
+        ScreenTitleBar {
             Layout.fillWidth: true
             title: "Sessions"
             subtitle: overviewState.subtitle
@@ -60,7 +60,7 @@ Pane {
                 y: 8
                 width: parent.width - 16
                 spacing: 6
-                Symbol {
+                SetupSymbol {
                     width: 14
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter

@@ -2,8 +2,7 @@
 // model's section. Each screen lives in app/qml/<screen>/ and is named in
 // `screens` once it exists; a section without one shows its title. The screen
 // is made afresh whenever the section changes, so a screen's own state ends
-// when the user leaves it. While the model holds a set-up review, its sheet
-// is shown over the window.
+// when the user leaves it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,13 +14,13 @@ Pane {
     padding: 0
 
     readonly property var screens: ({
-        "welcome": "",
+        "welcome": "../welcome/WelcomeView.qml",
         "overview": "../overview/OverviewView.qml",
         "activity": "../activity/ActivityView.qml",
-        "integrations": "",
-        "notifications": "",
-        "settings": "",
-        "diagnostics": ""
+        "integrations": "../integrations/IntegrationsView.qml",
+        "notifications": "../settings/NotificationSettingsView.qml",
+        "settings": "../settings/SettingsView.qml",
+        "diagnostics": "../diagnostics/DiagnosticsView.qml"
     })
     readonly property var titles: ({
         "welcome": "Welcome",
@@ -33,8 +32,6 @@ Pane {
         "diagnostics": "Diagnostics"
     })
     readonly property string screenFile: screens[app.section] || ""
-    // The set-up review sheet's file, once it exists.
-    readonly property string setupReviewSheet: ""
 
     RowLayout {
         anchors.fill: parent
@@ -67,39 +64,6 @@ Pane {
                 anchors.fill: parent
                 visible: !screen.active
                 title: root.titles[app.section] || ""
-            }
-        }
-    }
-
-    // The sheet belongs to one review: a review with another identifier
-    // replaces it. Dismissing it by any means ends the review.
-    Popup {
-        id: sheet
-        objectName: "setupReviewSheet"
-        readonly property string reviewID: app.setupReview.id || ""
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(720, root.width - 60)
-        height: Math.min(560, root.height - 60)
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-
-        function follow() {
-            if (reviewID !== "" && root.setupReviewSheet !== "") open()
-            else close()
-        }
-        onReviewIDChanged: follow()
-        Component.onCompleted: follow()
-        onClosed: if (reviewID !== "") app.dismissSetupReview()
-
-        contentItem: Item {
-            Repeater {
-                model: sheet.reviewID !== "" ? [sheet.reviewID] : []
-                delegate: Loader {
-                    width: sheet.availableWidth
-                    height: sheet.availableHeight
-                    source: root.setupReviewSheet
-                }
             }
         }
     }

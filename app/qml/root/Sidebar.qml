@@ -69,7 +69,7 @@ Rectangle {
                 }
                 contentItem: RowLayout {
                     spacing: 8
-                    Symbol {
+                    SetupSymbol {
                         Layout.preferredWidth: 15
                         Layout.preferredHeight: 15
                         name: row.modelData.symbol

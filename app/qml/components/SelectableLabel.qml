@@ -1,14 +1,14 @@
-// An identifier, path or raw field: monospaced, selectable, never markup.
+// Text the user can select and copy: paths, commands, reports.
 import QtQuick
 
 TextEdit {
     readOnly: true
     selectByMouse: true
     textFormat: TextEdit.PlainText
-    wrapMode: TextEdit.WrapAnywhere
+    wrapMode: TextEdit.Wrap
     color: appearance.windowText
     selectionColor: appearance.highlight
     selectedTextColor: appearance.highlightedText
-    font.family: "monospace"
     font.pixelSize: 11
+    font.family: "monospace"
 }

@@ -1,0 +1,121 @@
+// What the set-up, settings and welcome screens bind to beyond the flows:
+// one property per notification preference, the folders and programs they
+// name, the installed editors, and the desktop's settings, file manager and
+// clipboard.
+#include "app/model/AppModelInternal.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "core/terminal/EditorBridge.h"
+
+namespace harkwell {
+
+void AppModel::setUpScreens(AppModelOptions& options) {
+    desktopActions_ = options.desktopActions ? std::move(options.desktopActions) : std::make_shared<NoDesktopActions>();
+    editorSearchPath_ =
+        options.editorSearchPath ? std::move(*options.editorSearchPath) : ProviderDetector::environmentSearchPath();
+    appProgramFolder_ = options.appProgramFolder ? std::move(*options.appProgramFolder)
+                                                 : QCoreApplication::applicationDirPath().toStdString();
+    accessibilityTrusted_ = desktopActions_->accessibilityTrusted();
+}
+
+// ---------------------------------------------------------------- preferences
+
+// Every field goes through setPreferences, so each change is saved at once.
+void AppModel::changePreferences(const std::function<void(NotificationPreferences&)>& change) {
+    NotificationPreferences next = preferences_;
+    change(next);
+    setPreferences(next);
+}
+
+void AppModel::setNotificationsEnabled(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.enabled = value; });
+}
+void AppModel::setNotifyOnAttention(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.notifyOnAttention = value; });
+}
+void AppModel::setNotifyOnCompletion(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.notifyOnCompletion = value; });
+}
+void AppModel::setNotifyOnFailure(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.notifyOnFailure = value; });
+}
+void AppModel::setPlaySound(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.playSound = value; });
+}
+void AppModel::setDedupeInterval(double value) {
+    changePreferences([&](NotificationPreferences& p) { p.dedupeInterval = value; });
+}
+void AppModel::setQuietHoursEnabled(bool value) {
+    changePreferences([&](NotificationPreferences& p) { p.quietHours.enabled = value; });
+}
+// The picked minute as computed: the other field stays as stored.
+void AppModel::setQuietHoursStart(qint64 value) {
+    changePreferences([&](NotificationPreferences& p) { p.quietHours.startMinute = value; });
+}
+void AppModel::setQuietHoursEnd(qint64 value) {
+    changePreferences([&](NotificationPreferences& p) { p.quietHours.endMinute = value; });
+}
+
+// ---------------------------------------------------------------- folders and programs
+
+QVariantMap AppModel::qmlSetupPaths() const {
+    return {
+        {"home", qtext(home_)},
+        {"dataFolder", qtext(paths_.home)},
+        {"backupsFolder", qtext(paths_.backupsDirectory())},
+        {"installedHelper", qtext(paths_.installedHelper())},
+        {"appProgramFolder", qtext(appProgramFolder_)},
+    };
+}
+
+// ---------------------------------------------------------------- desktop
+
+void AppModel::refreshAccessibilityTrust() {
+    assign(accessibilityTrusted_, desktopActions_->accessibilityTrusted(), &AppModel::accessibilityTrustedChanged);
+}
+
+QVariantList AppModel::editorExtensions() const {
+    QVariantList list;
+    for (const EditorApp& editor : EditorBridge::editors()) {
+        // On Linux an editor is installed when its program is on the search path.
+        if (!EditorBridge::findExecutable(editor, editorSearchPath_)) continue;
+        list.append(QVariantMap{{"name", qtext(editor.name)},
+                                {"bundleIdentifier", qtext(editor.bundleIdentifier)},
+                                {"hasExtension", editor.hasExtension(home_)}});
+    }
+    return list;
+}
+
+void AppModel::openEditorExtensionPage(const QString& bundleIdentifier) {
+    for (const EditorApp& editor : EditorBridge::editors()) {
+        if (qtext(editor.bundleIdentifier) != bundleIdentifier) continue;
+        // The editor's own program takes its URL scheme's address, as the
+        // desktop's URL handler would pass it.
+        if (auto program = EditorBridge::findExecutable(editor, editorSearchPath_)) {
+            const bool started = desktopActions_->startProgram(*program, {"--open-url", editor.extensionPageURL()});
+            appendLog("app: editor extension page editor=" + editor.executable + " started=" +
+                      (started ? "true" : "false"));
+        }
+        return;
+    }
+}
+
+void AppModel::copyText(const QString& text) {
+    // Only a GUI application has a clipboard.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::clipboard()->setText(text);
+}
+
+void AppModel::revealInFiles(const QString& path) {
+    if (!path.isEmpty()) desktopActions_->revealInFiles(path.toStdString());
+}
+
+void AppModel::openNotificationSettings() { desktopActions_->openSettings(DesktopActions::SettingsPage::notifications); }
+
+void AppModel::openAccessibilitySettings() {
+    desktopActions_->openSettings(DesktopActions::SettingsPage::accessibility);
+}
+
+}  // namespace harkwell

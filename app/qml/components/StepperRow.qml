@@ -1,0 +1,35 @@
+// A stepper: the label and value text, with − and + that move the value one
+// step within its bounds. Only a press writes (through `stepped`).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+
+FormRow {
+    id: stepper
+    property real value
+    property string valueText
+    // "dedupe" or "staleThreshold".
+    property string range
+    signal stepped(real value)
+
+    Label {
+        text: stepper.valueText
+        textFormat: Text.PlainText
+        color: Views.secondaryColor(appearance.dark)
+    }
+    Button {
+        objectName: "stepDown"
+        text: "\u2212"
+        implicitWidth: 30
+        enabled: SetupViews.canStep(stepper.value, -1, stepper.range)
+        onClicked: stepper.stepped(SetupViews.stepped(stepper.value, -1, stepper.range))
+    }
+    Button {
+        objectName: "stepUp"
+        text: "+"
+        implicitWidth: 30
+        enabled: SetupViews.canStep(stepper.value, 1, stepper.range)
+        onClicked: stepper.stepped(SetupViews.stepped(stepper.value, 1, stepper.range))
+    }
+}

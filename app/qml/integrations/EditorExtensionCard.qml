@@ -1,0 +1,71 @@
+// The editors of the VS Code family installed here and whether each has the
+// Harkwell extension, with a button that opens its page in the editor. Read
+// when the card appears and each time the app becomes active again.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+CardBox {
+    id: editorCard
+    objectName: "editorExtensionCard"
+    property var editors: []
+
+    function refresh() { editors = SetupViews.editorRows(app.editorExtensions()) }
+
+    Component.onCompleted: refresh()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive) editorCard.refresh()
+        }
+    }
+
+    Label {
+        text: "Editor terminals"
+        textFormat: Text.PlainText
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+    }
+    Label {
+        text: "To land in the exact integrated terminal in VS Code, Cursor or Windsurf, install the free Harkwell extension in each editor you run agents in. Without it, Jump to Terminal brings the editor forward. The extension records only each window's project folder and its terminals' process IDs, on this computer."
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Views.secondaryColor(appearance.dark)
+        Layout.fillWidth: true
+    }
+    Label {
+        visible: editorCard.editors.length === 0
+        text: "No VS Code-based editor found on this computer."
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+    }
+    Repeater {
+        model: editorCard.editors
+        delegate: RowLayout {
+            required property var modelData
+            Layout.fillWidth: true
+            Label {
+                text: modelData.name
+                textFormat: Text.PlainText
+            }
+            Item { Layout.fillWidth: true }
+            SymbolLabel {
+                visible: modelData.hasExtension
+                symbol: "checkmark.circle.fill"
+                text: "Extension installed"
+                color: SetupViews.color("green", appearance.dark)
+                wraps: false
+            }
+            Button {
+                objectName: "installExtension-" + modelData.bundleIdentifier
+                visible: !modelData.hasExtension
+                text: modelData.installTitle
+                ToolTip.visible: hovered
+                ToolTip.text: modelData.installToolTip
+                onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+            }
+        }
+    }
+}

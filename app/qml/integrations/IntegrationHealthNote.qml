@@ -1,0 +1,56 @@
+// Whether a set-up agent has delivered an event: waiting for the first one
+// (with the set-up time), or silent past the grace period (with what to
+// check). Takes no space otherwise.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+ColumnLayout {
+    id: note
+    property var card: ({})
+    readonly property var health: SetupViews.healthNote(card, app.now)
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    objectName: "healthNote"
+    visible: health.kind !== "none"
+    spacing: 4
+
+    SymbolLabel {
+        visible: note.health.kind === "waiting"
+        symbol: "hourglass"
+        text: note.health.kind === "waiting" ? note.health.title : ""
+        color: note.secondary
+        pixelSize: 12
+        Layout.fillWidth: true
+    }
+    SymbolLabel {
+        visible: note.health.kind === "silent"
+        symbol: "exclamationmark.triangle.fill"
+        symbolColor: SetupViews.color("yellow", appearance.dark)
+        text: note.health.kind === "silent" ? note.health.title : ""
+        weight: Font.Medium
+        pixelSize: 12
+        Layout.fillWidth: true
+    }
+    Label {
+        visible: note.health.kind === "silent"
+        text: note.health.lead
+        textFormat: Text.PlainText
+        color: note.secondary
+        font.pixelSize: 12
+    }
+    Repeater {
+        model: note.health.kind === "silent" ? note.health.tips : []
+        delegate: Label {
+            required property string modelData
+            text: modelData
+            textFormat: Text.PlainText
+            color: note.secondary
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,82 @@
+// The Integrations screen: one card per agent (Claude Code, then Codex CLI)
+// and the editor extension card, with a toolbar button that detects again.
+// It keeps no state: everything comes from the model.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Item {
+    id: screen
+    objectName: "integrationsView"
+
+    ScreenTitleBar {
+        id: titleBar
+        width: parent.width
+        title: "Integrations"
+
+        Button {
+            objectName: "refreshDetections"
+            enabled: !app.isDetecting
+            onClicked: app.refreshDetections()
+            ToolTip.visible: hovered
+            ToolTip.text: "Detect installed agents and re-read their hook configuration"
+            contentItem: RowLayout {
+                spacing: 5
+                SetupSymbol {
+                    name: "arrow.clockwise"
+                    color: appearance.buttonText
+                    opacity: parent.parent.enabled ? 1 : 0.4
+                    Layout.preferredWidth: 13
+                    Layout.preferredHeight: 13
+                }
+                Label {
+                    text: app.isDetecting ? "Detecting\u2026" : "Refresh"
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        ColumnLayout {
+            x: 16
+            width: scroll.availableWidth - 32
+            spacing: 16
+
+            Item { Layout.preferredHeight: 0 }
+            Label {
+                text: "Harkwell reads only what supported hooks send it. Nothing changes until you've reviewed the exact edit to the agent's settings file and confirmed it."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Views.secondaryColor(appearance.dark)
+                Layout.fillWidth: true
+            }
+            // Fixed per agent, so a card (and its open disclosure) lives on
+            // while the model's values change.
+            Repeater {
+                model: ["claudeCode", "codexCLI"]
+                delegate: ProviderCard {
+                    required property int index
+                    required property string modelData
+                    provider: modelData
+                    card: app.integrations[index] || ({})
+                    Layout.fillWidth: true
+                }
+            }
+            EditorExtensionCard {
+                Layout.fillWidth: true
+            }
+            Item { Layout.preferredHeight: 0 }
+        }
+    }
+}

@@ -1,0 +1,121 @@
+// One agent's card: detection and evidence, the hook settings file, the
+// integration state and any error reading it, the last event, the health
+// note, the set-up actions, the event coverage and the command-line steps.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+CardBox {
+    id: providerCard
+    objectName: "providerCard-" + provider
+    property string provider
+    // This agent's entry of app.integrations.
+    property var card: ({})
+    readonly property bool detected: card.detectionState !== undefined
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    columnSpacing: 10
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            text: providerCard.card.providerName || ""
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Item { Layout.fillWidth: true }
+        Label {
+            objectName: "detectionLabel"
+            text: SetupViews.detectionLabel(providerCard.card, app.isDetecting)
+            textFormat: Text.PlainText
+            color: providerCard.secondary
+        }
+    }
+
+    Repeater {
+        model: providerCard.detected ? providerCard.card.evidence : []
+        delegate: SelectableLabel {
+            required property string modelData
+            text: modelData
+            color: providerCard.secondary
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        visible: providerCard.detected
+        Layout.fillWidth: true
+        SelectableLabel {
+            text: "Hook config: " + (providerCard.card.configPath || "")
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "copyPath"
+            text: "Copy Path"
+            font.pixelSize: 11
+            onClicked: app.copyText(providerCard.card.configPath || "")
+        }
+    }
+
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        Label {
+            text: "Integration:"
+            textFormat: Text.PlainText
+            color: providerCard.secondary
+        }
+        Label {
+            objectName: "integrationText"
+            text: SetupViews.integrationText(providerCard.card)
+            textFormat: Text.PlainText
+            font.weight: Font.Medium
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    SymbolLabel {
+        objectName: "integrationError"
+        visible: providerCard.card.error !== undefined
+        symbol: "exclamationmark.triangle"
+        text: providerCard.card.error || ""
+        color: SetupViews.color("red", appearance.dark)
+        pixelSize: 11
+        Layout.fillWidth: true
+    }
+    Label {
+        text: "Last event received: " + SetupViews.lastEventText(providerCard.card)
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+    }
+    IntegrationHealthNote {
+        card: providerCard.card
+        Layout.fillWidth: true
+    }
+    SetupActionsRow {
+        card: providerCard.card
+        Layout.fillWidth: true
+    }
+
+    Divider { Layout.fillWidth: true }
+    Label {
+        text: "Event coverage"
+        textFormat: Text.PlainText
+        font.weight: Font.DemiBold
+    }
+    CoverageGrid {
+        provider: providerCard.provider
+        Layout.fillWidth: true
+    }
+    Divider { Layout.fillWidth: true }
+
+    CommandLineSteps {
+        objectName: "commandLineSteps"
+        provider: providerCard.provider
+        Layout.fillWidth: true
+    }
+}

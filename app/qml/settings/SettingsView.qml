@@ -1,0 +1,231 @@
+// The "Settings & Privacy" screen: updates, appearance with the Island and
+// the tray item, the next-waiting-agent shortcut, the stale threshold, history
+// with its data folder, and what Harkwell records. Every control writes
+// through the model's setters; the only state here is the clear-history
+// confirmation.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Item {
+    id: screen
+    objectName: "settingsView"
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    ScreenTitleBar {
+        id: titleBar
+        width: parent.width
+        title: "Settings & Privacy"
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            x: 16
+            width: Math.min(scroll.availableWidth - 32, 720)
+            spacing: 18
+
+            Item { Layout.preferredHeight: 0 }
+
+            FormSection {
+                header: "Updates"
+                footer: "This build doesn't update itself."
+                SettingSwitch {
+                    label: "Check for updates automatically"
+                    value: app.updater.automaticallyChecks
+                    onToggledTo: v => app.updater.automaticallyChecks = v
+                }
+                Button {
+                    objectName: "checkForUpdates"
+                    text: "Check for Updates\u2026"
+                    enabled: app.updater.canCheckForUpdates
+                    onClicked: app.updater.checkForUpdates()
+                }
+            }
+
+            FormSection {
+                header: "Appearance"
+                FormRow {
+                    label: "Theme"
+                    Row {
+                        objectName: "themePicker"
+                        Repeater {
+                            model: [{label: "Auto", value: "auto"}, {label: "Light", value: "light"}, {label: "Dark", value: "dark"}]
+                            delegate: Button {
+                                required property var modelData
+                                objectName: "theme-" + modelData.value
+                                text: modelData.label
+                                checkable: true
+                                checked: app.appearance === modelData.value
+                                onClicked: {
+                                    checked = Qt.binding(() => app.appearance === modelData.value)
+                                    app.appearance = modelData.value
+                                }
+                            }
+                        }
+                    }
+                }
+                SettingSwitch {
+                    objectName: "islandSwitch"
+                    label: "Show the Island at the top of the screen"
+                    value: app.showIsland
+                    onToggledTo: v => app.showIsland = v
+                }
+                SettingSwitch {
+                    objectName: "trayItemSwitch"
+                    label: "Show Harkwell in the system tray"
+                    value: app.showMenuBarItem
+                    switchEnabled: app.showIsland
+                    onToggledTo: v => app.showMenuBarItem = v
+                }
+                Label {
+                    text: "The Island sits in the middle of the top edge of the screen. It opens when you point at it, and for a few seconds when an agent starts waiting. Click a session to bring it up."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: screen.secondary
+                    Layout.fillWidth: true
+                }
+            }
+
+            FormSection {
+                header: "Keyboard Shortcut"
+                footer: "The shortcut works from any app: it brings up the agent that has waited longest, and pressing it again within %1 seconds brings up the next waiting one, in its terminal.".arg(10)
+                FormRow {
+                    label: "Go to the next waiting agent"
+                    ChoicePicker {
+                        objectName: "shortcutPicker"
+                        choices: app.hotKeyChoices
+                        value: app.nextWaitingHotKey
+                        onPicked: v => app.nextWaitingHotKey = v
+                    }
+                }
+                Label {
+                    objectName: "shortcutWarning"
+                    visible: !app.hotKeyRegistered
+                    text: "The desktop didn't accept this shortcut. Another app may already use it; pick a different one."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: screen.secondary
+                    Layout.fillWidth: true
+                }
+            }
+
+            FormSection {
+                header: "Status"
+                StepperRow {
+                    objectName: "staleStepper"
+                    label: "Mark a working session stale after"
+                    value: app.staleThresholdMinutes
+                    valueText: SetupViews.staleThresholdText(app.staleThresholdMinutes)
+                    range: "staleThreshold"
+                    onStepped: v => app.staleThresholdMinutes = v
+                }
+            }
+
+            FormSection {
+                header: "History"
+                FormRow {
+                    label: "Keep event history"
+                    ChoicePicker {
+                        objectName: "retentionPicker"
+                        choices: SetupViews.retentionChoices()
+                        value: app.retentionDays
+                        onPicked: v => app.retentionDays = v
+                    }
+                }
+                FormRow {
+                    label: "Stored events"
+                    Label {
+                        objectName: "storedEvents"
+                        text: String(app.storedEventCount)
+                        textFormat: Text.PlainText
+                        color: screen.secondary
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    SelectableLabel {
+                        objectName: "dataFolder"
+                        text: app.setupPaths.dataFolder
+                        Layout.fillWidth: true
+                    }
+                    Button {
+                        objectName: "revealDataFolder"
+                        text: "Reveal in Files"
+                        font.pixelSize: 11
+                        onClicked: app.revealInFiles(app.setupPaths.dataFolder)
+                    }
+                }
+                Button {
+                    objectName: "clearAllHistory"
+                    text: "Clear All History\u2026"
+                    palette.buttonText: SetupViews.color("red", appearance.dark)
+                    onClicked: confirmClear.open()
+                }
+            }
+
+            FormSection {
+                header: "Privacy"
+                Repeater {
+                    model: [
+                        "Recorded for each event: provider, event name, session and turn IDs, time observed, the working directory the provider reports, the terminal device the agent runs in (such as pts/3), and small enumerated details (notification type, tool name, start source, end reason, error type).",
+                        "Never recorded: prompt text, assistant messages, tool input or output, transcripts, file contents, environment variables, credentials, or config file contents.",
+                        "Event data stays on this computer. Harkwell has no account, no cloud sync, no analytics and no network listener, and this build doesn't go online at all."
+                    ]
+                    delegate: Label {
+                        required property string modelData
+                        text: modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 12
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 4 }
+        }
+    }
+
+    Dialog {
+        id: confirmClear
+        objectName: "confirmClearHistory"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear all Harkwell history?"
+        width: 420
+        Label {
+            width: parent.width
+            text: "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmClear"
+                text: "Clear All History"
+                palette.buttonText: SetupViews.color("red", appearance.dark)
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    confirmClear.close()
+                    app.clearAllHistory()
+                }
+            }
+            Button {
+                objectName: "cancelClear"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// A planned settings-file change, line by line: removed lines red on a faint
+// red band, added lines green on a faint green band, unchanged lines plain,
+// "⋯" where unchanged stretches are skipped. Long lines wrap; the block is
+// 120 to 200 high and scrolls; each line can be selected and copied.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+
+Rectangle {
+    id: diffView
+    objectName: "diffView"
+    property string diff
+    readonly property var lines: SetupViews.diffLines(diff)
+    readonly property bool dark: appearance.dark
+
+    implicitHeight: Math.max(120, Math.min(200, rows.implicitHeight + 12))
+    radius: 6
+    color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Preview of the change"
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        clip: true
+
+        Column {
+            id: rows
+            width: scroll.availableWidth
+            spacing: 0
+            Repeater {
+                model: diffView.lines
+                delegate: Rectangle {
+                    required property var modelData
+                    width: rows.width
+                    height: line.implicitHeight
+                    color: modelData.kind === "added" ? Qt.rgba(0.2, 0.78, 0.35, 0.1)
+                         : modelData.kind === "removed" ? Qt.rgba(1.0, 0.23, 0.19, 0.1)
+                         : "transparent"
+                    TextEdit {
+                        id: line
+                        objectName: "diffLine-" + modelData.kind
+                        x: 6
+                        width: parent.width - 12
+                        text: modelData.text
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.family: "monospace"
+                        font.pixelSize: 11
+                        selectionColor: appearance.highlight
+                        selectedTextColor: appearance.highlightedText
+                        color: modelData.kind === "skipped" ? Views.secondaryColor(diffView.dark)
+                             : modelData.kind === "added" ? SetupViews.color("green", diffView.dark)
+                             : modelData.kind === "removed" ? SetupViews.color("red", diffView.dark)
+                             : appearance.windowText
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,253 @@
+// The set-up review: what the action does, the exact change to the agent's
+// settings file, then the result with its backup and a test event. Shown
+// while the model holds a review; every way of closing it ends the review.
+// The sheet keeps no state: it draws the model's review and calls its
+// operations.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Harkwell 1.0
+import "../components"
+
+Popup {
+    id: sheet
+    objectName: "setupReviewSheet"
+    readonly property var review: app.setupReview
+    readonly property bool shown: review.id !== undefined
+    readonly property var texts: SetupViews.sheet(review, app.setupPaths)
+    readonly property string phase: review.phase || ""
+    readonly property bool testing: shown && app.testingProviders.indexOf(review.provider) >= 0
+    readonly property var testResult: shown ? app.testEventResults[review.provider] : undefined
+    readonly property color secondary: Views.secondaryColor(appearance.dark)
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    visible: shown
+    anchors.centerIn: parent
+    width: Math.min(700, Math.max(640, parent ? parent.width - 40 : 700))
+    height: Math.min(560, Math.max(440, parent ? parent.height - 40 : 560))
+    padding: 20
+
+    function press(role) {
+        switch (role) {
+        case "showFile": app.revealInFiles(review.configPath); break
+        case "reviewAgain": app.loadSetupPreview(); break
+        case "apply": app.applySetup(); break
+        default: app.dismissSetupReview()
+        }
+    }
+    function pressWhere(test) {
+        for (const b of texts.footerTrailing || []) {
+            if (test(b) && b.enabled) return press(b.role)
+        }
+    }
+
+    background: Rectangle {
+        radius: 10
+        color: appearance.window
+        border.color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.18)
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheet.shown
+        onActivated: sheet.pressWhere(b => b.isCancel)
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.shown
+        onActivated: sheet.pressWhere(b => b.isDefault)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        Label {
+            objectName: "sheetTitle"
+            text: sheet.texts.title || ""
+            textFormat: Text.PlainText
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+
+        // loading and applying
+        RowLayout {
+            visible: sheet.phase === "loading" || sheet.phase === "applying"
+            spacing: 8
+            BusyIndicator {
+                running: parent.visible
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+            }
+            Label {
+                text: sheet.phase === "applying" ? "Applying\u2026" : "Preparing the preview\u2026"
+                textFormat: Text.PlainText
+            }
+        }
+
+        // ready
+        ScrollView {
+            id: readyScroll
+            visible: sheet.phase === "ready"
+            contentWidth: availableWidth
+            clip: true
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ColumnLayout {
+                width: readyScroll.availableWidth
+                spacing: 12
+                Label {
+                    text: sheet.texts.intro || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: sheet.secondary
+                    Layout.fillWidth: true
+                }
+                SymbolLabel {
+                    visible: sheet.review.copiesHelper === true
+                    symbol: "doc.on.doc"
+                    text: sheet.texts.copyHelperText || ""
+                    Layout.fillWidth: true
+                }
+                SymbolLabel {
+                    objectName: "planUnchanged"
+                    visible: sheet.review.hasPlan === true && !sheet.texts.changesFile
+                    symbol: "checkmark.circle"
+                    text: sheet.texts.unchangedText || ""
+                    Layout.fillWidth: true
+                }
+                SymbolLabel {
+                    visible: sheet.texts.changesFile === true
+                    symbol: "pencil"
+                    text: sheet.texts.changeTitle || ""
+                    Layout.fillWidth: true
+                }
+                DiffView {
+                    visible: sheet.texts.changesFile === true
+                    diff: sheet.review.diff || ""
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                }
+                Label {
+                    visible: sheet.texts.changesFile === true
+                    text: sheet.texts.changeNote || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: sheet.secondary
+                    Layout.fillWidth: true
+                }
+                SymbolLabel {
+                    visible: (sheet.texts.afterNote || "") !== ""
+                    symbol: "info.circle"
+                    text: sheet.texts.afterNote || ""
+                    color: sheet.secondary
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        // done
+        ColumnLayout {
+            visible: sheet.phase === "done"
+            spacing: 12
+            Layout.fillWidth: true
+            SymbolLabel {
+                objectName: "doneMessage"
+                symbol: "checkmark.circle.fill"
+                text: sheet.texts.doneMessage || ""
+                color: SetupViews.color("green", appearance.dark)
+                weight: Font.DemiBold
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                visible: (sheet.texts.backupText || "") !== ""
+                Layout.fillWidth: true
+                SelectableLabel {
+                    objectName: "backupPath"
+                    text: sheet.texts.backupText || ""
+                    font.pixelSize: 12
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "showBackup"
+                    text: "Show in Files"
+                    font.pixelSize: 11
+                    onClicked: app.revealInFiles(sheet.review.outcomeBackupPath)
+                }
+            }
+            SymbolLabel {
+                visible: (sheet.texts.afterNote || "") !== ""
+                symbol: "info.circle"
+                text: sheet.texts.afterNote || ""
+                color: sheet.secondary
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "sendTestEvent"
+                visible: sheet.texts.offersTest === true
+                text: sheet.testing ? "Sending\u2026" : "Send Test Event"
+                enabled: !sheet.testing
+                onClicked: app.sendTestEvent(sheet.review.provider)
+            }
+            TestEventResultLabel {
+                objectName: "testEventResult"
+                visible: sheet.texts.offersTest === true && sheet.testResult !== undefined
+                succeeded: sheet.testResult ? sheet.testResult.succeeded : false
+                message: sheet.testResult ? sheet.testResult.message : ""
+                Layout.fillWidth: true
+            }
+        }
+
+        // failed
+        ColumnLayout {
+            visible: sheet.phase === "failed"
+            spacing: 10
+            Layout.fillWidth: true
+            SymbolLabel {
+                objectName: "failure"
+                symbol: "exclamationmark.triangle.fill"
+                text: sheet.review.failure || ""
+                color: SetupViews.color("red", appearance.dark)
+                Layout.fillWidth: true
+            }
+            Label {
+                text: "The settings file was not changed. Fix the problem, then choose Review Again."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: sheet.secondary
+                Layout.fillWidth: true
+            }
+        }
+
+        Item {
+            visible: sheet.phase !== "ready"
+            Layout.fillHeight: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "sheetButton-showFile"
+                visible: sheet.texts.footerLeading !== undefined && sheet.texts.footerLeading !== null
+                text: visible ? sheet.texts.footerLeading.title : ""
+                enabled: visible && sheet.texts.footerLeading.enabled
+                onClicked: sheet.press("showFile")
+            }
+            Item { Layout.fillWidth: true }
+            Repeater {
+                model: sheet.texts.footerTrailing || []
+                delegate: Button {
+                    required property var modelData
+                    objectName: "sheetButton-" + modelData.role
+                    text: modelData.title
+                    enabled: modelData.enabled
+                    highlighted: modelData.isDefault && !modelData.destructive
+                    palette.buttonText: modelData.destructive ? SetupViews.color("red", appearance.dark) : appearance.buttonText
+                    onClicked: sheet.press(modelData.role)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,321 @@
+// The set-up review sheet rendered offscreen over real settings files: its
+// phases (loading, ready for a new file and for a repair of the hook program
+// only, applying, done with a backup and a test event, failed), uninstall and
+// restore, and the diff view on its own.
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlContext>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/SetupScreensTestSupport.h"
+#include "app/shell/Style.h"
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+class ReviewSheetTest : public ::testing::Test, protected ScreensFixture {
+protected:
+    std::unique_ptr<HarkwellApp> launchOnIntegrations() {
+        auto app = launch();
+        show(*app, SidebarSection::integrations);
+        return app;
+    }
+    // The sheet's own item (in the window's overlay) while it is shown.
+    static QQuickItem* sheet(QQuickWindow* window) {
+        QQuickItem* up = shownItem(window, "sheetTitle");
+        while (up && !up->inherits("QQuickPopupItem")) up = up->parentItem();
+        return up && up->isVisible() ? up : nullptr;
+    }
+    static QStringList sheetTexts(QQuickWindow* window) {
+        QQuickItem* root = sheet(window);
+        return root ? visibleTexts(window, root) : QStringList{};
+    }
+    // The footer's buttons in order; disabled ones in brackets.
+    static QStringList footer(QQuickWindow* window) {
+        QStringList titles;
+        for (QQuickItem* item : sceneItems(window)) {
+            if (!item->objectName().startsWith("sheetButton-") || !item->isVisible()) continue;
+            const QString text = item->property("text").toString();
+            titles << (item->isEnabled() ? text : "[" + text + "]");
+        }
+        return titles;
+    }
+    static QQuickItem* footerButton(QQuickWindow* window, const QString& role) {
+        return shownItem(window, "sheetButton-" + role);
+    }
+    // Waits for the shown review to reach the phase, then for the sheet to redraw.
+    ::testing::AssertionResult reach(AppModel& model, SetupPhase::Kind phase) {
+        auto result = IntegrationFixture::waitPhase(model, phase);
+        settle(150);
+        return result;
+    }
+};
+
+TEST_F(ReviewSheetTest, LoadingThenReadyForAFileThatDoesNotExistYet) {
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_FALSE(sheet(window));
+
+    // Loading, as the model shows it until the plan arrives.
+    SetupReview loading;
+    loading.id = Uuid::random();
+    loading.configURL = claudeSettings();
+    loading.copiesHelper = true;
+    model.setSetupReview(loading);
+    settle(150);
+    keepPicture(window, "review-loading");
+    EXPECT_TRUE(sheetTexts(window).contains("Preparing the preview\u2026"));
+    EXPECT_EQ(footer(window), (QStringList{"Cancel", "[Set Up]"}));
+    ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
+    EXPECT_FALSE(model.setupReview());
+
+    // The button opens the review; the plan creates the file.
+    ASSERT_TRUE(clickOn(window, shownItem(window, "setupAction-setUp", shownItem(window, "providerCard-claudeCode"))));
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    keepPicture(window, "review-ready-new-file", true);
+    const QStringList texts = sheetTexts(window);
+    EXPECT_TRUE(texts.contains("Set Up Claude Code"));
+    EXPECT_TRUE(texts.contains("Harkwell adds its hook entries to Claude Code's settings so the agent reports what "
+                               "it's doing. Your other settings and hooks stay as they are. Review the change, then "
+                               "choose Set Up."));
+    // The data folder is not under the scratch home, so its path is shown whole.
+    EXPECT_TRUE(texts.contains("Copy the helper to " + QString::fromStdString(paths.installedHelper()) +
+                               ", where the hooks run it."));
+    EXPECT_TRUE(texts.contains("Change ~/.claude/settings.json:"));
+    EXPECT_TRUE(texts.contains("The file doesn't exist yet, so Harkwell creates it."));
+    EXPECT_TRUE(texts.contains("Claude Code runs hooks in interactive sessions only in folders you've trusted."));
+    // Every line of the new file is added; no file header row.
+    const auto added = namedItems(window, "diffLine-added");
+    EXPECT_GT(added.size(), 10u);
+    EXPECT_TRUE(namedItems(window, "diffLine-removed").empty());
+    for (QQuickItem* line : sceneItems(window))
+        EXPECT_FALSE(line->objectName().startsWith("diffLine") && line->property("text").toString().startsWith("+++"));
+    EXPECT_EQ(footer(window), (QStringList{"Cancel", "Set Up"}));
+}
+
+TEST_F(ReviewSheetTest, ARepairOfTheHookProgramOnlyChangesNoFile) {
+    writeText(claudeSettings(), HookConfigMerger::install("{}", IntegrationSetup::spec(Provider::claudeCode,
+                                                                                         paths.installedHelper())));
+    // An older hook program at the installed place.
+    fs::create_directories(fs::path(paths.binDirectory()));
+    program(paths.installedHelper());
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    ASSERT_EQ(model.helperStatus(), HelperStatus::outdated);
+    ASSERT_TRUE(clickOn(window, shownItem(window, "setupAction-repair", shownItem(window, "providerCard-claudeCode"))));
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    keepPicture(window, "review-ready-helper-only");
+    const QStringList texts = sheetTexts(window);
+    EXPECT_TRUE(texts.contains("Repair Claude Code"));
+    EXPECT_TRUE(texts.contains("~/.claude/settings.json already has the right entries. Nothing in it changes."));
+    EXPECT_TRUE(texts.contains("Copy the helper to " + QString::fromStdString(paths.installedHelper()) +
+                               ", where the hooks run it."));
+    EXPECT_FALSE(shownItem(window, "diffView"));
+    // The copy is the work: the action is enabled.
+    EXPECT_EQ(footer(window), (QStringList{"Cancel", "Repair"}));
+}
+
+TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
+    program(homePath() / ".local/bin/claude");
+    writeText(claudeSettings(), "{\n  \"model\": \"opus\"\n}\n");
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    ASSERT_TRUE(clickOn(window, shownItem(window, "setupAction-setUp", shownItem(window, "providerCard-claudeCode"))));
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    EXPECT_FALSE(namedItems(window, "diffLine-removed").empty());
+    EXPECT_TRUE(sheetTexts(window).contains("A copy of the current file is saved to " +
+                                            QString::fromStdString(paths.backupsDirectory()) +
+                                            " first, so you can restore it later."));
+
+    // Applying, as the model shows it while the change is written.
+    SetupReview applying = *model.setupReview();
+    const SetupReview ready = applying;
+    applying.phase = SetupPhase::applying();
+    model.setSetupReview(applying);
+    settle(150);
+    keepPicture(window, "review-applying");
+    EXPECT_TRUE(sheetTexts(window).contains("Applying\u2026"));
+    EXPECT_EQ(footer(window), (QStringList{"[Cancel]", "[Set Up]"}));
+    model.setSetupReview(ready);
+    settle(100);
+
+    ASSERT_TRUE(clickOn(window, footerButton(window, "apply")));
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::done));
+    ASSERT_TRUE(IntegrationFixture::waitSettled(model));
+    settle(100);
+    keepPicture(window, "review-done");
+    const auto backup = model.setupReview()->phase.outcome.backupPath;
+    ASSERT_TRUE(backup);
+    QStringList texts = sheetTexts(window);
+    EXPECT_TRUE(texts.contains("Claude Code is set up."));
+    EXPECT_TRUE(texts.contains("Backup: " + QString::fromStdString(*backup)));
+    EXPECT_EQ(footer(window), (QStringList{"Done"}));
+    ASSERT_TRUE(clickOn(window, shownItem(window, "showBackup")));
+    EXPECT_EQ(desktop->calls, (std::vector<std::string>{"reveal:" + *backup}));
+
+    // The test event: "Sending…" while it runs, then its result under the button.
+    QQuickItem* test = shownItem(window, "sendTestEvent");
+    ASSERT_TRUE(clickOn(window, test));
+    EXPECT_EQ(test->property("text"), "Sending\u2026");
+    EXPECT_FALSE(test->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
+    settle(100);
+    keepPicture(window, "review-done-tested");
+    EXPECT_EQ(test->property("text"), "Send Test Event");
+    texts = sheetTexts(window);
+    EXPECT_TRUE(texts.join("|").contains("Test event received in ")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.join("|").contains(" ms. The next Claude Code event will arrive the same way."));
+
+    ASSERT_TRUE(clickOn(window, footerButton(window, "done")));
+    EXPECT_FALSE(model.setupReview());
+    settle(100);
+    EXPECT_FALSE(sheet(window));
+}
+
+TEST_F(ReviewSheetTest, FailedThenReviewAgain) {
+    writeText(claudeSettings(), "{ \"model\": ");
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::failed));
+    keepPicture(window, "review-failed");
+    const QStringList texts = sheetTexts(window);
+    EXPECT_TRUE(texts.join("|").contains("The file is not valid JSON (")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("The settings file was not changed. Fix the problem, then choose Review Again."));
+    EXPECT_EQ(footer(window), (QStringList{"Show File in Files", "Close", "Review Again"}));
+    ASSERT_TRUE(clickOn(window, footerButton(window, "showFile")));
+    EXPECT_EQ(desktop->calls, (std::vector<std::string>{"reveal:" + claudeSettings().string()}));
+
+    writeText(claudeSettings(), "{}\n");
+    ASSERT_TRUE(clickOn(window, footerButton(window, "reviewAgain")));
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
+    EXPECT_FALSE(model.setupReview());
+
+    // A settings file that isn't there can't be shown.
+    fs::remove(claudeSettings());
+    SetupReview missing;
+    missing.id = Uuid::random();
+    missing.configURL = claudeSettings();
+    missing.phase = SetupPhase::failed("Permission denied");
+    model.setSetupReview(missing);
+    settle(100);
+    EXPECT_EQ(footer(window), (QStringList{"[Show File in Files]", "Close", "Review Again"}));
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle(50);
+    EXPECT_FALSE(model.setupReview());
+}
+
+TEST_F(ReviewSheetTest, UninstallIsDestructiveAndARestoreThatChangesNothingWaits) {
+    writeText(claudeSettings(), HookConfigMerger::install("{}", IntegrationSetup::spec(Provider::claudeCode,
+                                                                                         paths.installedHelper())));
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    model.beginSetup(SetupAction::uninstall(), Provider::claudeCode);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    keepPicture(window, "review-uninstall");
+    QStringList texts = sheetTexts(window);
+    EXPECT_TRUE(texts.contains("Uninstall Claude Code"));
+    EXPECT_FALSE(texts.join("|").contains("trusted"));  // no after note
+    QQuickItem* apply = footerButton(window, "apply");
+    EXPECT_EQ(apply->property("text"), "Uninstall");
+    QObject* palette = qvariant_cast<QObject*>(apply->property("palette"));
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->property("buttonText").value<QColor>(), style::statusColor(SessionStatus::failed, false));
+
+    const ConfigBackup same{fs::path(paths.backupsDirectory()) / "settings.json.same", testNow - 1h};
+    writeText(same.url, readText(claudeSettings()));
+    model.beginSetup(SetupAction::restore(same), Provider::claudeCode);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    keepPicture(window, "review-restore-unchanged");
+    texts = sheetTexts(window);
+    EXPECT_TRUE(texts.contains("Restore settings.json"));
+    EXPECT_TRUE(texts.contains("This puts back the copy Harkwell saved on Jan 15, 2027 at 7:00:00 AM. The current "
+                               "file is backed up first, so you can undo it."));
+    EXPECT_TRUE(texts.contains("~/.claude/settings.json already matches this backup. Nothing in it changes."));
+    EXPECT_EQ(footer(window), (QStringList{"Cancel", "[Restore]"}));
+}
+
+// The diff view on its own, in a window of the sheet's width.
+class DiffViewTest : public ReviewSheetTest {
+protected:
+    struct Shown {
+        std::unique_ptr<QQuickWindow> window;
+        QQuickItem* view = nullptr;
+    };
+    Shown render(HarkwellApp& app, const QString& diff) {
+        Shown shown;
+        shown.window = std::make_unique<QQuickWindow>();
+        shown.window->resize(640, 240);
+        QQmlComponent component(&app.engine(), QUrl("qrc:/qml/setup/DiffView.qml"));
+        shown.view = qobject_cast<QQuickItem*>(component.create(app.engine().rootContext()));
+        EXPECT_TRUE(shown.view) << component.errorString().toStdString();
+        if (!shown.view) return shown;
+        shown.view->setParent(shown.window.get());
+        shown.view->setParentItem(shown.window->contentItem());
+        shown.view->setWidth(600);
+        shown.view->setX(20);
+        shown.view->setY(20);
+        shown.view->setProperty("diff", diff);
+        shown.window->show();
+        settle(150);
+        return shown;
+    }
+    static std::vector<QQuickItem*> rows(QQuickWindow* window) {
+        std::vector<QQuickItem*> list;
+        for (QQuickItem* item : sceneItems(window))
+            if (item->objectName().startsWith("diffLine-")) list.push_back(item);
+        return list;
+    }
+};
+
+TEST_F(DiffViewTest, AHunkAWrappedLongLineAndAnEmptyDiff) {
+    auto app = launch();
+    const QString longLine = "+  \"command\": \"" + QString("x").repeated(300) + "\"";
+    QString diff = "--- a\n+++ a\n@@ -1,4 +1,4 @@\n {\n-  \"a\": 1,\n--- kept\n" + longLine + "\n }\n";
+    Shown shown = render(*app, diff);
+    ASSERT_TRUE(shown.view);
+    QImage picture = shown.window->grabWindow();
+    picture.save(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/setup-screens/diff-hunk.png"));
+    const auto lines = rows(shown.window.get());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0]->objectName(), "diffLine-skipped");
+    EXPECT_EQ(lines[0]->property("text"), "\u22EF");
+    EXPECT_EQ(lines[2]->objectName(), "diffLine-removed");
+    // A removed line whose own text starts with "--" is kept.
+    EXPECT_EQ(lines[3]->objectName(), "diffLine-removed");
+    EXPECT_EQ(lines[3]->property("text"), "--- kept");
+    EXPECT_EQ(lines[4]->objectName(), "diffLine-added");
+    // The long added line wraps, and its band grows with it.
+    EXPECT_GT(lines[4]->height(), 2.5 * lines[1]->height());
+    EXPECT_EQ(lines[4]->parentItem()->height(), lines[4]->height());
+    EXPECT_EQ(lines[5]->property("text"), " }");
+    EXPECT_EQ(lines[6]->property("text"), " ");  // the final line feed
+    // What it needs, between 120 and 200.
+    EXPECT_GT(shown.view->height(), 120);
+    EXPECT_LT(shown.view->height(), 200);
+
+    // More than fits: the block stays 200 high and scrolls.
+    for (int i = 0; i < 12; ++i) diff += "+  \"line\": " + QString::number(i) + "\n";
+    Shown tall = render(*app, diff);
+    EXPECT_EQ(tall.view->height(), 200);
+
+    Shown empty = render(*app, "");
+    const auto blank = rows(empty.window.get());
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0]->property("text"), " ");
+    EXPECT_EQ(empty.view->height(), 120);
+    empty.window->grabWindow().save(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/setup-screens/diff-empty.png"));
+}
+
+}  // namespace
+}  // namespace harkwell
