@@ -99,6 +99,7 @@ Pane {
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
+                anchors.topMargin: 6
                 visible: count > 0
                 clip: true
                 spacing: 4
