@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@ namespace harkwell {
 namespace {
 
 QString install(const QString& prefix, const QString& destdir = {}) {
+    // ctest runs these tests side by side, and two installs of one build
+    // folder race on its install_manifest.txt: one at a time.
+    QLockFile lock(QStringLiteral(HARKWELL_BINARY_DIR "/install-test.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) return QStringLiteral("could not lock the build folder's install");
     QProcess cmake;
     if (!destdir.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
