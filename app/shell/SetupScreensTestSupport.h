@@ -72,31 +72,10 @@ inline ::testing::AssertionResult clickOn(QQuickWindow* window, QQuickItem* item
     return ::testing::AssertionSuccess();
 }
 
-// Keeps the picture under <build>/artifacts/setup-screens/; with `readme`,
-// also under $HARKWELL_SCREENSHOTS_DIR (at three quarters of its size).
+// Keeps the picture under <build>/artifacts/setup-screens/ (and, with
+// `readme`, under $HARKWELL_SCREENSHOTS_DIR).
 inline QImage keepPicture(QQuickWindow* window, const QString& name, bool readme = false) {
-    QImage image = window->grabWindow();
-    const QString folder = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/setup-screens");
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-    const QString docs = qEnvironmentVariable("HARKWELL_SCREENSHOTS_DIR");
-    if (readme && !docs.isEmpty()) {
-        QDir().mkpath(docs);
-        // Small files: the empty rows at the bottom cut off, three quarters of the size.
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        const QRgb background = rgb.pixel(rgb.width() - 1, rgb.height() - 1);
-        int last = rgb.height() - 1;
-        auto blank = [&](int y) {
-            for (int x = 0; x < rgb.width(); ++x)
-                if (rgb.pixel(x, y) != background) return false;
-            return true;
-        };
-        while (last > 0 && blank(last)) --last;
-        rgb.copy(0, 0, rgb.width(), std::min(rgb.height(), last + 17))
-            .scaledToWidth(rgb.width() * 3 / 4, Qt::SmoothTransformation)
-            .save(docs + "/" + name + ".png", "PNG", 9);
-    }
-    return image;
+    return keepScreenshot(window, name, "setup-screens", readme);
 }
 
 // A shortcut service that accepts every choice while `accepts` holds ("off" always).

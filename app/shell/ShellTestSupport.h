@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the shell tests: the app built on a temporary data folder
 // with a fake tray, fake screens and timers fired by hand, at a fixed time;
-// the texts a window really shows; screenshots kept under the build folder.
+// the texts a window really shows; screenshots kept under the build folder
+// (and the README's under $HARKWELL_SCREENSHOTS_DIR).
 
 #include <QDir>
 #include <QQuickItem>
@@ -182,12 +183,32 @@ inline std::vector<QQuickItem*> sceneItems(QQuickWindow* window) {
     return items;
 }
 
-// Renders the window and keeps the picture under <build>/artifacts/shell/.
-inline QImage keepScreenshot(QQuickWindow* window, const QString& name) {
+// Renders the window and keeps the picture under <build>/artifacts/<folder>/;
+// with `readme`, also under $HARKWELL_SCREENSHOTS_DIR when that is set (the
+// README's pictures, drawn again by scripts/screenshots.sh).
+inline QImage keepScreenshot(QQuickWindow* window, const QString& name, const QString& folder = "shell",
+                             bool readme = false) {
     QImage image = window->grabWindow();
-    const QString folder = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/shell");
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
+    const QString artifacts = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/") + folder;
+    QDir().mkpath(artifacts);
+    image.save(artifacts + "/" + name + ".png");
+    const QString docs = qEnvironmentVariable("HARKWELL_SCREENSHOTS_DIR");
+    if (readme && !docs.isEmpty()) {
+        QDir().mkpath(docs);
+        // Small files: the empty rows at the bottom cut off, three quarters of the size.
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        const QRgb background = rgb.pixel(rgb.width() - 1, rgb.height() - 1);
+        int last = rgb.height() - 1;
+        auto blank = [&](int y) {
+            for (int x = 0; x < rgb.width(); ++x)
+                if (rgb.pixel(x, y) != background) return false;
+            return true;
+        };
+        while (last > 0 && blank(last)) --last;
+        rgb.copy(0, 0, rgb.width(), std::min(rgb.height(), last + 17))
+            .scaledToWidth(rgb.width() * 3 / 4, Qt::SmoothTransformation)
+            .save(docs + "/" + name + ".png", "PNG", 9);
+    }
     return image;
 }
 

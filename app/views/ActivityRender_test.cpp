@@ -18,7 +18,7 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     QQuickWindow* window = launch({"--dev-demo", "--dev-section", "activity"});
     ASSERT_TRUE(window);
     ASSERT_TRUE(shownItem(window, "activityView"));
-    keepViewScreenshot(window, "activity-demo");
+    keepViewScreenshot(window, "activity-demo", true);
     QStringList texts = visibleTexts(window);
     const int demoEvents = static_cast<int>(model().demo()->events.size());
     EXPECT_TRUE(texts.contains(QString::number(demoEvents) + " sample events")) << joined(texts);

@@ -22,7 +22,7 @@ class OverviewRender : public ::testing::Test, protected ViewsFixture {};
 TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSession) {
     QQuickWindow* window = launch({"--dev-demo"});
     ASSERT_TRUE(window);
-    keepViewScreenshot(window, "overview-demo");
+    keepViewScreenshot(window, "overview-demo", true);
     const QStringList texts = visibleTexts(window);
 
     EXPECT_TRUE(texts.contains("Sessions")) << joined(texts);

@@ -126,14 +126,11 @@ inline QQuickItem* shownControl(QQuickWindow* window, const QString& text) {
 // All the texts, one line, for failure messages.
 inline std::string joined(const QStringList& texts) { return texts.join(" | ").toStdString(); }
 
-// Renders the window and keeps the picture under <build>/artifacts/views/.
-inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name) {
+// Renders the window and keeps the picture under <build>/artifacts/views/
+// (and, with `readme`, under $HARKWELL_SCREENSHOTS_DIR).
+inline QImage keepViewScreenshot(QQuickWindow* window, const QString& name, bool readme = false) {
     settle(150);
-    QImage image = window->grabWindow();
-    const QString folder = QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/views");
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-    return image;
+    return keepScreenshot(window, name, "views", readme);
 }
 
 // Types into the focused item, one key at a time.
