@@ -91,7 +91,8 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
                     .toBool());
 
     // 4. The agent's card says it works (the sidebar's Integrations row).
-    model.setSection(SidebarSection::integrations);
+    ASSERT_TRUE(clickOn(window, shownItem(window, "sidebarRow:integrations")));
+    ASSERT_EQ(model.section(), SidebarSection::integrations);
     settle(300);
     QQuickItem* card = shownItem(window, "providerCard-claudeCode");
     ASSERT_TRUE(card);
