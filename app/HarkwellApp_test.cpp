@@ -73,7 +73,7 @@ TEST_F(HarkwellAppTest, MainWindowAtItsDefaultAndMinimumSize) {
     QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Harkwell")) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("Help"));
-    EXPECT_TRUE(texts.contains("Sessions"));  // the section's screen (a placeholder for now)
+    EXPECT_TRUE(texts.contains("Sessions"));  // the section's screen
 
     window->resize(860, 540);
     settle();

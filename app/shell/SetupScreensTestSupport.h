@@ -92,6 +92,8 @@ private:
 // The app on a scratch home, with a recording desktop, a shortcut service, the installed
 // layout's programs under /opt/harkwell and editors' programs from `editorBin`.
 struct ScreensFixture : ShellFixture {
+    // Every warning about the app's QML while a test runs fails it.
+    QmlWarningRecorder qmlWarnings;
     std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
     fs::path editorBin = fs::path(dir.filePath("editors-bin").toStdString());
     std::shared_ptr<bool> hotKeyAccepts = std::make_shared<bool>(true);
@@ -116,6 +118,8 @@ struct ScreensFixture : ShellFixture {
         app.model().setSection(section);
         settle(300);
     }
+
+    ~ScreensFixture() { EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined(); }
 
     fs::path homePath() const { return fs::path(home); }
     fs::path claudeSettings() const { return homePath() / ".claude" / "settings.json"; }

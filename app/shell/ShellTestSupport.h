@@ -8,7 +8,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/HarkwellApp.h"
@@ -211,6 +213,42 @@ inline QImage keepScreenshot(QQuickWindow* window, const QString& name, const QS
     }
     return image;
 }
+
+// Records every warning about the app's QML (a binding loop, a binding that
+// failed, a type that did not load) while it lives; the messages still reach
+// standard error.
+class QmlWarningRecorder {
+public:
+    QmlWarningRecorder() : outer_(current()) {
+        current() = this;
+        previous_ = qInstallMessageHandler(&QmlWarningRecorder::handle);
+    }
+    ~QmlWarningRecorder() {
+        qInstallMessageHandler(previous_);
+        current() = outer_;
+    }
+    QmlWarningRecorder(const QmlWarningRecorder&) = delete;
+    QmlWarningRecorder& operator=(const QmlWarningRecorder&) = delete;
+
+    const QStringList& warnings() const { return warnings_; }
+    std::string joined() const { return warnings_.join("\n").toStdString(); }
+
+private:
+    static QmlWarningRecorder*& current() {
+        static QmlWarningRecorder* recorder = nullptr;
+        return recorder;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        QmlWarningRecorder* self = current();
+        if (self && type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/qml/")) self->warnings_ << text;
+        if (self && self->previous_) self->previous_(type, context, text);
+        else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+
+    QmlWarningRecorder* outer_;
+    QtMessageHandler previous_ = nullptr;
+    QStringList warnings_;
+};
 
 // Lets animations and queued work run.
 inline void settle(int ms = 400) { QTest::qWait(ms); }

@@ -145,13 +145,20 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     EXPECT_TRUE(visibleTexts(window, row(window, "notifications")).contains("Checking\u2026"));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
+    // Leaving through the screen's own buttons replaces the screen without a
+    // QML warning (such as a binding loop in the root's screen loader).
     ASSERT_TRUE(clickOn(window, shownItem(window, "continue")));
     EXPECT_EQ(model.section(), SidebarSection::overview);
+    settle(100);
+    EXPECT_TRUE(shownItem(window, "overviewView"));
     model.setSection(SidebarSection::welcome);
     settle(100);
     ASSERT_TRUE(clickOn(window, shownItem(window, "exploreDemo")));
     EXPECT_TRUE(model.demoActive());
     EXPECT_EQ(model.section(), SidebarSection::overview);
+    settle(100);
+    EXPECT_TRUE(shownItem(window, "overviewView"));
+    EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
 }
 
 TEST_F(WelcomeScreenTest, WithoutAHookProgramTheNextStepWaitsDisabled) {

@@ -16,17 +16,11 @@
 
 namespace harkwell::testing {
 
-// Every warning about the app's QML (a type that did not load, a binding
-// that failed) while a test runs.
-inline QStringList& qmlWarnings() {
-    static QStringList warnings;
-    return warnings;
-}
-
 struct ViewsFixture : ShellFixture {
     std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
+    // Every warning about the app's QML while a test runs fails it.
+    QmlWarningRecorder qmlWarnings;
     std::unique_ptr<HarkwellApp> app;
-    QtMessageHandler previousHandler = nullptr;
 
     // The desktop's palette before any test forced an appearance: "auto"
     // starts from it, so a dark test must not leave the next one dark.
@@ -37,16 +31,10 @@ struct ViewsFixture : ShellFixture {
 
     ViewsFixture() {
         QGuiApplication::setPalette(desktopPalette());
-        qmlWarnings().clear();
-        previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/qml/")) qmlWarnings() << text;
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-        });
     }
     ~ViewsFixture() {
         app.reset();
-        qInstallMessageHandler(previousHandler);
-        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join("\n").toStdString();
+        EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
     }
 
     // The app with its main window shown and drawn; the welcome screen is

@@ -1,8 +1,7 @@
 // The main window's content: the sidebar of sections and the screen of the
-// model's section. Each screen lives in app/qml/<screen>/ and is named in
-// `screens` once it exists; a section without one shows its title. The screen
-// is made afresh whenever the section changes, so a screen's own state ends
-// when the user leaves it.
+// model's section (each in app/qml/<screen>/). The screen is made afresh
+// whenever the section changes, so a screen's own state ends when the user
+// leaves it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,15 +20,6 @@ Pane {
         "notifications": "../settings/NotificationSettingsView.qml",
         "settings": "../settings/SettingsView.qml",
         "diagnostics": "../diagnostics/DiagnosticsView.qml"
-    })
-    readonly property var titles: ({
-        "welcome": "Welcome",
-        "overview": "Sessions",
-        "activity": "Activity",
-        "integrations": "Integrations",
-        "notifications": "Notifications",
-        "settings": "Settings & Privacy",
-        "diagnostics": "Diagnostics"
     })
     readonly property string screenFile: screens[app.section] || ""
 
@@ -52,18 +42,13 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Only the source follows the section. An `active` bound to the
+            // Loader's own source looped: turning active makes the Loader
+            // announce its source again while that binding is still writing.
             Loader {
-                id: screen
                 objectName: "screenLoader"
                 anchors.fill: parent
                 source: root.screenFile
-                active: root.screenFile !== ""
-            }
-
-            PlaceholderScreen {
-                anchors.fill: parent
-                visible: !screen.active
-                title: root.titles[app.section] || ""
             }
         }
     }
