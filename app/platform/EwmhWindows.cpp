@@ -23,31 +23,24 @@ std::string latin1ToUtf8(std::string_view bytes) {
 }  // namespace
 
 EwmhWindows::EwmhWindows(X11Connection x11) : x_(x11) {
-    auto* c = x_.connection;
-    supportingCheck_ = c ? internAtom(c, "_NET_SUPPORTING_WM_CHECK") : XCB_NONE;
-    supported_ = c ? internAtom(c, "_NET_SUPPORTED") : XCB_NONE;
-    clientList_ = c ? internAtom(c, "_NET_CLIENT_LIST") : XCB_NONE;
-    clientListStacking_ = c ? internAtom(c, "_NET_CLIENT_LIST_STACKING") : XCB_NONE;
-    wmPid_ = c ? internAtom(c, "_NET_WM_PID") : XCB_NONE;
-    netWmName_ = c ? internAtom(c, "_NET_WM_NAME") : XCB_NONE;
-    utf8String_ = c ? internAtom(c, "UTF8_STRING") : XCB_NONE;
-    activeWindow_ = c ? internAtom(c, "_NET_ACTIVE_WINDOW") : XCB_NONE;
-    wmDesktop_ = c ? internAtom(c, "_NET_WM_DESKTOP") : XCB_NONE;
-    currentDesktop_ = c ? internAtom(c, "_NET_CURRENT_DESKTOP") : XCB_NONE;
+    internAtoms(x_.connection, {{&supportingCheck_, "_NET_SUPPORTING_WM_CHECK"},
+                                {&supported_, "_NET_SUPPORTED"},
+                                {&clientList_, "_NET_CLIENT_LIST"},
+                                {&clientListStacking_, "_NET_CLIENT_LIST_STACKING"},
+                                {&wmPid_, "_NET_WM_PID"},
+                                {&netWmName_, "_NET_WM_NAME"},
+                                {&utf8String_, "UTF8_STRING"},
+                                {&activeWindow_, "_NET_ACTIVE_WINDOW"},
+                                {&wmDesktop_, "_NET_WM_DESKTOP"},
+                                {&currentDesktop_, "_NET_CURRENT_DESKTOP"}});
 }
 
 bool EwmhWindows::available() const {
     if (!x_ || supportingCheck_ == XCB_NONE) return false;
     // The check window names itself when the manager is alive; a stale
     // root property left by a manager that exited does not.
-    X11Property check;
-    if (!readProperty(x_.connection, x_.root, supportingCheck_, XCB_ATOM_WINDOW, check)) return false;
-    auto ids = check.values32();
-    if (ids.empty()) return false;
-    X11Property self;
-    if (!readProperty(x_.connection, ids[0], supportingCheck_, XCB_ATOM_WINDOW, self)) return false;
-    auto selfIds = self.values32();
-    if (selfIds.empty() || selfIds[0] != ids[0]) return false;
+    const auto check = readFirst32(x_.connection, x_.root, supportingCheck_, XCB_ATOM_WINDOW);
+    if (!check || readFirst32(x_.connection, *check, supportingCheck_, XCB_ATOM_WINDOW) != check) return false;
 
     X11Property supported;
     if (!readProperty(x_.connection, x_.root, supported_, XCB_ATOM_ATOM, supported)) return false;
@@ -116,47 +109,19 @@ bool EwmhWindows::activate(xcb_window_t window) const {
     if (!x_ || window == XCB_NONE) return false;
     // Window managers activate a window only on the workspace in view (openbox
     // just marks it urgent): go to the window's workspace first, as a pager does.
-    if (auto workspace = cardinal(window, wmDesktop_); workspace && *workspace != allWorkspaces) {
-        auto current = cardinal(x_.root, currentDesktop_);
-        if (current && *current != *workspace && !sendToRoot(x_.root, currentDesktop_, {*workspace, XCB_CURRENT_TIME}))
+    const auto workspace = readFirst32(x_.connection, window, wmDesktop_, XCB_ATOM_CARDINAL);
+    if (workspace && *workspace != allWorkspaces) {
+        const auto current = readFirst32(x_.connection, x_.root, currentDesktop_, XCB_ATOM_CARDINAL);
+        if (current && *current != *workspace &&
+            !sendToRoot(x_, x_.root, currentDesktop_, {*workspace, XCB_CURRENT_TIME}))
             return false;
     }
-    return sendToRoot(window, activeWindow_, {sourcePager, XCB_CURRENT_TIME, activeWindow()});
-}
-
-std::optional<uint32_t> EwmhWindows::cardinal(xcb_window_t window, xcb_atom_t property) const {
-    X11Property value;
-    if (property == XCB_NONE || !readProperty(x_.connection, window, property, XCB_ATOM_CARDINAL, value))
-        return std::nullopt;
-    auto values = value.values32();
-    if (values.empty()) return std::nullopt;
-    return values[0];
-}
-
-bool EwmhWindows::sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) const {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    std::copy(data.begin(), data.end(), event.data.data32);
-    auto cookie = xcb_send_event_checked(x_.connection, 0, x_.root,
-                                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                         reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(x_.connection, cookie);
-    if (error) {
-        std::free(error);
-        return false;
-    }
-    return true;
+    return sendToRoot(x_, window, activeWindow_, {sourcePager, XCB_CURRENT_TIME, activeWindow()});
 }
 
 xcb_window_t EwmhWindows::activeWindow() const {
     if (!x_) return XCB_NONE;
-    X11Property active;
-    if (!readProperty(x_.connection, x_.root, activeWindow_, XCB_ATOM_WINDOW, active)) return XCB_NONE;
-    auto ids = active.values32();
-    return ids.empty() ? XCB_NONE : ids[0];
+    return readFirst32(x_.connection, x_.root, activeWindow_, XCB_ATOM_WINDOW).value_or(XCB_NONE);
 }
 
 }  // namespace harkwell

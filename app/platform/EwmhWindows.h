@@ -6,8 +6,6 @@
 // an EWMH window manager there is nothing to list or activate.
 
 #include <cstdint>
-#include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +40,6 @@ public:
     xcb_window_t activeWindow() const;
 
 private:
-    // The first CARDINAL of a window property.
-    std::optional<uint32_t> cardinal(xcb_window_t window, xcb_atom_t property) const;
-    // An EWMH client message about `window`, sent to the root for the window manager.
-    bool sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) const;
-
     X11Connection x_;
     xcb_atom_t supportingCheck_, supported_, clientList_, clientListStacking_, wmPid_, netWmName_, utf8String_,
         activeWindow_;

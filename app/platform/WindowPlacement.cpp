@@ -30,19 +30,13 @@ void keepOffTaskbar(QWindow& window) {
     if (!x || !window.handle()) return;
     // Qt rewrites _NET_WM_STATE when it maps the window, so the window
     // manager is asked afterwards, as EWMH has clients change a mapped window.
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t>(window.winId());
-    event.type = internAtom(x.connection, "_NET_WM_STATE");
-    event.data.data32[0] = 1;  // add
-    event.data.data32[1] = internAtom(x.connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    event.data.data32[2] = internAtom(x.connection, "_NET_WM_STATE_SKIP_PAGER");
-    event.data.data32[3] = 1;  // from an application
-    if (event.type == XCB_NONE) return;
-    xcb_send_event(x.connection, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(x.connection);
+    xcb_atom_t state, skipTaskbar, skipPager;
+    internAtoms(x.connection, {{&state, "_NET_WM_STATE"},
+                               {&skipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+                               {&skipPager, "_NET_WM_STATE_SKIP_PAGER"}});
+    if (state == XCB_NONE) return;
+    // Add both states, asked by an application.
+    sendToRoot(x, static_cast<xcb_window_t>(window.winId()), state, {1, skipTaskbar, skipPager, 1});
 }
 
 }  // namespace harkwell::WindowPlacement

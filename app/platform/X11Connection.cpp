@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,12 +21,27 @@ X11Connection qtX11Connection() {
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name) {
-    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply) return XCB_NONE;
-    xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    xcb_atom_t atom = XCB_NONE;
+    internAtoms(connection, {{&atom, name}});
     return atom;
+}
+
+void internAtoms(xcb_connection_t* connection,
+                 std::initializer_list<std::pair<xcb_atom_t*, std::string_view>> atoms) {
+    for (const auto& wanted : atoms) *wanted.first = XCB_NONE;
+    if (!connection) return;
+    // All requests first, then the replies: one round trip for the lot.
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(atoms.size());
+    for (const auto& [atom, name] : atoms)
+        cookies.push_back(xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()));
+    auto cookie = cookies.begin();
+    for (const auto& wanted : atoms) {
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, *cookie++, nullptr)) {
+            *wanted.first = reply->atom;
+            std::free(reply);
+        }
+    }
 }
 
 std::vector<uint32_t> X11Property::values32() const {
@@ -51,6 +67,32 @@ bool readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t 
     }
     std::free(reply);
     return found;
+}
+
+std::optional<uint32_t> readFirst32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                    xcb_atom_t type) {
+    X11Property value;
+    if (property == XCB_NONE || !readProperty(connection, window, property, type, value)) return std::nullopt;
+    const auto values = value.values32();
+    if (values.empty()) return std::nullopt;
+    return values[0];
+}
+
+bool sendToRoot(const X11Connection& x, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    auto cookie = xcb_send_event_checked(x.connection, 0, x.root,
+                                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                         reinterpret_cast<const char*>(&event));
+    if (xcb_generic_error_t* error = xcb_request_check(x.connection, cookie)) {
+        std::free(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace harkwell

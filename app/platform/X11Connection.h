@@ -5,7 +5,12 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace harkwell {
@@ -22,6 +27,10 @@ X11Connection qtX11Connection();
 
 // The atom of `name` (interned when the server does not know it yet); XCB_NONE on failure.
 xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name);
+// Each named atom into its place, all asked in one round trip; XCB_NONE where
+// that failed, and everywhere without a connection.
+void internAtoms(xcb_connection_t* connection,
+                 std::initializer_list<std::pair<xcb_atom_t*, std::string_view>> atoms);
 
 // The value of a window property, nothing when it is missing or of another
 // type (XCB_ATOM_ANY accepts any). At most 64 KiB are read.
@@ -34,5 +43,13 @@ struct X11Property {
 };
 bool readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                   X11Property& out);
+// The first 32-bit value of a property of that type (a window, a CARDINAL...),
+// nothing when the property is missing, empty or not 32-bit.
+std::optional<uint32_t> readFirst32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                    xcb_atom_t type);
+
+// An EWMH client message about `window` (format 32, `data` in order), sent to
+// the root window for the window manager; false when the server refused it.
+bool sendToRoot(const X11Connection& x, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
 
 }  // namespace harkwell
