@@ -33,25 +33,25 @@ ModifierBits modifierBits(xcb_connection_t* c, xcb_key_symbols_t* symbols) {
     ModifierBits bits;
     auto* reply = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
     if (!reply) return bits;
+    // Eight modifiers, each with its keys in a row of `perModifier` (0 = none).
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
     const int perModifier = reply->keycodes_per_modifier;
+    // The lowest modifier carrying one of `wanted`'s keycodes.
+    auto modifierOf = [&](const xcb_keycode_t* wanted) -> std::optional<uint16_t> {
+        for (int i = 0; i < 8 * perModifier; ++i) {
+            if (codes[i] == 0) continue;
+            for (const xcb_keycode_t* w = wanted; *w != XCB_NO_SYMBOL; ++w)
+                if (*w == codes[i]) return static_cast<uint16_t>(1u << (i / perModifier));
+        }
+        return std::nullopt;
+    };
     auto find = [&](std::initializer_list<uint32_t> keysyms, uint16_t fallback) -> uint16_t {
         for (uint32_t keysym : keysyms) {
             xcb_keycode_t* wanted = xcb_key_symbols_get_keycode(symbols, keysym);
             if (!wanted) continue;
-            for (int modifier = 0; modifier < 8; ++modifier) {
-                for (int i = 0; i < perModifier; ++i) {
-                    xcb_keycode_t code = codes[modifier * perModifier + i];
-                    if (code == 0) continue;
-                    for (xcb_keycode_t* w = wanted; *w != XCB_NO_SYMBOL; ++w) {
-                        if (*w == code) {
-                            std::free(wanted);
-                            return static_cast<uint16_t>(1u << modifier);
-                        }
-                    }
-                }
-            }
+            const auto modifier = modifierOf(wanted);
             std::free(wanted);
+            if (modifier) return *modifier;
         }
         return fallback;
     };
