@@ -1,10 +1,11 @@
 #include "app/platform/DBusNotificationServer.h"
 
 #include <QDBusError>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "app/platform/DBusCall.h"
 
 namespace harkwell {
 namespace {
@@ -72,14 +73,7 @@ std::unique_ptr<NotificationServer> DBusNotificationServer::onSessionBus() {
 }
 
 void DBusNotificationServer::call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> done) {
-    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, timeoutMs_), this);
-    // The watcher reports even a call that failed at once (no bus) from the
-    // event loop, never from inside asyncCall.
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                done(finished->reply());
-            });
+    callAsync(connection_, message, timeoutMs_, this, std::move(done));
 }
 
 void DBusNotificationServer::presence(std::function<void(PresenceResult)> done) {

@@ -18,7 +18,6 @@
 #include "app/platform/NotificationServer.h"
 
 class QDBusServiceWatcher;
-class QDBusPendingCall;
 
 namespace harkwell {
 

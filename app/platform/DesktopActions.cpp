@@ -2,14 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 
 #include <utility>
 
+#include "app/platform/DBusCall.h"
 #include "app/platform/X11JumpPlatform.h"
 #include "core/integration/ProviderDetector.h"
 
@@ -90,11 +89,9 @@ void FileManagerReveal::reveal(const std::string& path, std::function<void(bool)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)} << QString();
-    // Asynchronous with a short time-out: a file manager that never answers must not stall the window.
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs_));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [fallBack, done](QDBusPendingCallWatcher* answer) {
-        answer->deleteLater();
-        if (answer->isError()) return fallBack();
+    // A file manager that never answers must not stall the window.
+    callAsync(bus_, call, timeoutMs_, nullptr, [fallBack, done](const QDBusMessage& answer) {
+        if (answer.type() == QDBusMessage::ErrorMessage) return fallBack();
         if (done) done(true);
     });
 }
