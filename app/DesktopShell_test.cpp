@@ -117,8 +117,8 @@ protected:
     }
 
     unsigned long visibleWindow(const std::string& regex) const {
-        auto r = desktop->run({"xdotool", "search", "--onlyvisible", "--name", regex});
-        return r.status == 0 ? std::strtoul(r.output.c_str(), nullptr, 10) : 0;
+        const auto windows = desktop->windowsNamed(regex, true);
+        return windows.empty() ? 0 : windows.front();
     }
 };
 

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/testing/DesktopPrograms.h"
+
 extern char** environ;
 
 namespace harkwell::testing {
@@ -104,11 +106,19 @@ int statusOf(int raw) {
     return -1;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+enum class Reaped { exited, running, unknown };
+
+// Polls until `pid` ends (its wait status in `raw`) or `timeout` passes;
+// `unknown` when it is not our child.
+Reaped reapWithin(pid_t pid, std::chrono::milliseconds timeout, int& raw) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+        if (done == pid) return Reaped::exited;
+        if (done < 0) return Reaped::unknown;
+        if (std::chrono::steady_clock::now() >= deadline) return Reaped::running;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 }  // namespace
@@ -175,15 +185,12 @@ int DesktopSession::stop(pid_t pid, std::chrono::milliseconds grace) {
     int raw = 0;
     if (::waitpid(pid, &raw, WNOHANG) == pid) return statusOf(raw);
     ::kill(-pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pid_t done = ::waitpid(pid, &raw, WNOHANG);
-        if (done == pid) {
+    switch (reapWithin(pid, grace, raw)) {
+        case Reaped::exited:
             ::kill(-pid, SIGKILL);  // stragglers of the group
             return statusOf(raw);
-        }
-        if (done < 0) return -1;
-        std::this_thread::sleep_for(10ms);
+        case Reaped::unknown: return -1;
+        case Reaped::running: break;
     }
     ::kill(-pid, SIGKILL);
     if (::waitpid(pid, &raw, 0) == pid) return statusOf(raw);
@@ -206,24 +213,14 @@ DesktopSession::Result DesktopSession::run(const std::vector<std::string>& argv,
     std::string out = folder_ + "/run-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".out";
     Spawned child = spawn(argv, envList({}), out, false);
     if (child.pid <= 0) return result;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     int raw = 0;
-    bool finished = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pid_t done = ::waitpid(child.pid, &raw, WNOHANG);
-        if (done == child.pid) {
-            finished = true;
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    if (!finished) {
+    if (reapWithin(child.pid, timeout, raw) == Reaped::exited) {
+        result.status = statusOf(raw);
+    } else {
         ::kill(-child.pid, SIGKILL);
         ::waitpid(child.pid, &raw, 0);
-    } else {
-        result.status = statusOf(raw);
     }
-    result.output = readFile(out);
+    result.output = readTextFile(out);
     ::unlink(out.c_str());
     return result;
 }
@@ -249,7 +246,7 @@ bool DesktopSession::startServer() {
     std::string number = readLine(server.readEnd, 15s);
     ::close(server.readEnd);
     if (number.empty()) {
-        error_ = "Xvfb did not report a display: " + readFile(folder_ + "/Xvfb.log");
+        error_ = "Xvfb did not report a display: " + readTextFile(folder_ + "/Xvfb.log");
         return false;
     }
     display_ = ":" + number;
@@ -257,18 +254,10 @@ bool DesktopSession::startServer() {
 }
 
 bool DesktopSession::startWindowManager() {
-    if (start({"openbox", "--sm-disable"}) <= 0) {
-        error_ = "openbox could not be started";
-        return false;
-    }
     // The window manager is ready once it announces itself on the root window.
-    if (!waitUntil([this] {
-            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
-        })) {
-        error_ = "openbox did not come up: " + readFile(folder_ + "/openbox.log");
-        return false;
-    }
-    return true;
+    return startUntil({"openbox", "--sm-disable"}, "come up", [this] {
+        return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
+    });
 }
 
 bool DesktopSession::startBus() {
@@ -294,32 +283,31 @@ bool DesktopSession::startBus() {
     busAddress_ = readLine(bus.readEnd, 10s);
     ::close(bus.readEnd);
     if (busAddress_.empty()) {
-        error_ = "dbus-daemon did not report its address: " + readFile(folder_ + "/dbus-daemon.log");
+        error_ = "dbus-daemon did not report its address: " + readTextFile(folder_ + "/dbus-daemon.log");
         return false;
     }
     return true;
 }
 
 bool DesktopSession::startNotificationDaemon() {
-    if (start({"dunst"}) <= 0) {
-        error_ = "dunst could not be started";
-        return false;
-    }
-    if (!waitUntil([this] { return busNameHasOwner("org.freedesktop.Notifications"); })) {
-        error_ = "dunst did not take org.freedesktop.Notifications: " + readFile(folder_ + "/dunst.log");
-        return false;
-    }
-    return true;
+    return startUntil({"dunst"}, "take org.freedesktop.Notifications",
+                      [this] { return busNameHasOwner("org.freedesktop.Notifications"); });
 }
 
 bool DesktopSession::startTrayHost() {
-    if (start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-               "--SetDockType", "true", "--expand", "true"}) <= 0) {
-        error_ = "trayer could not be started";
+    return startUntil({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                       "--SetDockType", "true", "--expand", "true"},
+                      "show its panel", [this] { return !windowsNamed("^panel$").empty(); });
+}
+
+bool DesktopSession::startUntil(const std::vector<std::string>& argv, const std::string& readiness,
+                                const std::function<bool()>& ready) {
+    if (start(argv) <= 0) {
+        error_ = argv[0] + " could not be started";
         return false;
     }
-    if (!waitUntil([this] { return !windowsNamed("^panel$").empty(); })) {
-        error_ = "trayer did not show its panel: " + readFile(folder_ + "/trayer.log");
+    if (!waitUntil(ready)) {
+        error_ = argv[0] + " did not " + readiness + ": " + readTextFile(folder_ + "/" + argv[0] + ".log");
         return false;
     }
     return true;
@@ -339,9 +327,12 @@ unsigned long DesktopSession::activeWindow() const {
     return std::strtoul(r.output.c_str() + at + 12, nullptr, 0);
 }
 
-std::vector<unsigned long> DesktopSession::windowsNamed(const std::string& regex) const {
+std::vector<unsigned long> DesktopSession::windowsNamed(const std::string& regex, bool onlyVisible) const {
     std::vector<unsigned long> ids;
-    Result r = run({"xdotool", "search", "--name", regex});
+    std::vector<std::string> argv{"xdotool", "search"};
+    if (onlyVisible) argv.push_back("--onlyvisible");
+    argv.insert(argv.end(), {"--name", regex});
+    Result r = run(argv);
     std::istringstream lines(r.output);
     std::string line;
     while (std::getline(lines, line)) {

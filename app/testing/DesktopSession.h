@@ -74,7 +74,8 @@ public:
     // Small readers over xprop/xdotool/dbus-send.
     bool busNameHasOwner(const std::string& name) const;
     unsigned long activeWindow() const;                               // _NET_ACTIVE_WINDOW, 0 = none
-    std::vector<unsigned long> windowsNamed(const std::string& regex) const;  // xdotool search --name
+    // xdotool search --name, with `onlyVisible` --onlyvisible (mapped windows only).
+    std::vector<unsigned long> windowsNamed(const std::string& regex, bool onlyVisible = false) const;
     std::string windowProperty(unsigned long window, const std::string& property) const;  // xprop -id
     // Root window as a PNG (ImageMagick's import).
     bool screenshot(const std::string& path) const;
@@ -85,6 +86,10 @@ private:
     bool startBus();
     bool startNotificationDaemon();
     bool startTrayHost();
+    // Starts `argv` and waits until `ready` holds; otherwise error() says it
+    // did not `readiness` ("come up"), with its log.
+    bool startUntil(const std::vector<std::string>& argv, const std::string& readiness,
+                    const std::function<bool()>& ready);
     std::vector<std::string> envList(const std::map<std::string, std::string>& extra) const;
 
     std::string folder_;
