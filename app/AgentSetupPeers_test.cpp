@@ -6,6 +6,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "core/capture/TempFolder_test.h"
 #include "core/integration/AgentPeers_test.h"
 
 namespace harkwell {
@@ -27,14 +28,11 @@ const std::string codexUserHooks = R"({
 
 class AppSetupPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/harkwell-app-peers-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = fs::canonical(pattern);
-        home = scratch / "it's home";
-        fs::create_directories(home);
-    }
-    void TearDown() override { fs::remove_all(scratch); }
+    testing::TempFolder temp{"harkwell-app-peers"};
+    fs::path scratch{temp.path()};
+    fs::path home{scratch / "it's home"};
+
+    void SetUp() override { fs::create_directories(home); }
 
     std::unique_ptr<AppModel> makeModel() {
         AppModelOptions o;
@@ -60,8 +58,6 @@ protected:
         ASSERT_TRUE(testing::IntegrationFixture::waitSettled(model));
         ASSERT_EQ(model.setupNeed(provider), SetupNeed::ready);
     }
-
-    fs::path scratch, home;
 };
 
 TEST_F(AppSetupPeerTest, ClaudeCodeAcceptsTheSettingsTheAppWrites) {
