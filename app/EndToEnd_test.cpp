@@ -26,6 +26,17 @@ protected:
         if (!QFileInfo(hookProgram).isExecutable()) GTEST_SKIP() << "harkwell-hook is not built";
     }
 
+    // The real app's environment: its home in the test's folder, offscreen,
+    // and no session bus, so it never reaches the notification service of
+    // the desktop the tests run on.
+    QProcessEnvironment appEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        return env;
+    }
+
     void runHook(const QByteArray& payload) {
         QProcess hook;
         hook.start(hookProgram, {"claude-code", "--home", QString::fromStdString(paths.home)});
@@ -98,13 +109,7 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
     if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.filePath("home"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // No session bus: the app must not reach the notification service of
-    // the desktop the tests run on.
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(appEnvironment());
     process.start(app, {});
     ASSERT_TRUE(process.waitForStarted(30'000));
     const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
@@ -127,9 +132,7 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
 TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
     if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.filePath("home"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = appEnvironment();
     const QString data = dir.filePath("home/.local/share/Harkwell");
     const std::string log = (data + "/logs/app.log").toStdString();
     auto lines = [&](const std::string& prefix) {
