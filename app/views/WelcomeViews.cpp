@@ -1,6 +1,7 @@
 #include "app/views/WelcomeViews.h"
 
 #include "app/views/AgeFormatter.h"
+#include "app/views/IntegrationViews.h"
 
 namespace harkwell {
 
@@ -57,12 +58,7 @@ ProviderState providerState(Provider provider, const ChecklistFacts& facts, Date
     }
     switch (facts.health.kind) {
         case IntegrationHealth::Kind::waiting:
-            return {StepStatus::done,
-                    std::string("Set up. ") + (provider == Provider::codexCLI
-                                                   ? "Trust the hooks with /hooks in Codex, then start a session to "
-                                                     "confirm it."
-                                                   : "Start a Claude Code session in a folder you trust to confirm it."),
-                    ProviderAction::none};
+            return {StepStatus::done, "Set up. " + std::string(firstEventAdvice(provider)), ProviderAction::none};
         case IntegrationHealth::Kind::silent:
             return {StepStatus::problem,
                     "Set up " + AgeFormatter::string(facts.health.date, now, formatDateTime) +
