@@ -12,9 +12,8 @@
 #include "app/model/AppModel.h"
 #include "app/platform/WindowPlacement.h"
 #include "app/shell/MenuBarLabel.h"
-#include "app/shell/QmlTypes.h"
-#include "app/views/AgeFormatter.h"
 #include "app/views/MenuBarRules.h"
+#include "app/views/SessionViews.h"
 
 namespace harkwell {
 
@@ -108,14 +107,11 @@ void MenuBarItem::fillMenu() {
     if (waiting.empty()) {
         menu_->addAction(QStringLiteral("No session needs attention."))->setEnabled(false);
     } else {
-        ViewTexts texts;
         for (size_t i = 0; i < waiting.size() && i < menuBarAttentionLimit; ++i) {
             const SessionSnapshot& session = waiting[i];
             const QString label = QString::fromStdString(std::string(displayName(session.key.provider)) + ": " +
-                                                         session.projectLabel()) +
-                                  QStringLiteral(" \u2014 ") +
-                                  texts.age(QDateTime::fromMSecsSinceEpoch(session.statusSince.time_since_epoch().count(), Qt::UTC),
-                                            model_.qmlNow());
+                                                         session.projectLabel() + " \u2014 " +
+                                                         SessionViews::age(session.statusSince, model_.now()));
             const std::string id = session.id();
             QAction* action = menu_->addAction(QStringLiteral("x"), this, [this, id] {
                 model_.openMainWindow();

@@ -5,6 +5,7 @@
 #include <QQuickStyle>
 
 #include "app/model/AppEnums.h"
+#include "app/shell/SetupSymbols.h"
 #include "app/shell/SetupViewTypes.h"
 #include "app/shell/Style.h"
 #include "app/views/IslandRules.h"
@@ -32,6 +33,8 @@ void registerQmlTypes() {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
     qmlRegisterType<BrandMarkItem>("Harkwell", 1, 0, "BrandMarkPainter");
     qmlRegisterType<SymbolItem>("Harkwell", 1, 0, "Symbol");
+    // The same item under the name the main window's screens use.
+    qmlRegisterType<SymbolItem>("Harkwell", 1, 0, "SetupSymbol");
     qmlRegisterType<FirstRows>("Harkwell", 1, 0, "FirstRows");
     qmlRegisterSingletonType<ViewTexts>("Harkwell", 1, 0, "Views",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ViewTexts; });
@@ -68,7 +71,9 @@ SymbolItem::SymbolItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void SymbolItem::paint(QPainter* painter) {
-    style::paintSymbol(*painter, QRectF(0, 0, width(), height()), name_.toStdString(), color_);
+    const QRectF box(0, 0, width(), height());
+    const std::string name = name_.toStdString();
+    if (!style::paintSetupSymbol(*painter, box, name, color_)) style::paintSymbol(*painter, box, name, color_);
 }
 
 void SymbolItem::setName(const QString& value) {

@@ -35,6 +35,8 @@ private:
     bool bold_ = false;
 };
 
+// A symbol by name: the brand's and the main window's (Style) and the
+// set-up screens' (SetupSymbols); an unknown name draws nothing.
 class SymbolItem : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)

@@ -1,8 +1,7 @@
 #pragma once
 // Shared pieces of the set-up, settings and welcome screens' rendered tests:
 // the app on a scratch home and data folder with a recording desktop,
-// finding items by name,
-// clicking them as a user would, and keeping screenshots under
+// clicking items as a user would, and keeping screenshots under
 // <build>/artifacts/setup-screens/ (and, for the README's pictures, under
 // $HARKWELL_SCREENSHOTS_DIR when that is set).
 
@@ -21,27 +20,6 @@
 namespace harkwell::testing {
 
 namespace fs = std::filesystem;
-
-// Items named `name` under `root` (the window's whole scene when absent), depth first.
-inline std::vector<QQuickItem*> namedItems(QQuickWindow* window, const QString& name, QQuickItem* root = nullptr) {
-    std::vector<QQuickItem*> found;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (item->objectName() == name) found.push_back(item);
-        for (QQuickItem* child : item->childItems()) walk(child);
-    };
-    walk(root ? root : window->contentItem());
-    return found;
-}
-
-// The one visible item named `name` (under `root`), or null.
-inline QQuickItem* shownItem(QQuickWindow* window, const QString& name, QQuickItem* root = nullptr) {
-    for (QQuickItem* item : namedItems(window, name, root)) {
-        bool visible = item->isVisible();
-        for (QQuickItem* up = item->parentItem(); visible && up; up = up->parentItem()) visible = up->isVisible();
-        if (visible) return item;
-    }
-    return nullptr;
-}
 
 // Scrolls the nearest scrolling ancestor so that the item is in view.
 inline void scrollIntoView(QQuickItem* item) {

@@ -225,10 +225,4 @@ bool paintSetupSymbol(QPainter& painter, const QRectF& box, std::string_view nam
 }
 
 }  // namespace style
-
-void SetupSymbolItem::paint(QPainter* painter) {
-    if (!style::paintSetupSymbol(*painter, QRectF(0, 0, width(), height()), name().toStdString(), color()))
-        SymbolItem::paint(painter);
-}
-
 }  // namespace harkwell

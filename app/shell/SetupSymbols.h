@@ -10,21 +10,9 @@
 
 #include <string_view>
 
-#include "app/shell/QmlTypes.h"
+namespace harkwell::style {
 
-namespace harkwell {
-
-namespace style {
 // False for a name it does not know.
 bool paintSetupSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color);
-}
 
-// The shell's Symbol with these symbols too.
-class SetupSymbolItem : public SymbolItem {
-    Q_OBJECT
-public:
-    using SymbolItem::SymbolItem;
-    void paint(QPainter* painter) override;
-};
-
-}  // namespace harkwell
+}  // namespace harkwell::style

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "app/model/DateStyles.h"
-#include "app/shell/SetupSymbols.h"
 #include "app/shell/Style.h"
 #include "app/views/IntegrationViews.h"
 #include "app/views/SettingsViews.h"
@@ -85,7 +84,6 @@ QVariantMap button(const SheetButton& b) {
 }  // namespace
 
 void registerSetupViewTypes() {
-    qmlRegisterType<SetupSymbolItem>("Harkwell", 1, 0, "SetupSymbol");
     qmlRegisterSingletonType<SetupViewTexts>("Harkwell", 1, 0, "SetupViews",
                                              [](QQmlEngine*, QJSEngine*) -> QObject* { return new SetupViewTexts; });
 }

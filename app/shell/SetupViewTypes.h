@@ -1,6 +1,6 @@
 #pragma once
 // The set-up, settings and welcome screens' rules for QML, registered under
-// "Harkwell 1.0" as the `SetupViews` singleton (with the `SetupSymbol` item).
+// "Harkwell 1.0" as the `SetupViews` singleton.
 // Each call takes the model's values it depends on as arguments, so a
 // binding re-runs whenever one of them changes.
 
@@ -12,7 +12,7 @@
 
 namespace harkwell {
 
-// Registers the singleton and the symbol item; called by registerQmlTypes().
+// Registers the singleton; called by registerQmlTypes().
 void registerSetupViewTypes();
 
 class SetupViewTexts final : public QObject {

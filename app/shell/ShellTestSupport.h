@@ -185,6 +185,31 @@ inline std::vector<QQuickItem*> sceneItems(QQuickWindow* window) {
     return items;
 }
 
+// Items named `name` under `root` (the window's whole scene when absent), depth first.
+inline std::vector<QQuickItem*> namedItems(QQuickWindow* window, const QString& name, QQuickItem* root = nullptr) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == name) found.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(root ? root : window->contentItem());
+    return found;
+}
+
+// Whether the item and every item above it are visible.
+inline bool isShown(const QQuickItem* item) {
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (!up->isVisible()) return false;
+    return true;
+}
+
+// The first visible item named `name` (under `root`), or null.
+inline QQuickItem* shownItem(QQuickWindow* window, const QString& name, QQuickItem* root = nullptr) {
+    for (QQuickItem* item : namedItems(window, name, root))
+        if (isShown(item)) return item;
+    return nullptr;
+}
+
 // Renders the window and keeps the picture under <build>/artifacts/<folder>/;
 // with `readme`, also under $HARKWELL_SCREENSHOTS_DIR when that is set (the
 // README's pictures, drawn again by scripts/screenshots.sh).

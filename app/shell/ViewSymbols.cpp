@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace harkwell::style {
 namespace {
@@ -72,7 +71,9 @@ QPainterPath bellShape(const QRectF& box) {
     return bell;
 }
 
-void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& c) {
+}  // namespace
+
+bool paintViewSymbol(QPainter& p, const QRectF& box, std::string_view name, const QColor& c) {
     if (name == "arrow.triangle.2.circlepath") {
         QPainterPath arcs;
         const QRectF ring = rect(box, 0.16, 0.16, 0.68, 0.68);
@@ -162,19 +163,9 @@ void paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         can.addPath(polyline(box, {{0.12, 0.24}, {0.88, 0.24}}));
         can.addPath(polyline(box, {{0.38, 0.24}, {0.4, 0.1}, {0.6, 0.1}, {0.62, 0.24}}));
         stroke(p, box, c, can, 0.07);
+    } else {
+        return false;
     }
-}
-
-}  // namespace
-
-bool paintViewSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color) {
-    static constexpr std::string_view known[] = {
-        "arrow.triangle.2.circlepath", "xmark.octagon.fill", "pause.circle.fill",
-        "clock.badge.questionmark", "questionmark.circle", "list.bullet.rectangle",
-        "puzzlepiece.extension", "bell", "bell.slash", "gearshape", "stethoscope",
-        "sidebar.right", "trash"};
-    if (std::find(std::begin(known), std::end(known), name) == std::end(known)) return false;
-    paint(painter, box, name, color);
     return true;
 }
 

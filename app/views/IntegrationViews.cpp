@@ -141,6 +141,12 @@ std::string numberedStepText(size_t index, const SetupStep& step) {
 
 // ---------------------------------------------------------------- health
 
+std::string_view firstEventAdvice(Provider provider) {
+    return provider == Provider::claudeCode
+               ? "Start a Claude Code session in a folder you trust to confirm it."
+               : "Trust the hooks with /hooks in Codex, then start a session to confirm it.";
+}
+
 std::vector<std::string> healthTips(Provider provider) {
     return {
         provider == Provider::claudeCode
@@ -160,9 +166,7 @@ HealthNote healthNote(Provider provider, const IntegrationHealth& health, Date n
             note.kind = HealthNote::Kind::waiting;
             // Time only: the wait lasts at most the grace period.
             note.title = "Waiting for the first event since setup at " + formatTime(health.date) + ". " +
-                         (provider == Provider::claudeCode
-                              ? "Start a Claude Code session in a folder you trust to confirm it."
-                              : "Trust the hooks with /hooks in Codex, then start a session to confirm it.");
+                         std::string(firstEventAdvice(provider));
             break;
         case IntegrationHealth::Kind::silent:
             note.kind = HealthNote::Kind::silent;

@@ -81,6 +81,10 @@ std::string numberedStepText(size_t index, const SetupStep& step);
 
 // ---- health note
 
+// What confirms a fresh set-up while its first event is awaited: "Start a
+// Claude Code session in a folder you trust to confirm it." or Codex's hook review.
+std::string_view firstEventAdvice(Provider provider);
+
 // Three troubleshooting lines for an agent that stays silent.
 std::vector<std::string> healthTips(Provider provider);
 

@@ -169,10 +169,8 @@ void SessionDetail::recompute() {
         statusName_ = qtext(displayName(row->shownStatus));
         explanation_ = qtext(row->explanation);
         const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session);
-        facts_ = {{"firstSeen", qtext(facts.firstSeen)}, {"lastSeen", qtext(facts.lastSeen)},
-                  {"span", qtext(facts.span)},           {"lastEvent", qtext(facts.lastEvent)},
-                  {"session", qtext(facts.session)},     {"prompts", qtext(facts.prompts)},
-                  {"events", qtext(facts.events)}};
+        facts_ = {qtext(facts.firstSeen), qtext(facts.lastSeen), qtext(facts.span), qtext(facts.lastEvent),
+                  qtext(facts.session), qtext(facts.prompts), qtext(facts.events)};
         const auto& jump = model_->terminalJump();
         jumpMessage_ = jump && jump->sessionID == row->session.id() ? qtext(jump->result.message()) : QString();
     } else {
@@ -180,7 +178,7 @@ void SessionDetail::recompute() {
         status_.clear();
         statusName_.clear();
         explanation_.clear();
-        facts_.clear();
+        facts_ = {};
         jumpMessage_.clear();
     }
     emit changed();

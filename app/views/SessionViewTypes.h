@@ -125,13 +125,13 @@ public:
     QString cwd() const;
     bool hasTty() const { return session_ && session_->tty.has_value(); }
     QString tty() const;
-    QString firstSeen() const { return facts_.value("firstSeen"); }
-    QString lastSeen() const { return facts_.value("lastSeen"); }
-    QString span() const { return facts_.value("span"); }
-    QString lastEvent() const { return facts_.value("lastEvent"); }
-    QString sessionState() const { return facts_.value("session"); }
-    QString prompts() const { return facts_.value("prompts"); }
-    QString events() const { return facts_.value("events"); }
+    QString firstSeen() const { return facts_.firstSeen; }
+    QString lastSeen() const { return facts_.lastSeen; }
+    QString span() const { return facts_.span; }
+    QString lastEvent() const { return facts_.lastEvent; }
+    QString sessionState() const { return facts_.session; }
+    QString prompts() const { return facts_.prompts; }
+    QString events() const { return facts_.events; }
     QString jumpMessage() const { return jumpMessage_; }
     bool pathExists() const { return pathExists_; }
 
@@ -157,7 +157,9 @@ private:
     QString sessionID_;
     std::optional<SessionSnapshot> session_;
     QString status_, statusName_, explanation_, jumpMessage_;
-    QHash<QString, QString> facts_;
+    struct Facts {
+        QString firstSeen, lastSeen, span, lastEvent, session, prompts, events;
+    } facts_;
     bool pathExists_ = false;
     // The folder checked last and what was found, per folder.
     QString checkedPath_;

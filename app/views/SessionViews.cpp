@@ -160,7 +160,7 @@ std::optional<std::string> detailText(const EventDetail& detail) {
 }
 
 std::string categoryLine(EventCategory category, EventChannel channel) {
-    return std::string(displayName(category)) + " \u00B7 via " + (channel == EventChannel::notify ? "notify" : "hook");
+    return std::string(displayName(category)) + " \u00B7 via " + std::string(rawValue(channel));
 }
 
 std::string folderName(const std::optional<std::string>& cwd) {
@@ -187,7 +187,7 @@ std::vector<std::pair<std::string, std::string>> diagnosticFields(const StoredEv
     add("id", e.id.string());
     add("sessionID", e.sessionID);
     add("turnID", e.turnID);
-    add("channel", e.channel == EventChannel::notify ? "notify" : "hook");
+    add("channel", std::string(rawValue(e.channel)));
     add("origin", std::string(rawValue(e.origin)));
     if (e.attention) add("attention", std::string(rawValue(*e.attention)));
     add("cwd", e.cwd);

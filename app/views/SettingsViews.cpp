@@ -35,6 +35,17 @@ std::string reminderFooter() {
            std::to_string(ReminderPolicy::maxReminders) + " times per wait and follow pause and quiet hours.";
 }
 
+std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization) {
+    switch (authorization) {
+        case NotificationAuthorization::notDetermined: return PermissionButton{"Enable Notifications", "request"};
+        case NotificationAuthorization::denied: return PermissionButton{"Open Notification Settings", "openSettings"};
+        case NotificationAuthorization::unknown:
+        case NotificationAuthorization::authorized:
+        case NotificationAuthorization::provisional: break;
+    }
+    return std::nullopt;
+}
+
 PermissionRows permissionRows(NotificationAuthorization authorization) {
     PermissionRows rows;
     rows.label = std::string(label(authorization));
@@ -43,18 +54,18 @@ PermissionRows permissionRows(NotificationAuthorization authorization) {
             rows.explanation =
                 "Harkwell asks the desktop for permission only when you choose to. Notifications show the provider "
                 "and project name, never prompt text.";
-            rows.button = "Enable Notifications";
-            rows.buttonAction = "request";
             break;
         case NotificationAuthorization::denied:
             rows.explanation =
                 "Notifications are turned off for Harkwell in system settings. Events are still recorded.";
-            rows.button = "Open Notification Settings";
-            rows.buttonAction = "openSettings";
             break;
         case NotificationAuthorization::unknown:
         case NotificationAuthorization::authorized:
         case NotificationAuthorization::provisional: break;
+    }
+    if (auto button = permissionButton(authorization)) {
+        rows.button = button->title;
+        rows.buttonAction = button->action;
     }
     return rows;
 }

@@ -32,6 +32,15 @@ std::optional<size_t> choiceIndex(const std::vector<Choice>& choices, int64_t va
 // The Notifications screen's footer of the click and reminder section.
 std::string reminderFooter();
 
+// The button that moves the permission on: "Enable Notifications" ("request")
+// while not asked yet, "Open Notification Settings" ("openSettings") while
+// denied; none otherwise. The settings and the welcome checklist both offer it.
+struct PermissionButton {
+    std::string title;
+    std::string action;
+};
+std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization);
+
 // The permission section's rows for an authorization.
 struct PermissionRows {
     std::string label;                      // the permission's value text

@@ -71,26 +71,13 @@ struct ViewsFixture : ShellFixture {
     }
 };
 
-// The visible item with this object name, or null.
-inline QQuickItem* shownItem(QQuickWindow* window, const QString& name) {
-    for (QQuickItem* item : sceneItems(window)) {
-        if (item->objectName() != name) continue;
-        bool shown = true;
-        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
-        if (shown) return item;
-    }
-    return nullptr;
-}
-
 // Object names that begin with `prefix`, of visible items, top to bottom.
 inline QStringList shownNames(QQuickWindow* window, const QString& prefix) {
     std::vector<std::pair<double, QString>> found;
     for (QQuickItem* item : sceneItems(window)) {
         if (!item->objectName().startsWith(prefix)) continue;
-        bool shown = true;
-        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
         const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        if (shown && r.intersects(QRectF(0, 0, window->width(), window->height())))
+        if (isShown(item) && r.intersects(QRectF(0, 0, window->width(), window->height())))
             found.emplace_back(r.top(), item->objectName().mid(prefix.size()));
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -103,10 +90,8 @@ inline QStringList shownNames(QQuickWindow* window, const QString& prefix) {
 inline QQuickItem* shownControl(QQuickWindow* window, const QString& text) {
     QQuickItem* found = nullptr;
     for (QQuickItem* item : sceneItems(window)) {
-        if (!item->inherits("QQuickControl") || item->property("text").toString() != text) continue;
-        bool shown = true;
-        for (QQuickItem* up = item; up && shown; up = up->parentItem()) shown = up->isVisible();
-        if (shown) found = item;
+        if (item->inherits("QQuickControl") && item->property("text").toString() == text && isShown(item))
+            found = item;
     }
     return found;
 }

@@ -1,6 +1,8 @@
 #include "app/views/WelcomeViews.h"
 
 #include "app/views/AgeFormatter.h"
+#include "app/views/IntegrationViews.h"
+#include "app/views/SettingsViews.h"
 
 namespace harkwell {
 
@@ -57,12 +59,7 @@ ProviderState providerState(Provider provider, const ChecklistFacts& facts, Date
     }
     switch (facts.health.kind) {
         case IntegrationHealth::Kind::waiting:
-            return {StepStatus::done,
-                    std::string("Set up. ") + (provider == Provider::codexCLI
-                                                   ? "Trust the hooks with /hooks in Codex, then start a session to "
-                                                     "confirm it."
-                                                   : "Start a Claude Code session in a folder you trust to confirm it."),
-                    ProviderAction::none};
+            return {StepStatus::done, "Set up. " + std::string(firstEventAdvice(provider)), ProviderAction::none};
         case IntegrationHealth::Kind::silent:
             return {StepStatus::problem,
                     "Set up " + AgeFormatter::string(facts.health.date, now, formatDateTime) +
@@ -86,19 +83,25 @@ std::optional<std::string> providerNote(Provider provider, StepStatus status) {
 
 NotificationRow notificationRow(NotificationAuthorization authorization) {
     const std::string privacy = "Banners name the agent and the project, never your prompt.";
+    NotificationRow row;
     switch (authorization) {
         case NotificationAuthorization::authorized:
-        case NotificationAuthorization::provisional: return {StepStatus::done, "On. " + privacy, std::nullopt, ""};
-        case NotificationAuthorization::unknown: return {StepStatus::checking, "Checking\u2026", std::nullopt, ""};
+        case NotificationAuthorization::provisional: row = {StepStatus::done, "On. " + privacy, std::nullopt, ""}; break;
+        case NotificationAuthorization::unknown: row = {StepStatus::checking, "Checking\u2026", std::nullopt, ""}; break;
         case NotificationAuthorization::notDetermined:
-            return {StepStatus::toDo, "Get a banner when an agent needs you, finishes or fails. " + privacy,
-                    "Enable Notifications", "request"};
+            row = {StepStatus::toDo, "Get a banner when an agent needs you, finishes or fails. " + privacy,
+                   std::nullopt, ""};
+            break;
         case NotificationAuthorization::denied:
-            return {StepStatus::toDo,
-                    "Turned off for Harkwell in system settings. Sessions are still tracked here.",
-                    "Open Notification Settings", "openSettings"};
+            row = {StepStatus::toDo, "Turned off for Harkwell in system settings. Sessions are still tracked here.",
+                   std::nullopt, ""};
+            break;
     }
-    return {};
+    if (auto button = permissionButton(authorization)) {
+        row.button = button->title;
+        row.buttonAction = button->action;
+    }
+    return row;
 }
 
 std::optional<NextStep> nextStep(const std::vector<std::pair<Provider, ProviderState>>& agents,
