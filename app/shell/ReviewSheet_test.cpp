@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "app/shell/SetupScreensTestSupport.h"
 #include "app/shell/Style.h"
 
@@ -161,11 +164,21 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"reveal:" + *backup}));
 
     // The test event: "Sending…" while it runs, then its result under the button.
+    // The event can be received within the click's own wait, so the button is
+    // read at the moment the model says the agent is being tested (the
+    // sheet's bindings were connected first and have already run).
     QQuickItem* test = shownItem(window, "sendTestEvent");
+    std::optional<std::pair<QString, bool>> whileSending;
+    const auto watch = QObject::connect(&model, &AppModel::testingProvidersChanged, [&] {
+        if (model.testingProviders().count(Provider::claudeCode) && !whileSending)
+            whileSending = std::make_pair(test->property("text").toString(), test->isEnabled());
+    });
     ASSERT_TRUE(clickOn(window, test));
-    EXPECT_EQ(test->property("text"), "Sending\u2026");
-    EXPECT_FALSE(test->isEnabled());
     ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(whileSending);
+    EXPECT_EQ(whileSending->first, "Sending\u2026");
+    EXPECT_FALSE(whileSending->second);
     settle(100);
     keepPicture(window, "review-done-tested");
     EXPECT_EQ(test->property("text"), "Send Test Event");
