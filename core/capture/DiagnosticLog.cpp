@@ -168,10 +168,6 @@ char32_t decodeScalar(std::string_view text, size_t& i) {
     return value;
 }
 
-}  // namespace
-
-namespace {
-
 // Characters that can continue a folder name: where the home folder's path is
 // followed by one of them, the text names another folder (home /home/al,
 // text /home/alice) and must stay whole.

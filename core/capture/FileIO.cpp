@@ -16,6 +16,24 @@ FileType judge(const std::string& path, const struct stat& status) {
     return fileTypeProbe != nullptr ? fileTypeProbe(path, status) : fileTypeOf(status.st_mode);
 }
 
+// openRegularFile, leaving the opened file's status in `status`.
+FileDescriptor openRegular(const std::string& path, struct stat& status) {
+    // Judge the file before opening it: opening a device can have effects of
+    // its own, and opening a pipe for reading waits for a writer.
+    if (::stat(path.c_str(), &status) != 0) throw FileSystemError("open", path, errno);
+    if (FileType type = judge(path, status); type != FileType::regular) throw NotRegularFileError(path, type);
+
+    // O_NONBLOCK and a second look at what was opened: the name may have been
+    // swapped for a pipe in between.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) throw FileSystemError("open", path, errno);
+    if (::fstat(fd.get(), &status) != 0) throw FileSystemError("stat", path, errno);
+    if (FileType type = judge(path, status); type != FileType::regular) throw NotRegularFileError(path, type);
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 std::string errnoText(int errnoValue) {
@@ -88,28 +106,15 @@ int FileDescriptor::close() noexcept {
 }
 
 FileDescriptor openRegularFile(const std::string& path) {
-    // Judge the file before opening it: opening a device can have effects of
-    // its own, and opening a pipe for reading waits for a writer.
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) throw FileSystemError("open", path, errno);
-    if (FileType type = judge(path, status); type != FileType::regular) throw NotRegularFileError(path, type);
-
-    // O_NONBLOCK and a second look at what was opened: the name may have been
-    // swapped for a pipe in between.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) throw FileSystemError("open", path, errno);
-    if (::fstat(fd.get(), &status) != 0) throw FileSystemError("stat", path, errno);
-    if (FileType type = judge(path, status); type != FileType::regular) throw NotRegularFileError(path, type);
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return openRegular(path, status);
 }
 
 std::string readWholeFile(const std::string& path) {
-    FileDescriptor fd = openRegularFile(path);
-    std::string data;
     struct stat status {};
-    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
+    FileDescriptor fd = openRegular(path, status);
+    std::string data;
+    if (status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

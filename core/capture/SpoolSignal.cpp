@@ -21,41 +21,37 @@ bool makeAddress(const std::string& path, sockaddr_un& address, socklen_t& lengt
     return true;
 }
 
-}  // namespace
-
-namespace SpoolSignal {
-
-void post(const HarkwellPaths& paths) noexcept {
-    try {
-        sockaddr_un address;
-        socklen_t length = 0;
-        if (!makeAddress(paths.spoolSignalSocket(), address, length)) return;
-        int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return;
-        const char byte = 1;
-        // Fire and forget: no listener, a stale socket file or a full queue all
-        // end here silently; the app's poll picks the event up anyway.
-        (void)::sendto(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
-        ::close(fd);
-    } catch (...) {
-    }
-}
-
-bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept {
-    if (request.size() < 2) return false;  // one byte would read as a wake
+// One non-blocking datagram to the app's socket; true when the socket took
+// all of it. No listener, a stale socket file or a full queue all end here.
+bool sendDatagram(const HarkwellPaths& paths, std::string_view bytes) noexcept {
     try {
         sockaddr_un address;
         socklen_t length = 0;
         if (!makeAddress(paths.spoolSignalSocket(), address, length)) return false;
         int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return false;
-        ssize_t sent = ::sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        ssize_t sent = ::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                                 reinterpret_cast<sockaddr*>(&address), length);
         ::close(fd);
-        return sent == static_cast<ssize_t>(request.size());
+        return sent == static_cast<ssize_t>(bytes.size());
     } catch (...) {
         return false;
     }
+}
+
+}  // namespace
+
+namespace SpoolSignal {
+
+void post(const HarkwellPaths& paths) noexcept {
+    // Fire and forget: whatever stops the wake, the app's poll picks the
+    // event up anyway.
+    (void)sendDatagram(paths, std::string_view("\x01", 1));
+}
+
+bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept {
+    if (request.size() < 2) return false;  // one byte would read as a wake
+    return sendDatagram(paths, request);
 }
 
 }  // namespace SpoolSignal

@@ -1,4 +1,5 @@
 #include "core/integration/ProcessRunner.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/Utf8.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -135,13 +135,18 @@ SteadyClock::time_point deadlineAfter(double& timeoutSeconds) {
                                     std::chrono::duration<double>(timeoutSeconds));
 }
 
-std::vector<char*> argumentVector(const std::string& path, const std::vector<std::string>& arguments) {
+// Starts the program at `path` with standard input and output as
+// SpawnSetup::prepare takes them. Returns 0 or the error that stopped it.
+int spawn(const std::string& path, const std::vector<std::string>& arguments, int inputFD, int outputFD,
+          pid_t& pid) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    return argv;
+    SpawnSetup setup;
+    if (!setup.prepare(inputFD, outputFD)) return EINVAL;
+    return posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
 }
 
 int32_t statusCode(int status) {
@@ -165,17 +170,8 @@ std::optional<Result> run(const std::string& path, const std::vector<std::string
     int pipeFDs[2];
     if (pipe2(pipeFDs, O_CLOEXEC) != 0) return std::nullopt;
 
-    std::vector<char*> argv = argumentVector(path, arguments);
-
     pid_t pid = -1;
-    int spawnError = EINVAL;
-    {
-        SpawnSetup setup;
-        if (setup.prepare(-1, pipeFDs[1])) {
-            spawnError = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                                     environ);
-        }
-    }
+    int spawnError = spawn(path, arguments, -1, pipeFDs[1], pid);
     close(pipeFDs[1]);
     if (spawnError != 0) {
         close(pipeFDs[0]);
@@ -234,7 +230,7 @@ FeedResult feed(const std::string& path, const std::vector<std::string>& argumen
     // A program that cannot start is described by the reason alone ("No such
     // file or directory"); the other steps are named.
     auto failed = [&](std::string_view step, int error) {
-        result.error = step.empty() ? std::strerror(error) : std::string(step) + ": " + std::strerror(error);
+        result.error = step.empty() ? errnoText(error) : std::string(step) + ": " + errnoText(error);
         return result;
     };
 
@@ -244,32 +240,15 @@ FeedResult feed(const std::string& path, const std::vector<std::string>& argumen
     // block (input larger than the pipe) fails instead of hanging here.
     const int flags = fcntl(pipeFDs[1], F_GETFL);
     if (flags >= 0) fcntl(pipeFDs[1], F_SETFL, flags | O_NONBLOCK);
-    size_t written = 0;
-    while (written < input.size()) {
-        ssize_t count = write(pipeFDs[1], input.data() + written, input.size() - written);
-        if (count > 0) {
-            written += static_cast<size_t>(count);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else {
-            const int error = count < 0 ? errno : EIO;
-            close(pipeFDs[0]);
-            close(pipeFDs[1]);
-            return failed("write", error);
-        }
+    if (int error = writeAll(pipeFDs[1], input)) {
+        close(pipeFDs[0]);
+        close(pipeFDs[1]);
+        return failed("write", error);
     }
     close(pipeFDs[1]);
 
-    std::vector<char*> argv = argumentVector(path, arguments);
     pid_t pid = -1;
-    int spawnError = EINVAL;
-    {
-        SpawnSetup setup;
-        if (setup.prepare(pipeFDs[0], -1)) {
-            spawnError = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                                     environ);
-        }
-    }
+    int spawnError = spawn(path, arguments, pipeFDs[0], -1, pid);
     close(pipeFDs[0]);
     if (spawnError != 0) return failed("", spawnError);
 

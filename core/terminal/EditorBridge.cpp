@@ -1,17 +1,16 @@
 #include "core/terminal/EditorBridge.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/Uuid.h"
 #include "core/integration/ConfigFileWriter.h"
@@ -114,26 +113,11 @@ bool optionalString(const nlohmann::json& object, const char* key, std::optional
 // The whole content of a regular file; nothing for anything else (a FIFO
 // must not block the reader, a folder is no record).
 std::optional<std::string> readRegularFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string content;
-        char buffer[8192];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content.append(buffer, static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) text = std::move(content);
-            break;
-        }
+    try {
+        return readWholeFile(path);
+    } catch (const FileSystemError&) {
+        return std::nullopt;
     }
-    ::close(fd);
-    return text;
 }
 
 }  // namespace
