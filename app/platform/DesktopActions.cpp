@@ -37,12 +37,8 @@ public:
     bool openSettings(SettingsPage page) override {
         const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
         for (const SettingsProgram& candidate : settingsPrograms(page)) {
-            for (const std::string& folder : searchPath) {
-                if (folder.empty() || folder.front() != '/') continue;
-                const std::string program = folder + "/" + candidate.program;
-                if (!ProviderDetector::isExecutableFile(program)) continue;
-                return X11JumpPlatform::startDetached(program, candidate.arguments);
-            }
+            if (auto program = ProviderDetector::findOnSearchPath(candidate.program, searchPath))
+                return X11JumpPlatform::startDetached(*program, candidate.arguments);
         }
         return false;
     }

@@ -207,6 +207,18 @@ bool ProviderDetector::isExecutableFile(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
+std::optional<std::string> ProviderDetector::findOnSearchPath(const std::string& name,
+                                                              const std::vector<std::string>& searchPath) {
+    for (const std::string& folder : searchPath) {
+        if (!folder.starts_with("/")) continue;
+        std::string candidate = folder;
+        if (!candidate.ends_with("/")) candidate.push_back('/');
+        candidate.append(name);
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 bool ProviderDetector::isFolder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -74,6 +74,11 @@ struct ProviderDetector {
     static std::vector<std::string> folderEntries(const std::string& folder);
     // $PATH split at ":", empty parts dropped.
     static std::vector<std::string> environmentSearchPath();
+    // The first executable file named `name` in the absolute folders of
+    // `searchPath`; a relative entry would name whatever folder the program
+    // was started in, so it is skipped.
+    static std::optional<std::string> findOnSearchPath(const std::string& name,
+                                                       const std::vector<std::string>& searchPath);
     // Runs `executable --version` and sanitizes its output when it exits with 0.
     static std::optional<std::string> probeVersion(const std::string& executable);
 };

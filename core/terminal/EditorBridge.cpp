@@ -216,15 +216,7 @@ void removeExpiredRequests(const std::string& requestsFolder, Date now) {
 }
 
 std::optional<std::string> findExecutable(const EditorApp& editor, const std::vector<std::string>& searchPath) {
-    for (const std::string& folder : searchPath) {
-        // A relative entry would name whatever folder the app was started in.
-        if (!folder.starts_with("/")) continue;
-        std::string candidate = folder;
-        if (!candidate.ends_with("/")) candidate.push_back('/');
-        candidate.append(editor.executable);
-        if (ProviderDetector::isExecutableFile(candidate)) return candidate;
-    }
-    return std::nullopt;
+    return ProviderDetector::findOnSearchPath(editor.executable, searchPath);
 }
 
 }  // namespace EditorBridge
