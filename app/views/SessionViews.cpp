@@ -163,12 +163,7 @@ std::string categoryLine(EventCategory category, EventChannel channel) {
     return std::string(displayName(category)) + " \u00B7 via " + std::string(rawValue(channel));
 }
 
-std::string folderName(const std::optional<std::string>& cwd) {
-    if (!cwd) return "Project unavailable";
-    SessionSnapshot holder;
-    holder.cwd = cwd;
-    return holder.projectLabel();
-}
+std::string folderName(const std::optional<std::string>& cwd) { return SessionSnapshot::projectLabelOf(cwd); }
 
 std::string eventTime(Date date) { return text(DateStyles::standardTime(date)); }
 std::string eventDateTime(Date date) { return text(DateStyles::abbreviatedDateStandardTime(date)); }

@@ -68,7 +68,7 @@ SessionSnapshot::SessionSnapshot(SessionKey key, const AgentEvent& firstEvent)
       cwd(firstEvent.cwd),
       tty(firstEvent.tty) {}
 
-std::string SessionSnapshot::projectLabel() const {
+std::string SessionSnapshot::projectLabelOf(const std::optional<std::string>& cwd) {
     if (!cwd || cwd->empty()) return "Project unavailable";
     std::string_view path = *cwd;
     // Trailing slashes name the same folder; a path of only slashes is the root.

@@ -81,7 +81,8 @@ struct SessionSnapshot {
     std::string id() const { return key.storageID(); }
 
     // The last path component of cwd, or "Project unavailable".
-    std::string projectLabel() const;
+    std::string projectLabel() const { return projectLabelOf(cwd); }
+    static std::string projectLabelOf(const std::optional<std::string>& cwd);
 
     // `stale` for a working session silent for strictly more than `staleAfter`
     // seconds; otherwise the stored status.
