@@ -1,11 +1,13 @@
 // Navigation on a real (private) X11 desktop: Xvfb with openbox and xterms.
 // A hook event recorded inside an xterm carries its pseudo-terminal, and the
-// jump activates exactly that xterm through EWMH; the global shortcut is a
-// real key grab that xdotool presses; an editor's integrated terminal is
-// reached through the extension's files and a stand-in editor executable.
+// jump activates exactly that xterm through EWMH (and says so only once the
+// window manager did); the global shortcut is a real key grab that xdotool
+// presses; an editor's integrated terminal is reached through the
+// extension's files and a stand-in editor executable.
 //
 // Its own main(): the desktop comes up before the QApplication, so Qt runs
 // on xcb against it.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -115,6 +117,26 @@ protected:
                R"(","tool_name":"Bash"})";
     }
 
+    // The window no longer takes the input focus (ICCCM input hint off, and
+    // xterm offers no WM_TAKE_FOCUS), so the window manager refuses to make
+    // it active. Checked: the change is on the server before any later
+    // request, so openbox sees it before it sees the jump's.
+    static void refuseFocus(unsigned long window) {
+        xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(x));
+        X11Property hints;
+        ASSERT_TRUE(readProperty(x, static_cast<xcb_window_t>(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hints));
+        std::vector<uint32_t> fields = hints.values32();
+        fields.resize(9, 0);
+        fields[0] |= 1;  // InputHint
+        fields[1] = 0;   // input: False
+        EXPECT_EQ(xcb_request_check(x, xcb_change_property_checked(x, XCB_PROP_MODE_REPLACE,
+                                                                   static_cast<xcb_window_t>(window), XCB_ATOM_WM_HINTS,
+                                                                   XCB_ATOM_WM_HINTS, 32, 9, fields.data())),
+                  nullptr);
+        xcb_disconnect(x);
+    }
+
     // A waiting session without a terminal: each press reveals it.
     void ingestWaiting(AppModel& model) {
         spool(testing::hookEvent("w", EventCategory::attentionRequested, currentDate(), AttentionKind::input));
@@ -167,6 +189,57 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
     EXPECT_EQ(mainWindowOpened, 1);
     EXPECT_EQ(model->selectedSessionID(), sessionTwo->id());
     desktop->stop(one.pid);
+}
+
+TEST_F(NavigationDesktopTest, JumpPicksTheXtermWhoseCompoundTextTitleNamesTheProject) {
+    auto model = startModel();
+    const std::string project = base + "/src/dash-proj";
+    fs::create_directories(project);
+    // An em dash is beyond Latin-1, so xterm writes this title as COMPOUND_TEXT.
+    const std::string title = "dash-proj \u2014 agent";
+    TerminalWindow agent = openTerminal(title, payload("dash", project));
+    TerminalWindow other = openTerminal("harkwell-other", std::nullopt);
+    ASSERT_TRUE(agent.ok() && other.ok());
+    ASSERT_NE(desktop->windowProperty(agent.window, "WM_NAME").find("WM_NAME(COMPOUND_TEXT)"), std::string::npos)
+        << desktop->windowProperty(agent.window, "WM_NAME");
+    EXPECT_EQ(EwmhWindows(qtX11Connection()).title(static_cast<xcb_window_t>(agent.window)), title);
+
+    auto s = session(*model, "dash");
+    ASSERT_TRUE(s);
+    activate(other);
+    const R result = jump(*model, *s);
+    EXPECT_EQ(result, R::broughtForward("XTerm", true, false)) << result.logCode();
+    EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == agent.window; }));
+    EXPECT_EQ(logCount("app: jump to terminal session=claudeCode|dash tty=" + agent.tty + " result=brought-forward-window"),
+              1);
+    desktop->stop(agent.pid);
+    desktop->stop(other.pid);
+}
+
+TEST_F(NavigationDesktopTest, AWindowTheWindowManagerWontActivateIsAMissAndTheMainWindowTakesOver) {
+    auto model = startModel();
+    const std::string project = base + "/src/stubborn";
+    fs::create_directories(project);
+    TerminalWindow agent = openTerminal("stubborn", payload("stubborn", project));
+    TerminalWindow other = openTerminal("harkwell-in-front", std::nullopt);
+    ASSERT_TRUE(agent.ok() && other.ok());
+    activate(other);
+    refuseFocus(agent.window);
+
+    auto s = session(*model, "stubborn");
+    ASSERT_TRUE(s);
+    // The window's title names the project and its raise is asked for, but
+    // openbox never makes it active: neither the window nor the app came forward.
+    const R result = jump(*model, *s);
+    EXPECT_EQ(result, R::noSupportedTerminalRunning(true)) << result.logCode();
+    EXPECT_EQ(mainWindowOpened, 1);
+    EXPECT_EQ(model->selectedSessionID(), s->id());
+    EXPECT_EQ(desktop->activeWindow(), other.window);
+    EXPECT_EQ(logCount("app: jump to terminal session=claudeCode|stubborn tty=" + agent.tty +
+                       " result=no-supported-terminal-running"),
+              1);
+    desktop->stop(agent.pid);
+    desktop->stop(other.pid);
 }
 
 TEST_F(NavigationDesktopTest, JumpSwitchesToTheWorkspaceOfTheSessionsXterm) {

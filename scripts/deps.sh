@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libsqlite3-dev
-  qt6-base-dev qt6-declarative-dev libxcb1-dev libxcb-keysyms1-dev
+  qt6-base-dev qt6-declarative-dev libxcb1-dev libxcb-keysyms1-dev libx11-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-templates
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> windowTitles(const RunningApp&) override { return {}; }
     bool raiseWindow(const RunningApp&, size_t) override { return false; }
     void activate(const RunningApp&, std::optional<size_t>) override {}
+    bool confirmActive(const RunningApp&, std::optional<size_t>) override { return false; }
     void openInEditor(const RunningApp&, const std::optional<std::string>&) override {}
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
+#include "app/platform/X11TextProperty.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
@@ -13,12 +15,6 @@ namespace {
 constexpr uint32_t sourcePager = 2;
 // _NET_WM_DESKTOP of a window shown on every workspace.
 constexpr uint32_t allWorkspaces = 0xFFFFFFFF;
-
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string text;
-    for (unsigned char c : bytes) appendUtf8(text, c);
-    return text;
-}
 
 }  // namespace
 
@@ -85,10 +81,8 @@ std::string EwmhWindows::title(xcb_window_t window) const {
     if (!x_) return {};
     X11Property name;
     if (readProperty(x_.connection, window, netWmName_, utf8String_, name)) return repairUtf8(name.bytes);
-    if (readProperty(x_.connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, name)) {
-        if (name.type == utf8String_) return repairUtf8(name.bytes);
-        return latin1ToUtf8(name.bytes);
-    }
+    if (readProperty(x_.connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, name))
+        return textPropertyToUtf8(x_, name, utf8String_);
     return {};
 }
 
@@ -117,6 +111,18 @@ bool EwmhWindows::activate(xcb_window_t window) const {
             return false;
     }
     return sendToRoot(x_, window, activeWindow_, {sourcePager, XCB_CURRENT_TIME, activeWindow()});
+}
+
+bool EwmhWindows::waitUntilActive(const std::vector<xcb_window_t>& windows, std::chrono::milliseconds deadline) const {
+    if (!x_ || windows.empty()) return false;
+    // Polled rather than watched: the events of Qt's connection belong to
+    // Qt's own reader, and the wait is short.
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (true) {
+        if (std::find(windows.begin(), windows.end(), activeWindow()) != windows.end()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 xcb_window_t EwmhWindows::activeWindow() const {

@@ -5,6 +5,7 @@
 // (_NET_WM_NAME, else WM_NAME) and activation (_NET_ACTIVE_WINDOW). Without
 // an EWMH window manager there is nothing to list or activate.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
     };
     // The managed windows, front-most first.
     std::vector<Client> clients() const;
-    // _NET_WM_NAME, else WM_NAME (Latin-1 unless typed UTF8_STRING), as UTF-8.
+    // _NET_WM_NAME, else WM_NAME decoded by its type (STRING, UTF8_STRING or
+    // COMPOUND_TEXT), as UTF-8.
     std::string title(xcb_window_t window) const;
     // The class half of WM_CLASS ("XTerm"), or empty.
     std::string applicationClass(xcb_window_t window) const;
@@ -38,6 +40,10 @@ public:
     bool activate(xcb_window_t window) const;
     // _NET_ACTIVE_WINDOW of the root, XCB_NONE when none.
     xcb_window_t activeWindow() const;
+    // Polls until one of `windows` is the active window or `deadline`
+    // passes; false then. Blocks: call it off the main thread (the
+    // connection may be Qt's, and xcb connections serve any thread).
+    bool waitUntilActive(const std::vector<xcb_window_t>& windows, std::chrono::milliseconds deadline) const;
 
 private:
     X11Connection x_;

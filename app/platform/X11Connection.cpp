@@ -14,6 +14,7 @@ X11Connection qtX11Connection() {
     auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!native || !native->connection()) return x;
     x.connection = native->connection();
+    x.display = native->display();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x.connection));
     if (screens.rem == 0) return X11Connection{};
     x.root = screens.data->root;

@@ -13,11 +13,18 @@
 #include <utility>
 #include <vector>
 
+// Xlib's display, declared as Xlib does, so that its macros stay out of
+// every file but the one that converts text with it.
+struct _XDisplay;
+
 namespace harkwell {
 
 struct X11Connection {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
+    // Xlib's display over the same connection, when Qt opened one: only
+    // Xlib converts COMPOUND_TEXT (see X11TextProperty).
+    _XDisplay* display = nullptr;
 
     explicit operator bool() const { return connection != nullptr; }
 };

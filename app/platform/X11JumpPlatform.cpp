@@ -59,6 +59,16 @@ void X11JumpPlatform::activate(const RunningApp& app, std::optional<size_t> rais
     windows_.activate(static_cast<xcb_window_t>(app.windows.front()));
 }
 
+bool X11JumpPlatform::confirmActive(const RunningApp& app, std::optional<size_t> index) {
+    std::vector<xcb_window_t> wanted;
+    if (index) {
+        if (*index < app.windows.size()) wanted.push_back(static_cast<xcb_window_t>(app.windows[*index]));
+    } else {
+        for (uint64_t window : app.windows) wanted.push_back(static_cast<xcb_window_t>(window));
+    }
+    return windows_.waitUntilActive(wanted, confirmDeadline);
+}
+
 void X11JumpPlatform::openInEditor(const RunningApp& editor, const std::optional<std::string>& path) {
     if (path && editor.editor) {
         if (auto executable = EditorBridge::findExecutable(*editor.editor, searchPath_)) {

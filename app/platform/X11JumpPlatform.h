@@ -7,8 +7,11 @@
 // ever selected inside a terminal window.
 //
 // Offscreen, on Wayland or without an EWMH window manager nothing can be
-// activated, and canActivate() says so.
+// activated, and canActivate() says so. With one, a request to activate is
+// only a request: the window manager may refuse the window focus, so
+// confirmActive() watches _NET_ACTIVE_WINDOW for a moment.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +31,11 @@ public:
     // (only absolute ones count).
     X11JumpPlatform(X11Connection x11, std::vector<std::string> searchPath, Launcher launcher = startDetached);
 
+    // How long a window manager gets to make a window active: it does so at
+    // once when it honours the request, so this bounds only the wait for a
+    // refusal, which then sends the user to Harkwell's own window.
+    static constexpr std::chrono::milliseconds confirmDeadline{500};
+
     bool canActivate() override;
     std::optional<RunningApp> application(const TerminalHost::Process& process) override;
     bool isRunning(TerminalApp app) override;
@@ -36,6 +44,7 @@ public:
     std::vector<std::string> windowTitles(const RunningApp& app) override;
     bool raiseWindow(const RunningApp& app, size_t index) override;
     void activate(const RunningApp& app, std::optional<size_t> raisedWindow) override;
+    bool confirmActive(const RunningApp& app, std::optional<size_t> index) override;
     void openInEditor(const RunningApp& editor, const std::optional<std::string>& path) override;
 
     // A detached child with no shell, its output discarded.

@@ -22,8 +22,13 @@ public:
     std::map<TerminalApp, int32_t> permissions;               // missing: 0
     std::map<TerminalApp, ScriptRun> scripts;                 // missing: answers "missing"
     bool raiseSucceeds = true;
+    // Whether the window manager honours a raise request, and an app's activation.
+    bool raiseHonoured = true;
+    bool activationHonoured = true;
     // What the jumper did, in order: "permission:iTerm2", "script:ghostty",
-    // "raise:500:1", "activate:500", "activate:500:raised", "open:500:/path", "open:500:-".
+    // "raise:500:1", "confirm:500:1" (the raised window became active?),
+    // "activate:500", "activate:500:raised", "confirm:500" (any of its
+    // windows?), "open:500:/path", "open:500:-".
     std::vector<std::string> journal;
     // Called with every journal entry as it is written (tests check files at that moment).
     std::function<void(const std::string&)> onEntry;
@@ -38,7 +43,10 @@ public:
         permissions.clear();
         scripts.clear();
         raiseSucceeds = true;
+        raiseHonoured = true;
+        activationHonoured = true;
         journal.clear();
+        confirmThreads.clear();
         onEntry = nullptr;
     }
 
@@ -79,11 +87,18 @@ public:
     void activate(const RunningApp& app, std::optional<size_t> raisedWindow) override {
         note("activate:" + std::to_string(app.pid) + (raisedWindow ? ":raised" : ""));
     }
+    bool confirmActive(const RunningApp& app, std::optional<size_t> index) override {
+        note("confirm:" + std::to_string(app.pid) + (index ? ":" + std::to_string(*index) : ""));
+        std::lock_guard lock(mutex_);
+        confirmThreads.insert(std::this_thread::get_id());
+        return index ? raiseHonoured : activationHonoured;
+    }
     void openInEditor(const RunningApp& editor, const std::optional<std::string>& path) override {
         note("open:" + std::to_string(editor.pid) + ":" + (path ? *path : "-"));
     }
 
     std::string lastScript;
+    std::set<std::thread::id> confirmThreads;
 
 private:
     void note(std::string entry) {

@@ -30,7 +30,8 @@ struct TerminalJumpResult {
     std::string tty;                 // tabNotFound
     std::string detail;              // failed
     // noSupportedTerminalRunning: this display cannot bring other windows
-    // forward at all (Wayland, offscreen, no EWMH window manager).
+    // forward at all (Wayland, offscreen, no EWMH window manager), or its
+    // window manager did not bring the terminal's window forward when asked.
     bool displayUnavailable = false;
 
     static TerminalJumpResult focused(TerminalApp app);

@@ -165,14 +165,42 @@ struct TerminalJumper::Jump : std::enable_shared_from_this<Jump> {
         return path;
     }
 
+    // Raises the window naming the project, else brings the app forward. A
+    // request is only a request: each is confirmed off the main thread before
+    // the jump claims it, since a window manager may ignore it.
     void bringForward() {
-        std::optional<size_t> raised;
         if (folder) {
             auto index = EditorWindowTitle::bestMatch(platform().windowTitles(*host), *folder, setup->homeFolder);
-            if (index && platform().raiseWindow(*host, *index)) raised = index;
+            if (index && platform().raiseWindow(*host, *index)) {
+                return confirm(index, [](Jump& self, bool raised, std::optional<size_t> window) {
+                    if (!raised) return self.activateApp();
+                    self.platform().activate(*self.host, window);
+                    self.finishBroughtForward(true);
+                });
+            }
         }
-        platform().activate(*host, raised);
-        finish(TerminalJumpResult::broughtForward(host->name ? *host->name : "The app", raised.has_value(),
+        activateApp();
+    }
+
+    void activateApp() {
+        platform().activate(*host, std::nullopt);
+        confirm(std::nullopt, [](Jump& self, bool active, std::optional<size_t>) {
+            // Nothing came forward: the caller shows the session itself instead.
+            if (!active) return self.finish(TerminalJumpResult::noSupportedTerminalRunning(true));
+            self.finishBroughtForward(false);
+        });
+    }
+
+    template <class Then>
+    void confirm(std::optional<size_t> window, Then then) {
+        offMainThread<bool>(
+            *setup->executor,
+            [platform = setup->platform, app = *host, window] { return platform->confirmActive(app, window); },
+            [self = shared_from_this(), window, then](bool active) { then(*self, active, window); });
+    }
+
+    void finishBroughtForward(bool matchedWindow) {
+        finish(TerminalJumpResult::broughtForward(host->name ? *host->name : "The app", matchedWindow,
                                                   host->editor.has_value()));
     }
 };

@@ -6,9 +6,10 @@
 // request files, or at least the app hosting the terminal, raising the
 // window whose title names the project.
 //
-// The process-table walk, the permission checks and the reading of editor
-// records run off the main thread; everything that touches the desktop runs
-// on it. Every outcome is a TerminalJumpResult; nothing throws.
+// The process-table walk, the permission checks, the reading of editor
+// records and the wait for the window manager to show a raised window run
+// off the main thread; everything else that touches the desktop runs on it.
+// Every outcome is a TerminalJumpResult; nothing throws.
 
 #include <functional>
 #include <memory>

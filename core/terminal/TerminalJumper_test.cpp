@@ -110,26 +110,34 @@ TEST(TerminalJumper, EveryOutcome) {
              w.platform->addApp(500, "XTerm");
              w.platform->titles[500] = {"notes - src", "zsh - proj"};
          },
-         path, R::broughtForward("XTerm", true, false), {"raise:500:1", "activate:500:raised"}},
+         path, R::broughtForward("XTerm", true, false), {"raise:500:1", "confirm:500:1", "activate:500:raised"}},
         {"other app, no window naming the project",
          [](World& w) {
              w.platform->addApp(500, std::nullopt);
              w.platform->titles[500] = {"zsh"};
          },
-         path, R::broughtForward("The app", false, false), {"activate:500"}},
+         path, R::broughtForward("The app", false, false), {"activate:500", "confirm:500"}},
         {"editor without a record for this shell",
          [&](World& w) {
              editorHost(w);
              w.editorRecord(999);
          },
-         path, R::broughtForward("VS Code", false, true), {"activate:500"}},
+         path, R::broughtForward("VS Code", false, true), {"activate:500", "confirm:500"}},
         {"the window found could not be raised",
          [](World& w) {
              w.platform->addApp(500, "XTerm");
              w.platform->titles[500] = {"proj"};
              w.platform->raiseSucceeds = false;
          },
-         path, R::broughtForward("XTerm", false, false), {"raise:500:0", "activate:500"}},
+         path, R::broughtForward("XTerm", false, false), {"raise:500:0", "activate:500", "confirm:500"}},
+        {"the window manager ignores the raise but activates the app",
+         [](World& w) {
+             w.platform->addApp(500, "XTerm");
+             w.platform->titles[500] = {"notes - src", "zsh - proj"};
+             w.platform->raiseHonoured = false;
+         },
+         path, R::broughtForward("XTerm", false, false),
+         {"raise:500:1", "confirm:500:1", "activate:500", "confirm:500"}},
         {"no host app; the second running terminal app finds the tab",
          [](World& w) {
              w.platform->runningTerminals = {TerminalApp::iTerm2, TerminalApp::ghostty};
@@ -182,6 +190,20 @@ TEST(TerminalJumper, EveryOutcome) {
              w.platform->addApp(500, "XTerm");
          },
          path, R::noSupportedTerminalRunning(true), {}},
+        {"the window manager ignores the raise and the activation",
+         [](World& w) {
+             w.platform->addApp(500, "XTerm");
+             w.platform->titles[500] = {"zsh - proj"};
+             w.platform->raiseHonoured = false;
+             w.platform->activationHonoured = false;
+         },
+         path, R::noSupportedTerminalRunning(true), {"raise:500:0", "confirm:500:0", "activate:500", "confirm:500"}},
+        {"the window manager ignores the activation of an app",
+         [&](World& w) {
+             editorHost(w);
+             w.platform->activationHonoured = false;
+         },
+         path, R::noSupportedTerminalRunning(true), {"activate:500", "confirm:500"}},
         {"inside tmux",
          [](World& w) {
              w.processes->table[500].name = "tmux: server";
@@ -289,6 +311,20 @@ TEST(TerminalJumper, ProcessTableIsNeverAskedOnTheCallingThread) {
     EXPECT_EQ(result, R::focusedEditorTerminal("VS Code"));
     ASSERT_FALSE(table->threads.empty());
     EXPECT_FALSE(table->threads.contains(std::this_thread::get_id()));
+}
+
+TEST(TerminalJumper, WindowManagerIsWaitedForOffTheCallingThread) {
+    World world;
+    world.platform->addApp(500, "XTerm");
+    world.platform->titles[500] = {"proj"};
+    ThreadExecutor executor;
+    std::optional<R> result;
+    world.jumper(executor).jump("ttys003", world.project, [&](R r) { result = r; });
+    executor.drain();
+    EXPECT_EQ(result, R::broughtForward("XTerm", true, false));
+    EXPECT_EQ(world.platform->journal, (std::vector<std::string>{"raise:500:0", "confirm:500:0", "activate:500:raised"}));
+    ASSERT_FALSE(world.platform->confirmThreads.empty());
+    EXPECT_FALSE(world.platform->confirmThreads.contains(std::this_thread::get_id()));
 }
 
 TEST(TerminalJumpResult, CodesAndMessages) {

@@ -44,7 +44,8 @@ struct ScriptRun {
 };
 
 // Everything runs on the main thread except automationPermission(), which
-// may wait for the user and is always called from a background thread.
+// may wait for the user, and confirmActive(), which waits for the window
+// manager: both are always called from a background thread.
 class JumpPlatform {
 public:
     virtual ~JumpPlatform() = default;
@@ -61,10 +62,17 @@ public:
     virtual ScriptRun runScript(TerminalApp app, const std::string& source) = 0;
     // Titles of the app's windows, in the order of `app.windows`.
     virtual std::vector<std::string> windowTitles(const RunningApp& app) = 0;
-    // Raises the window at `index` of `app.windows`; true when it was raised.
+    // Asks the desktop to raise the window at `index` of `app.windows`; false
+    // when the request could not be made. A window manager may still ignore
+    // it: only confirmActive() tells.
     virtual bool raiseWindow(const RunningApp& app, size_t index) = 0;
-    // Brings the app forward; a window raised just before stays in front.
+    // Asks the desktop to bring the app forward; a window raised just before stays in front.
     virtual void activate(const RunningApp& app, std::optional<size_t> raisedWindow) = 0;
+    // Waits briefly (a fraction of a second at most) until the desktop shows
+    // the window at `index` of `app.windows` as the active one, or without an
+    // index any of the app's windows; false when it did not. Called off the
+    // main thread, after raiseWindow() or activate().
+    virtual bool confirmActive(const RunningApp& app, std::optional<size_t> index) = 0;
     // Opens `path` (absolute, existing) with the editor, which brings the
     // window holding it forward; without a path, brings the editor forward.
     virtual void openInEditor(const RunningApp& editor, const std::optional<std::string>& path) = 0;
