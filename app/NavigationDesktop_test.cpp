@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,55 @@ using R = TerminalJumpResult;
 DesktopSession* desktop = nullptr;
 const std::string hookProgram = HARKWELL_BINARY_DIR "/hook/harkwell-hook";
 const std::string appProgram = HARKWELL_BINARY_DIR "/app/harkwell";
+
+// A positive signal that the app has handled every X event the server sent
+// it so far, and run what those queued: a property change on a window of its
+// own reaches the app's connection after them, and its handler queues the
+// signal behind their work.
+class XEventBarrier final : public QAbstractNativeEventFilter {
+public:
+    XEventBarrier() : x_(qtX11Connection()) {
+        window_ = xcb_generate_id(x_.connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x_.connection, XCB_COPY_FROM_PARENT, window_, x_.root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        atom_ = internAtom(x_.connection, "HARKWELL_TEST_BARRIER");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~XEventBarrier() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_destroy_window(x_.connection, window_);
+        xcb_flush(x_.connection);
+    }
+    XEventBarrier(const XEventBarrier&) = delete;
+    XEventBarrier& operator=(const XEventBarrier&) = delete;
+
+    // Call it once whatever ran before (xdotool) has returned.
+    bool pass() {
+        const uint32_t mark = ++sent_;
+        xcb_change_property(x_.connection, XCB_PROP_MODE_REPLACE, window_, atom_, XCB_ATOM_CARDINAL, 32, 1, &mark);
+        xcb_flush(x_.connection);
+        return waitFor([&] { return *reached_ == mark; }, 10'000);
+    }
+
+private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (notify->window != window_ || notify->atom != atom_) return false;
+        // Queued, as the hot key queues its action.
+        QTimer::singleShot(0, QCoreApplication::instance(), [reached = reached_, mark = sent_] { *reached = mark; });
+        return true;
+    }
+
+    X11Connection x_;
+    xcb_window_t window_ = XCB_NONE;
+    xcb_atom_t atom_ = XCB_NONE;
+    uint32_t sent_ = 0;
+    std::shared_ptr<uint32_t> reached_ = std::make_shared<uint32_t>(0);
+};
 
 class NavigationDesktopTest : public ::testing::Test, protected AppFixture {
 protected:
@@ -330,17 +380,18 @@ TEST_F(NavigationDesktopTest, ShortcutIsAKeyGrabThatXdotoolPresses) {
     EXPECT_TRUE(waitFor([&] { return presses() == 2; }, 10'000));
     press("Caps_Lock");
 
+    XEventBarrier barrier;
     model->setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_TRUE(model->hotKeyRegistered());
     press("ctrl+alt+k");
+    ASSERT_TRUE(barrier.pass());
+    EXPECT_EQ(presses(), 2) << "the old shortcut no longer fires";
     press("alt+super+j");
     EXPECT_TRUE(waitFor([&] { return presses() == 3; }, 10'000));
-    QTest::qWait(200);
-    EXPECT_EQ(presses(), 3) << "the old shortcut no longer fires";
 
     model->setNextWaitingHotKey(HotKeyChoice::off);
     press("alt+super+j");
-    QTest::qWait(300);
+    ASSERT_TRUE(barrier.pass());
     EXPECT_EQ(presses(), 3);
 }
 
