@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <thread>
 
 #include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
@@ -169,24 +168,29 @@ TEST_F(DesktopShellTest, WithoutATrayHostTheAppSaysSoOnceAndTheWindowStaysReacha
     startApp();
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return appLog().find("app: tray item not shown") != std::string::npos; }))
         << appLog();
-    std::this_thread::sleep_for(300ms);
-    const std::string log = appLog();
-    EXPECT_EQ(log.find("app: tray item not shown"), log.rfind("app: tray item not shown"));
-    // The main window is there and usable; closing it leaves the app running.
-    const unsigned long main = visibleWindow("^Harkwell$");
-    ASSERT_NE(main, 0u);
-    // Alt+F4 as a user presses it: the window manager asks the window to close.
-    desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(main), "key", "alt+F4"});
+    // The main window is there and usable (listed first, shown a moment
+    // later); closing it leaves the app running.
+    unsigned long main = 0;
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return (main = visibleWindow("^Harkwell$")) != 0; }));
+    // Alt+F4 as a user presses it, on the keyboard (not sent to a window,
+    // which the window manager never sees): it asks the active window to close.
+    ASSERT_EQ(desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(main)}).status, 0);
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == main; }));
+    ASSERT_EQ(desktop->run({"xdotool", "key", "alt+F4"}).status, 0);
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") == 0; }));
-    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(desktop->running(app->pid()));
 
-    // A second launch hands over to the running app, which opens its window again.
+    // A second launch hands over to the running app, which opens its window
+    // again: it was still running after the close, and did more since.
     const DesktopSession::Result second = desktop->run({appProgram}, 20s);
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Harkwell is already running."), std::string::npos) << second.output;
+    EXPECT_TRUE(app->waitForLog("app: second launch asked for the main window")) << appLog();
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return visibleWindow("^Harkwell$") != 0; }));
     EXPECT_TRUE(desktop->running(app->pid()));
+    // Said once, at launch: not again as the window went and came back.
+    const std::string log = appLog();
+    EXPECT_EQ(log.find("app: tray item not shown"), log.rfind("app: tray item not shown")) << log;
 }
 
 TEST_F(DesktopShellTest, TheIslandHangsCentredFromTheTopEdgeAndNeverTakesTheFocus) {
@@ -207,7 +211,7 @@ TEST_F(DesktopShellTest, TheIslandHangsCentredFromTheTopEdgeAndNeverTakesTheFocu
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return geometry(island) == QRect(430, 0, 420, geometry(island).height()); }));
     EXPECT_GT(geometry(island).height(), 24);
     desktop->screenshot((artifacts + "/island-hover.png").toStdString());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(desktop->windowManagerCaughtUp());  // the click, and any focus change it made
     EXPECT_NE(desktop->activeWindow(), island);
     EXPECT_EQ(desktop->activeWindow(), before);
 
@@ -216,6 +220,7 @@ TEST_F(DesktopShellTest, TheIslandHangsCentredFromTheTopEdgeAndNeverTakesTheFocu
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return geometry(island) == QRect(540, 0, 200, 24); }));
     spool("waiting", EventCategory::attentionRequested, AttentionKind::input);
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return geometry(island).width() == 420; }, 20s));
+    ASSERT_TRUE(desktop->windowManagerCaughtUp());
     EXPECT_NE(desktop->activeWindow(), island);
     EXPECT_TRUE(desktop->running(app->pid()));
 }

@@ -113,8 +113,11 @@ TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     process.start(app, {});
     ASSERT_TRUE(process.waitForStarted(30'000));
     const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(log).size() > 0; }));
-    QTest::qWait(300);  // into the event loop, worker running
+    // Start-up's first step runs in the event loop, with the worker running.
+    ASSERT_TRUE(waitFor([&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("app: shortcut ");
+    }));
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(30'000));
     const QByteArray errors = process.readAllStandardError();

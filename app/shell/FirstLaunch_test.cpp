@@ -45,7 +45,7 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     AppModel& model = app->model();
     QQuickWindow* window = app->mainWindow();
     window->resize(1040, 900);
-    settle(200);
+    settle();
 
     // 1. The welcome screen, with both agents found and Claude Code first.
     ASSERT_EQ(model.section(), SidebarSection::welcome);
@@ -64,13 +64,13 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     // 2. Set Up… opens the review of the exact change.
     ASSERT_TRUE(clickOn(window, setUp));
     ASSERT_TRUE(IntegrationFixture::waitPhase(model, SetupPhase::Kind::ready));
-    settle(150);
+    settle();
     keepPicture(window, "first-launch-review");
     EXPECT_FALSE(namedItems(window, "diffLine-added").empty());
     EXPECT_TRUE(visibleTexts(window).contains("Change ~/.claude/settings.json:"));
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-apply")));
     ASSERT_TRUE(IntegrationFixture::waitPhase(model, SetupPhase::Kind::done));
-    settle(150);
+    settle();
     EXPECT_TRUE(visibleTexts(window).contains("Claude Code is set up."));
 
     // 3. The test event goes through the installed hook program into the app.
@@ -78,11 +78,11 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
     EXPECT_TRUE(model.testEventResults().at(Provider::claudeCode).succeeded)
         << model.testEventResults().at(Provider::claudeCode).message;
-    settle(100);
+    settle();
     keepPicture(window, "first-launch-tested");
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-done")));
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
-    settle(100);
+    settle();
     // The checklist moves on: Claude Code waits for its first session, Codex CLI is next.
     EXPECT_TRUE(visibleTexts(window, shownItem(window, "checklistRow-claudeCode"))
                     .contains("Set up. Start a Claude Code session in a folder you trust to confirm it."));
@@ -93,7 +93,7 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     // 4. The agent's card says it works (the sidebar's Integrations row).
     ASSERT_TRUE(clickOn(window, shownItem(window, "sidebarRow:integrations")));
     ASSERT_EQ(model.section(), SidebarSection::integrations);
-    settle(300);
+    settle();
     QQuickItem* card = shownItem(window, "providerCard-claudeCode");
     ASSERT_TRUE(card);
     keepPicture(window, "first-launch-integrations");

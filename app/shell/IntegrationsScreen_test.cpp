@@ -74,19 +74,19 @@ TEST_F(IntegrationsScreenTest, BeforeAndWhileDetecting) {
     EXPECT_TRUE(visibleTexts(window).contains("Refresh"));
 
     model.setIsDetecting(true);
-    settle(100);
+    settle();
     keepPicture(window, "integrations-detecting");
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_EQ(visibleTexts(window).count("Detecting\u2026"), 3);  // the button and both headers
     model.setIsDetecting(false);
-    settle(100);
+    settle();
     EXPECT_TRUE(refresh->isEnabled());
 
     // The toolbar button detects again: both cards get their detection.
     const int passes = recorder->detections;
     ASSERT_TRUE(clickOn(window, refresh));
     ASSERT_TRUE(waitFor([&] { return recorder->detections > passes && IntegrationFixture::settled(model); }));
-    settle(100);
+    settle();
     EXPECT_TRUE(cardTexts(*app, "claudeCode").contains("Not detected"));
     EXPECT_TRUE(cardTexts(*app, "codexCLI").contains("Not detected"));
 }
@@ -140,7 +140,7 @@ TEST_F(IntegrationsScreenTest, CommandLineStepsNameTheInstalledProgramsAndCopyTh
     EXPECT_FALSE(shownItem(window, "command"));  // closed at first
     for (const char* provider : {"claudeCode", "codexCLI"})
         ASSERT_TRUE(clickOn(window, shownItem(window, "disclosure", card(*app, provider))));
-    settle(100);
+    settle();
     keepPicture(window, "integrations-steps");
 
     auto commands = [&](const char* provider) {
@@ -192,7 +192,7 @@ TEST_F(IntegrationsScreenTest, HealthNotesWhileWaitingAndOnceSilent) {
     // Past the grace period without an event: silent, with what to check.
     clock->set(testNow + 31min);
     model.setNow(testNow + 31min);
-    settle(100);
+    settle();
     keepPicture(window, "integrations-silent");
     note = visibleTexts(window, shownItem(window, "healthNote"));
     EXPECT_EQ(note, (QStringList{
@@ -223,7 +223,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
         backups.push_back({fs::path(paths.backupsDirectory()) / ("hooks.json." + std::to_string(i)),
                            testNow - std::chrono::hours(i)});
     model.setBackups({{Provider::codexCLI, backups}});
-    settle(100);
+    settle();
     keepPicture(window, "integrations-actions-setup-repair");
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"Set Up\u2026*"}));
     EXPECT_EQ(actionButtons(window, codex), (QStringList{"Repair\u2026*", "Uninstall\u2026"}));
@@ -233,7 +233,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
 
     // The restore menu: the 12 newest backups, newest first; choosing one opens its review.
     ASSERT_TRUE(clickOn(window, shownItem(window, "restoreMenu", codex)));
-    settle(200);
+    settle();
     QObject* menu = shownItem(window, "restoreMenu", codex)->findChild<QObject*>("restoreMenuItems");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->property("count").toInt(), 12);
@@ -254,7 +254,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     model.setTestEventResults({{Provider::codexCLI, TestEventResult{false, "The helper ran, but no event reached "
                                                                            "Harkwell within 5 seconds. Check "
                                                                            "Diagnostics for the helper log."}}});
-    settle(100);
+    settle();
     keepPicture(window, "integrations-actions-ready-unknown");
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"[Sending\u2026]", "Uninstall\u2026"}));
     EXPECT_TRUE(actionButtons(window, codex).isEmpty());
@@ -262,7 +262,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     EXPECT_TRUE(visibleTexts(window, codex).contains("The helper ran, but no event reached Harkwell within 5 seconds. "
                                                    "Check Diagnostics for the helper log."));
     model.setTestingProviders({});
-    settle(50);
+    settle();
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"Send Test Event", "Uninstall\u2026"}));
 }
 
@@ -275,7 +275,7 @@ TEST_F(IntegrationsScreenTest, WithoutAHookProgramSetUpAndRepairWaitAndSayWhy) {
     app->model().setIntegrationStates({{Provider::claudeCode, HookInstallState::notConfigured()},
                                        {Provider::codexCLI, HookInstallState::installed()}});
     app->model().setHelperStatus(HelperStatus::current);
-    settle(100);
+    settle();
     keepPicture(window, "integrations-no-helper");
     EXPECT_EQ(actionButtons(window, card(*app, "claudeCode")), (QStringList{"[Set Up\u2026]*"}));
     const QString why = "Set Up and Repair need the app built by scripts/build-app.sh, which contains the helper to install.";

@@ -111,7 +111,7 @@ TEST_F(IslandControllerTest, AScreenChangeRebuildsCollapsedOnTheNewPrimaryScreen
     // No screen at all: nothing changes.
     IslandPresenter* second = island->presenter();
     screens->change(std::nullopt);
-    settle(50);
+    settle();
     EXPECT_EQ(island->presenter(), second);
     EXPECT_EQ(panel->geometry(), QRect(-1060, -200, 200, 32));
 }

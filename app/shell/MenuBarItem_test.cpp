@@ -148,7 +148,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
     EXPECT_FALSE(texts.join(" ").contains("Codex"));
     EXPECT_TRUE(texts.contains("Notifications are off. Open Harkwell \u203a Notifications to enable them."));
     app->model().setNotificationAuthorization(NotificationAuthorization::unknown);
-    settle(50);
+    settle();
     EXPECT_FALSE(visibleTexts(panel).join(" ").contains("Notifications are off"));
 }
 
@@ -196,7 +196,7 @@ TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
     ASSERT_TRUE(exit);
     QMetaObject::invokeMethod(exit, "clicked");
     EXPECT_FALSE(app->model().demoActive());
-    settle(50);
+    settle();
     EXPECT_FALSE(visibleTexts(panel).contains("Showing demo data"));
 
     app->model().exploreDemo();

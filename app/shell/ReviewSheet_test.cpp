@@ -53,7 +53,7 @@ protected:
     // Waits for the shown review to reach the phase, then for the sheet to redraw.
     ::testing::AssertionResult reach(AppModel& model, SetupPhase::Kind phase) {
         auto result = IntegrationFixture::waitPhase(model, phase);
-        settle(150);
+        settle();
         return result;
     }
 };
@@ -70,7 +70,7 @@ TEST_F(ReviewSheetTest, LoadingThenReadyForAFileThatDoesNotExistYet) {
     loading.configURL = claudeSettings();
     loading.copiesHelper = true;
     model.setSetupReview(loading);
-    settle(150);
+    settle();
     keepPicture(window, "review-loading");
     EXPECT_TRUE(sheetTexts(window).contains("Preparing the preview\u2026"));
     EXPECT_EQ(footer(window), (QStringList{"Cancel", "[Set Up]"}));
@@ -142,17 +142,17 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     const SetupReview ready = applying;
     applying.phase = SetupPhase::applying();
     model.setSetupReview(applying);
-    settle(150);
+    settle();
     keepPicture(window, "review-applying");
     EXPECT_TRUE(sheetTexts(window).contains("Applying\u2026"));
     EXPECT_EQ(footer(window), (QStringList{"[Cancel]", "[Set Up]"}));
     model.setSetupReview(ready);
-    settle(100);
+    settle();
 
     ASSERT_TRUE(clickOn(window, footerButton(window, "apply")));
     ASSERT_TRUE(reach(model, SetupPhase::Kind::done));
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
-    settle(100);
+    settle();
     keepPicture(window, "review-done");
     const auto backup = model.setupReview()->phase.outcome.backupPath;
     ASSERT_TRUE(backup);
@@ -179,7 +179,7 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     ASSERT_TRUE(whileSending);
     EXPECT_EQ(whileSending->first, "Sending\u2026");
     EXPECT_FALSE(whileSending->second);
-    settle(100);
+    settle();
     keepPicture(window, "review-done-tested");
     EXPECT_EQ(test->property("text"), "Send Test Event");
     texts = sheetTexts(window);
@@ -188,7 +188,7 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
 
     ASSERT_TRUE(clickOn(window, footerButton(window, "done")));
     EXPECT_FALSE(model.setupReview());
-    settle(100);
+    settle();
     EXPECT_FALSE(sheet(window));
 }
 
@@ -220,10 +220,10 @@ TEST_F(ReviewSheetTest, FailedThenReviewAgain) {
     missing.configURL = claudeSettings();
     missing.phase = SetupPhase::failed("Permission denied");
     model.setSetupReview(missing);
-    settle(100);
+    settle();
     EXPECT_EQ(footer(window), (QStringList{"[Show File in Files]", "Close", "Review Again"}));
     QTest::keyClick(window, Qt::Key_Escape);
-    settle(50);
+    settle();
     EXPECT_FALSE(model.setupReview());
 }
 
@@ -280,7 +280,7 @@ protected:
         shown.view->setY(20);
         shown.view->setProperty("diff", diff);
         shown.window->show();
-        settle(150);
+        settle();
         return shown;
     }
     static std::vector<QQuickItem*> rows(QQuickWindow* window) {

@@ -55,7 +55,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     };
     for (const Case& c : cases) {
         model.setNotificationAuthorization(c.authorization);
-        settle(80);
+        settle();
         keepPicture(window, QString("notifications-") + QString::fromUtf8(rawValue(c.authorization).data()),
                     c.authorization == NotificationAuthorization::authorized);
         const QStringList texts = visibleTexts(window, shownItem(window, "permissionSection"));
@@ -75,7 +75,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     }
     // Denied: the button runs the desktop's notification settings.
     model.setNotificationAuthorization(NotificationAuthorization::denied);
-    settle(50);
+    settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "permissionButton")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"settings:notifications"}));
     // Window access is not granted offscreen: "Allow…" opens the desktop's accessibility settings.
@@ -83,7 +83,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     EXPECT_EQ(desktop->calls.back(), "settings:accessibility");
     desktop->trusted = true;
     model.refreshAccessibilityTrust();
-    settle(50);
+    settle();
     EXPECT_FALSE(shownItem(window, "allowAccessibility"));
     EXPECT_TRUE(visibleTexts(window).contains("Allowed"));
 }
@@ -96,7 +96,7 @@ TEST_F(SettingsScreensTest, TestNotificationResultShowsBesideTheButton) {
     // Without a notification service the permission stays unknown.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestNotification")));
     app->model().setLastNotificationResult("Not shown: notification permission is checking\u2026.");
-    settle(50);
+    settle();
     EXPECT_EQ(shownItem(window, "testNotificationResult")->property("text"),
               "Not shown: notification permission is checking\u2026.");
 }
@@ -122,7 +122,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     // The user's pick is written.
     QMetaObject::invokeMethod(reminders, "activated", Q_ARG(int, 0));
     EXPECT_EQ(model.reminderMinutes(), 0);
-    settle(50);
+    settle();
     EXPECT_EQ(comboText(reminders), "Off");
 
     // Quiet hours show their stored times of day, directly.
@@ -152,7 +152,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     // Turning quiet hours off hides the times and keeps them.
     ASSERT_TRUE(clickOn(window, shownItem(window, "switch", shownItem(window, "quietHoursSwitch"))));
     EXPECT_FALSE(model.quietHoursEnabled());
-    settle(50);
+    settle();
     EXPECT_FALSE(shownItem(window, "quietHoursFrom"));
     EXPECT_EQ(stored().quietHours.startMinute, 30);
 
@@ -161,7 +161,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     ASSERT_TRUE(clickOn(window, shownItem(window, "stepUp", stepper)));
     EXPECT_EQ(model.dedupeInterval(), 40);
     model.setDedupeInterval(10);
-    settle(50);
+    settle();
     EXPECT_FALSE(shownItem(window, "stepDown", stepper)->isEnabled());
     EXPECT_TRUE(visibleTexts(window, stepper).contains("10 s"));
 
@@ -172,7 +172,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     EXPECT_FALSE(model.playSound());
     EXPECT_FALSE(stored().playSound);
     model.setPlaySound(true);
-    settle(50);
+    settle();
     EXPECT_TRUE(sound->property("checked").toBool());
 }
 
@@ -205,12 +205,12 @@ TEST_F(SettingsScreensTest, GeneralSettingsAtFirstLaunch) {
 
     // Island on enables the tray switch; the tray item off, then the Island off, brings the tray item back.
     ASSERT_TRUE(clickOn(window, island));
-    settle(50);
+    settle();
     EXPECT_TRUE(tray->isEnabled());
     ASSERT_TRUE(clickOn(window, tray));
     EXPECT_FALSE(app->model().showMenuBarItem());
     ASSERT_TRUE(clickOn(window, island));
-    settle(50);
+    settle();
     EXPECT_TRUE(app->model().showMenuBarItem());
     EXPECT_TRUE(tray->property("checked").toBool());
     EXPECT_FALSE(tray->isEnabled());
@@ -230,7 +230,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     // Another program holds the combination: only "Off" registers.
     *hotKeyAccepts = false;
     model.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    settle(80);
+    settle();
     keepPicture(window, "settings-shortcut-warning");
     EXPECT_FALSE(model.hotKeyRegistered());
     QQuickItem* warning = shownItem(window, "shortcutWarning");
@@ -240,7 +240,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     EXPECT_EQ(comboText(shownItem(window, "shortcutPicker")), "Alt+Super+J");
     QMetaObject::invokeMethod(shownItem(window, "shortcutPicker"), "activated", Q_ARG(int, 3));
     EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::off);
-    settle(50);
+    settle();
     EXPECT_FALSE(shownItem(window, "shortcutWarning"));
 
     // 14 days is no choice: nothing is selected and nothing is written.
@@ -261,20 +261,20 @@ TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {
     EXPECT_EQ(shownItem(window, "storedEvents")->property("text"), "2");
 
     ASSERT_TRUE(clickOn(window, shownItem(window, "clearAllHistory")));
-    settle(150);
+    settle();
     keepPicture(window, "settings-clear-confirmation");
     EXPECT_TRUE(visibleTexts(window).contains("Clear all Harkwell history?"));
     EXPECT_TRUE(visibleTexts(window).contains(
         "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."));
     ASSERT_TRUE(clickOn(window, shownItem(window, "cancelClear")));
-    settle(150);
+    settle();
     EXPECT_EQ(model.storedEventCount(), 2);
 
     ASSERT_TRUE(clickOn(window, shownItem(window, "clearAllHistory")));
-    settle(150);
+    settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "confirmClear")));
     ASSERT_TRUE(waitFor([&] { return model.storedEventCount() == 0; }));
-    settle(50);
+    settle();
     EXPECT_EQ(shownItem(window, "storedEvents")->property("text"), "0");
 }
 

@@ -43,10 +43,11 @@ inline ::testing::AssertionResult clickOn(QQuickWindow* window, QQuickItem* item
     if (!item->isVisible()) return ::testing::AssertionFailure() << "not visible: " << item->objectName().toStdString();
     if (!item->isEnabled()) return ::testing::AssertionFailure() << "disabled: " << item->objectName().toStdString();
     scrollIntoView(item);
-    QTest::qWait(50);
+    settle();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::qWait(50);
+    // What the click set off on this thread has run.
+    settle();
     return ::testing::AssertionSuccess();
 }
 
@@ -94,7 +95,7 @@ struct ScreensFixture : ShellFixture {
     static void show(HarkwellApp& app, SidebarSection section, int width = 1040, int height = 660) {
         app.mainWindow()->resize(width, height);
         app.model().setSection(section);
-        settle(300);
+        settle();
     }
 
     ~ScreensFixture() { EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined(); }

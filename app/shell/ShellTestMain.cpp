@@ -1,5 +1,6 @@
 // The shell tests render offscreen with the software backend, in a fixed
-// locale and time zone, so pictures and texts are the same on every machine.
+// locale and time zone, so pictures and texts are the same on every machine,
+// and their animations run on the tests' own clock (see settle()).
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+
+#include "app/shell/SettleTestSupport.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
+    harkwell::testing::TestAnimationClock::instance();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "app/platform/Screens.h"
 #include "app/platform/TrayIcon.h"
 #include "app/shell/MenuBarLabel.h"
+#include "app/shell/SettleTestSupport.h"
 #include "app/views/DelayTimer.h"
 
 namespace harkwell::testing {
@@ -274,8 +275,5 @@ private:
     QtMessageHandler previous_ = nullptr;
     QStringList warnings_;
 };
-
-// Lets animations and queued work run.
-inline void settle(int ms = 400) { QTest::qWait(ms); }
 
 }  // namespace harkwell::testing

@@ -96,12 +96,12 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     // Set Up opens the review; applying it moves the row on.
     ASSERT_TRUE(clickOn(window, shownItem(window, "checklistAction", claude)));
     ASSERT_TRUE(IntegrationFixture::waitPhase(model, SetupPhase::Kind::ready));
-    settle(100);
+    settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-apply")));
     ASSERT_TRUE(IntegrationFixture::waitPhase(model, SetupPhase::Kind::done));
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-done")));
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
-    settle(100);
+    settle();
     EXPECT_EQ(visibleTexts(window, row(window, "claudeCode"))[1],
               "Set up. Start a Claude Code session in a folder you trust to confirm it.");
     // Now the notifications are next.
@@ -141,7 +141,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
 
     // Still checking the permission: nothing to do but continue.
     model.setNotificationAuthorization(NotificationAuthorization::unknown);
-    settle(50);
+    settle();
     EXPECT_TRUE(visibleTexts(window, row(window, "notifications")).contains("Checking\u2026"));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
@@ -149,14 +149,14 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     // QML warning (such as a binding loop in the root's screen loader).
     ASSERT_TRUE(clickOn(window, shownItem(window, "continue")));
     EXPECT_EQ(model.section(), SidebarSection::overview);
-    settle(100);
+    settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
     model.setSection(SidebarSection::welcome);
-    settle(100);
+    settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "exploreDemo")));
     EXPECT_TRUE(model.demoActive());
     EXPECT_EQ(model.section(), SidebarSection::overview);
-    settle(100);
+    settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
     EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
 }
@@ -194,7 +194,7 @@ TEST_F(DiagnosticsScreenTest, LoadingFirstThenTheReportWhichCopiesAndStaysASnaps
     keepPicture(window, "diagnostics-loading");
 
     ASSERT_TRUE(waitFor([&] { return report->property("text") != "Loading\u2026"; }));
-    settle(100);
+    settle();
     keepPicture(window, "diagnostics-report", true);
     const QString text = report->property("text").toString();
     EXPECT_TRUE(text.startsWith("Harkwell diagnostics (sanitized)")) << text.left(80).toStdString();
@@ -210,7 +210,7 @@ TEST_F(DiagnosticsScreenTest, LoadingFirstThenTheReportWhichCopiesAndStaysASnaps
     // A snapshot: new events change it only on Refresh.
     spoolAt("s1", EventCategory::promptSubmitted, 10);
     ingest(model);
-    settle(50);
+    settle();
     EXPECT_EQ(report->property("text").toString(), text);
     ASSERT_TRUE(clickOn(window, shownItem(window, "refreshDiagnostics")));
     EXPECT_NE(report->property("text").toString(), text);

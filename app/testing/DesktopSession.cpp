@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include <xcb/xcb.h>
+
 #include "app/testing/DesktopPrograms.h"
 
 extern char** environ;
@@ -349,6 +351,49 @@ std::string DesktopSession::windowProperty(unsigned long window, const std::stri
 
 bool DesktopSession::screenshot(const std::string& path) const {
     return run({"import", "-window", "root", path}, 20s).status == 0;
+}
+
+bool DesktopSession::windowManagerCaughtUp(std::chrono::milliseconds deadline) const {
+    xcb_connection_t* x = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(x)) {
+        xcb_disconnect(x);
+        return false;
+    }
+    auto atom = [&](const std::string& name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    bool answered = request != XCB_NONE && extents != XCB_NONE;
+    for (int round = 0; round < 2 && answered; ++round) {
+        // A fresh, never mapped window each round: its extents can only be the answer.
+        const xcb_window_t window = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = request;
+        xcb_send_event(x, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(x);
+        answered = waitUntil([&] {
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(x, xcb_get_property(x, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const bool set = reply && reply->type != XCB_NONE;
+            std::free(reply);
+            return set;
+        }, deadline);
+        xcb_destroy_window(x, window);
+    }
+    xcb_disconnect(x);
+    return answered;
 }
 
 }  // namespace harkwell::testing

@@ -79,6 +79,12 @@ public:
     std::string windowProperty(unsigned long window, const std::string& property) const;  // xprop -id
     // Root window as a PNG (ImageMagick's import).
     bool screenshot(const std::string& path) const;
+    // A positive signal that the window manager has handled what the server
+    // sent it before this call (a click, a key, a request) and what that
+    // handling set off in turn (the focus change of a click): it answers a
+    // frame-extents request for a fresh window only after those. Twice, since
+    // the focus events of a click come back to it a round trip later.
+    bool windowManagerCaughtUp(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
 
 private:
     bool startServer();
