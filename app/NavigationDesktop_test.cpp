@@ -129,6 +129,13 @@ protected:
         return t;
     }
 
+    // The xterm titled `title` in which session `id` runs, in the project folder src/<folder>.
+    TerminalWindow openAgent(const std::string& title, const std::string& id, const std::string& folder) {
+        const std::string project = base + "/src/" + folder;
+        fs::create_directories(project);
+        return openTerminal(title, payload(id, project));
+    }
+
     void activate(const TerminalWindow& t) {
         ASSERT_EQ(desktop->run({"xdotool", "windowactivate", "--sync", std::to_string(t.window)}).status, 0);
         ASSERT_TRUE(DesktopSession::waitUntil([&] { return desktop->activeWindow() == t.window; }));
@@ -243,11 +250,9 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
 
 TEST_F(NavigationDesktopTest, JumpPicksTheXtermWhoseCompoundTextTitleNamesTheProject) {
     auto model = startModel();
-    const std::string project = base + "/src/dash-proj";
-    fs::create_directories(project);
     // An em dash is beyond Latin-1, so xterm writes this title as COMPOUND_TEXT.
     const std::string title = "dash-proj \u2014 agent";
-    TerminalWindow agent = openTerminal(title, payload("dash", project));
+    TerminalWindow agent = openAgent(title, "dash", "dash-proj");
     TerminalWindow other = openTerminal("harkwell-other", std::nullopt);
     ASSERT_TRUE(agent.ok() && other.ok());
     ASSERT_NE(desktop->windowProperty(agent.window, "WM_NAME").find("WM_NAME(COMPOUND_TEXT)"), std::string::npos)
@@ -268,9 +273,7 @@ TEST_F(NavigationDesktopTest, JumpPicksTheXtermWhoseCompoundTextTitleNamesThePro
 
 TEST_F(NavigationDesktopTest, AWindowTheWindowManagerWontActivateIsAMissAndTheMainWindowTakesOver) {
     auto model = startModel();
-    const std::string project = base + "/src/stubborn";
-    fs::create_directories(project);
-    TerminalWindow agent = openTerminal("stubborn", payload("stubborn", project));
+    TerminalWindow agent = openAgent("stubborn", "stubborn", "stubborn");
     TerminalWindow other = openTerminal("harkwell-in-front", std::nullopt);
     ASSERT_TRUE(agent.ok() && other.ok());
     activate(other);
@@ -294,9 +297,7 @@ TEST_F(NavigationDesktopTest, AWindowTheWindowManagerWontActivateIsAMissAndTheMa
 
 TEST_F(NavigationDesktopTest, JumpSwitchesToTheWorkspaceOfTheSessionsXterm) {
     auto model = startModel();
-    const std::string project = base + "/src/far-proj";
-    fs::create_directories(project);
-    TerminalWindow far = openTerminal("far-proj", payload("far", project));
+    TerminalWindow far = openAgent("far-proj", "far", "far-proj");
     TerminalWindow here = openTerminal("harkwell-here", std::nullopt);
     auto workspace = [](const std::vector<std::string>& query) { return withoutLineEnd(desktop->run(query).output); };
     // The agent's xterm sits on the second workspace; the user stays on the first.
