@@ -30,6 +30,7 @@
 #include "app/platform/EwmhWindows.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
+#include "app/platform/X11TextProperty.h"
 #include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
 
@@ -269,6 +270,34 @@ TEST_F(NavigationDesktopTest, JumpPicksTheXtermWhoseCompoundTextTitleNamesThePro
               1);
     desktop->stop(agent.pid);
     desktop->stop(other.pid);
+}
+
+TEST_F(NavigationDesktopTest, TitlesAreDecodedByTheirType) {
+    const X11Connection x = qtX11Connection();
+    ASSERT_TRUE(x.display) << "Qt opened no Xlib display";
+    struct Case {
+        const char* type;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"STRING", "caf\xE9 - proj", "caf\u00E9 - proj"},
+        {"UTF8_STRING", "proj \u2014 agent", "proj \u2014 agent"},
+        {"UTF8_STRING", "bad \xFF", "bad \uFFFD"},
+        // xterm's form: a UTF-8 segment between escapes.
+        {"COMPOUND_TEXT", "proj \x1B%G\xE2\x80\x94\x1B%@ agent", "proj \u2014 agent"},
+        // ISO 8859-2 designated to the right half.
+        {"COMPOUND_TEXT", "\x1B-B\xB1\xF3" "d\xBC", "\u0105\u00F3d\u017A"},
+        // An encoding nobody converts: nothing rather than the raw bytes.
+        {"HARKWELL_TEST_ENCODING", "proj", ""},
+    };
+    for (const Case& c : cases) {
+        X11Property property;
+        property.type = internAtom(x.connection, c.type);
+        property.format = 8;
+        property.bytes = c.bytes;
+        EXPECT_EQ(textPropertyToUtf8(x, property, internAtom(x.connection, "UTF8_STRING")), c.text) << c.type;
+    }
 }
 
 TEST_F(NavigationDesktopTest, AWindowTheWindowManagerWontActivateIsAMissAndTheMainWindowTakesOver) {
