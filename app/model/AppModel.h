@@ -27,6 +27,7 @@
 
 #include "app/model/AppEnums.h"
 #include "app/model/AppServices.h"
+#include "app/model/DeliveryQueue.h"
 #include "app/model/DemoSnapshot.h"
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
@@ -261,6 +262,8 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool isIngesting() const { return isIngesting_; }
     bool ingestRequested() const { return ingestRequested_; }
+    // Notification records of earlier passes are still being delivered.
+    bool isDelivering() const { return deliveries_.busy(); }
     const SpoolMonitor* monitor() const { return monitor_.get(); }
     WaitingCycle& waitingCycle() { return waitingCycle_; }
     // Start-up has run to the periodic loop.
@@ -563,7 +566,8 @@ private:
     void updateIsland();
     void runPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
-    void handleRecords(std::vector<NotificationRecord> records, std::function<void()> done);
+    // Hands a pass's records to the delivery queue; the pass does not wait.
+    void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
     void setSelectedSessionEvents(std::vector<StoredEvent> value);
@@ -653,15 +657,24 @@ private:
     QVariantMap statusCounts_;
     int64_t completedToday_ = 0;
 
-    // Desktop notifications and reminders.
-    void handle(const NotificationRecord& record, std::function<void()> done);
+    // Desktop notifications and reminders. With `unresponsive` set the
+    // server is not asked: an earlier delivery got no answer in time, and the
+    // delivery fails with that error at once. `done` says whether this one
+    // got no answer in time.
+    void handle(const NotificationRecord& record, const std::optional<NotificationError>& unresponsive,
+                std::function<void(std::optional<NotificationError> timedOut)> done);
     void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
-                         std::function<void()> done);
+                         const std::optional<NotificationError>& unresponsive,
+                         std::function<void(std::optional<NotificationError> timedOut)> done);
     void setReminderProgress(std::map<std::string, ReminderProgress> value);
     // The current time of day in the locale's time style, for result texts.
     std::string timeOfDayText() const;
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
+    DeliveryQueue deliveries_;
+    // The time-out that made the queue's server unresponsive, for the items
+    // that fail because of it.
+    std::optional<NotificationError> lastTimeOut_;
 
     // Integration flows: their options, state and steps (one file per flow).
     struct TestEventRun;

@@ -38,17 +38,11 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
         auto outcome = std::make_shared<IngestionOutcome>(std::move(*result.value));
         noteLiveEvents(outcome->latestLiveEvent);
         auto afterReload = [this, outcome, reason, done]() mutable {
-            auto finish = [this, reason, done]() mutable {
-                setLastIngestionError(std::nullopt);
-                finishPass(std::move(reason), std::move(done));
-            };
-            if (outcome->notifications.empty()) {
-                finish();
-                return;
-            }
-            refreshAuthorization([this, outcome, finish = std::move(finish)]() mutable {
-                handleRecords(std::move(outcome->notifications), std::move(finish));
-            });
+            // The records wait for the notification server in a queue of their
+            // own: a server slow to answer never holds back the next pass.
+            if (!outcome->notifications.empty()) queueRecords(std::move(outcome->notifications));
+            setLastIngestionError(std::nullopt);
+            finishPass(std::move(reason), std::move(done));
         };
         if (outcome->claimedFiles > 0) {
             appendLog("app: ingest reason=" + reason + " segments=" + std::to_string(outcome->claimedFiles) +
@@ -74,12 +68,25 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
     if (done) done();
 }
 
-void AppModel::handleRecords(std::vector<NotificationRecord> records, std::function<void()> done) {
-    // One record after another: each delivery is awaited before the next.
-    auto list = std::make_shared<std::vector<NotificationRecord>>(std::move(records));
-    runInSequence(
-        list->size(), [this, list](size_t index, std::function<void()> next) { handle((*list)[index], std::move(next)); },
-        std::move(done));
+void AppModel::queueRecords(std::vector<NotificationRecord> records) {
+    // The permission is read once per pass, then the records follow one
+    // after another, each delivery awaited before the next.
+    std::vector<DeliveryQueue::Item> items;
+    items.reserve(records.size() + 1);
+    items.push_back([this](bool, DeliveryQueue::Finished finished) {
+        refreshAuthorization([finished = std::move(finished)] { finished(false); });
+    });
+    for (NotificationRecord& record : records) {
+        items.push_back([this, record = std::move(record)](bool unresponsive, DeliveryQueue::Finished finished) {
+            handle(record, unresponsive ? lastTimeOut_ : std::nullopt,
+                   [this, finished = std::move(finished)](std::optional<NotificationError> timedOut) {
+                       const bool late = timedOut.has_value();
+                       if (late) lastTimeOut_ = std::move(timedOut);
+                       finished(late);
+                   });
+        });
+    }
+    deliveries_.push(std::move(items));
 }
 
 void AppModel::reloadFromStore(std::function<void()> done) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/model/AppTestSupport.h"
@@ -94,6 +95,7 @@ protected:
         bool finished = false;
         model.ingestNow("test", [&] { finished = true; });
         ASSERT_TRUE(waitFor([&] { return finished; }));
+        ASSERT_TRUE(waitFor([&] { return !model.isDelivering(); }));
     }
 
     std::vector<QJsonObject> records() const {
@@ -231,6 +233,50 @@ TEST_F(DesktopNotificationsTest, ServerThatNeverAnswersFailsWithinSecondsAndNoth
     EXPECT_LT(took, 15000);
     EXPECT_GT(ticks, 10) << "the main thread was blocked";
     EXPECT_EQ(records().size(), 1u);
+}
+
+// Ten sessions ask at once of a server that takes Notify calls and never
+// answers them. A session that finishes a moment later is stored and shown
+// while the first of those calls still waits for its answer, and the server
+// is sent that one call, not ten one after another.
+TEST_F(DesktopNotificationsTest, AnEventBehindTenUndeliverableNotificationsIsShownAtOnce) {
+    startFake({"--silent"});
+    auto model = makeModel();
+    const Date now = currentDate();
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "silent-" + std::to_string(i);
+        spool(hookEvent(id, EventCategory::promptSubmitted, now - 1s));
+        AgentEvent request = hookEvent(id, EventCategory::attentionRequested, now, AttentionKind::permission);
+        request.detail.toolName = "Bash";
+        spool(request);
+    }
+    model->ingestNow("signal");
+    ASSERT_TRUE(waitFor([&] { return records().size() == 1; })) << "the first Notify call is out";
+
+    spool(hookEvent("later", EventCategory::promptSubmitted, now));
+    spool(hookEvent("later", EventCategory::turnCompleted, now + 1s));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    model->ingestNow("signal");
+    auto later = [&] {
+        for (const SessionSnapshot& session : model->sessions())
+            if (session.key.sessionID == "later") return session.status == SessionStatus::completed;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(later));
+    const qint64 shownAfter = elapsed.elapsed();
+    EXPECT_EQ(logCount("app: notification delivery failed"), 0) << "shown before the first call timed out";
+    EXPECT_TRUE(model->isDelivering());
+    RecordProperty("shownAfterMs", static_cast<int>(shownAfter));
+    std::printf("the event behind ten undeliverable notifications was shown %lld ms after its wake\n",
+                static_cast<long long>(shownAfter));
+
+    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    EXPECT_EQ(records().size(), 1u) << "the server was asked once";
+    EXPECT_GE(logCount("app: notification delivery failed kind=attention"), 10);
+    EXPECT_EQ(logCount("app: notification delivered"), 0);
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
 }
 
 TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
