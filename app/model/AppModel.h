@@ -109,7 +109,7 @@ class AppModel final : public QObject {
 
     Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
-    Q_PROPERTY(QString startupError READ qmlStartupError CONSTANT)
+    Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
     Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
@@ -203,6 +203,8 @@ public:
     // ---- status texts and clock
     NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
     void setNotificationAuthorization(NotificationAuthorization value);
+    // Why the store could not be opened; cleared when a later poll opens a
+    // store that was busy at start-up.
     const std::optional<std::string>& startupError() const { return startupError_; }
     const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
     void setLastIngestionError(std::optional<std::string> value);
@@ -517,6 +519,7 @@ signals:
     void testingProvidersChanged();
     void isIngestingChanged();
     void ingestRequestedChanged();
+    void startupErrorChanged();
     void lastIngestionErrorChanged();
     void lastNotificationResultChanged();
     void notificationAuthorizationChanged();
@@ -566,6 +569,10 @@ private:
     void updateIsland();
     void runPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
+    // Opens the store that start-up could not, off the main thread, then does
+    // what start-up did with it and runs the pass.
+    void openStoreLater(std::string reason, std::function<void()> done);
+    void setStartupError(std::optional<std::string> value);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
@@ -647,6 +654,9 @@ private:
     // Ingestion bookkeeping.
     bool isIngesting_ = false;
     bool ingestRequested_ = false;
+    // The store could not open for a reason that may pass (busy, locked,
+    // I/O): each ingestion request tries again.
+    bool storeMayOpenLater_ = false;
     bool started_ = false;
 
     SessionListModel shownSessionsModel_;

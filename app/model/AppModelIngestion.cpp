@@ -1,6 +1,8 @@
 // Ingestion passes, reloading from the store and the notification records of a pass.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Detached.h"
+
 namespace harkwell {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr int64_t selectedEventsLimit = 300;
 // ---------------------------------------------------------------- ingestion
 
 void AppModel::ingestNow(const std::string& reason, std::function<void()> done) {
-    if (!ingestion_) {
+    if (!ingestion_ && !storeMayOpenLater_) {
         if (done) done();
         return;
     }
@@ -23,7 +25,38 @@ void AppModel::ingestNow(const std::string& reason, std::function<void()> done) 
         return;
     }
     setIsIngesting(true);
+    if (!ingestion_) return openStoreLater(reason, std::move(done));
     runPass(reason, std::move(done));
+}
+
+void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
+    setIngestRequested(false);
+    // Off the main thread: a busy store holds the open for its busy time-out.
+    runDetached<StoreOpening>(
+        this, WorkPriority::utility, [paths = paths_] { return StoreOpening::open(paths); },
+        [this, reason = std::move(reason), done = std::move(done)](StoreOpening opened) mutable {
+            if (!opened.engine) {
+                if (!opened.mayPass) {
+                    storeMayOpenLater_ = false;
+                    appendLog("app: store unavailable: " + opened.error);
+                }
+                setStartupError(opened.startupError());
+                // Wakes meanwhile wanted this same try; the next one tries again.
+                setIngestRequested(false);
+                finishPass(std::move(reason), std::move(done));
+                return;
+            }
+            ingestion_ = std::make_unique<IngestionService>(std::move(opened.engine), clock_, calendar_);
+            storeMayOpenLater_ = false;
+            setStartupError(std::nullopt);
+            appendLog("app: store opened on retry");
+            // What start-up did with the store it did not have, then the pass.
+            applyRetention([this, reason = std::move(reason), done = std::move(done)]() mutable {
+                reloadFromStore([this, reason = std::move(reason), done = std::move(done)]() mutable {
+                    runPass(std::move(reason), std::move(done));
+                });
+            });
+        });
 }
 
 void AppModel::runPass(std::string reason, std::function<void()> done) {
@@ -57,7 +90,7 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
 }
 
 void AppModel::finishPass(std::string reason, std::function<void()> done) {
-    if (ingestRequested_) {
+    if (ingestRequested_ && ingestion_) {
         // Later passes of one loop carry the reason of the call that began it.
         runPass(std::move(reason), std::move(done));
         return;

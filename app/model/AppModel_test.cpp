@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -260,6 +261,91 @@ TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
               "(schema version 7; this version reads 1). It was left unchanged.");
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
+}
+
+// Another program (a sqlite3 shell, a backup tool) holds the database at
+// login: the store opens at a later poll, and the events spooled meanwhile
+// arrive then.
+TEST_F(AppModelTest, AStoreBusyAtStartUpOpensOnALaterPoll) {
+    {
+        AppModel first(options());
+        ASSERT_TRUE(waitFor([&] { return first.started(); }));
+    }
+    SQLiteDatabase holder(paths.databaseFile());
+    holder.execute("BEGIN IMMEDIATE");
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    QFile::remove(QString::fromStdString(paths.appLogFile()));
+
+    AppModelOptions o = options();
+    o.pollInterval = 100ms;
+    AppModel model(std::move(o));
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(*model.startupError(), "Local event store could not be opened: SQLite error 5: database is locked");
+    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
+    EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: SQLite error 5: database is locked"), 1);
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+    // Held still: a try ends without a store, and says nothing more.
+    bool tried = false;
+    model.ingestNow("poll", [&] { tried = true; });
+    ASSERT_TRUE(waitFor([&] { return tried; }));
+    EXPECT_EQ(model.ingestion(), nullptr);
+    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_EQ(logCount("app: store"), 1);
+
+    QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
+    holder.execute("COMMIT");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && model.storedEventCount() == 1; }));
+    EXPECT_FALSE(model.startupError());
+    EXPECT_GE(cleared.count(), 1);
+    EXPECT_EQ(logCount("app: store opened on retry"), 1);
+    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
+}
+
+// A store that cannot open for a reason that does not pass by itself is not
+// tried again: the request returns at once, before any try could run.
+TEST_F(AppModelTest, AStoreRefusedForGoodIsNotTriedAgain) {
+    struct Case {
+        std::string name;
+        std::function<void()> prepare;
+        std::string error;  // the start of the text after "could not be opened: "
+    };
+    const Case cases[] = {
+        {"newer schema",
+         [&] {
+             SQLiteDatabase db(paths.databaseFile());
+             db.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                        "INSERT INTO meta VALUES ('schema_version', '7');");
+         },
+         "Harkwell.sqlite was written by a newer version of Harkwell"},
+        {"not a database",
+         [&] {
+             QFile f(QString::fromStdString(paths.databaseFile()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "SQLite error 26: file is not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(paths.home)).removeRecursively();
+        HarkwellPaths::ensureDirectory(paths.home);
+        c.prepare();
+        spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+        AppModel model(options());
+        ASSERT_TRUE(model.startupError());
+        EXPECT_EQ(model.startupError()->rfind("Local event store could not be opened: " + c.error, 0), 0u)
+            << *model.startupError();
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        bool done = false;
+        model.ingestNow("poll", [&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(model.isIngesting());
+        EXPECT_EQ(model.ingestion(), nullptr);
+        EXPECT_EQ(logCount("app: store"), 0);
+        EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);
+    }
 }
 
 TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
