@@ -82,10 +82,10 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
                       " new=" + std::to_string(outcome->newEvents) +
                       " duplicateIDs=" + std::to_string(outcome->skippedDuplicateIDs) +
                       " invalidLines=" + std::to_string(outcome->invalidLines));
-            reloadFromStore(std::move(afterReload));
-        } else {
-            afterReload();
         }
+        // A store opened anew (its file had gone) holds other sessions.
+        if (outcome->claimedFiles > 0 || outcome->storeReopened) reloadFromStore(std::move(afterReload));
+        else afterReload();
     });
 }
 

@@ -348,6 +348,35 @@ TEST_F(AppModelTest, AStoreRefusedForGoodIsNotTriedAgain) {
     }
 }
 
+// The user deletes the database while the app runs: the next pass stores
+// its events in a new file at the path, and the lists show that store.
+TEST_F(AppModelTest, ADatabaseDeletedWhileRunningIsCreatedAgainAndKeepsWhatFollows) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    spool(hookEvent("before", EventCategory::sessionStarted, currentDate()));
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_EQ(model.sessions().size(), 1u);
+
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(QString::fromStdString(paths.databaseFile() + suffix));
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_TRUE(model.sessions().empty()) << "the lists show the new, empty store";
+    EXPECT_EQ(model.storedEventCount(), 0);
+
+    spool(hookEvent("after", EventCategory::sessionStarted, currentDate()));
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 3; }));
+    ASSERT_EQ(model.sessions().size(), 1u);
+    EXPECT_EQ(model.sessions()[0].key.sessionID, "after");
+    EXPECT_EQ(logCount("app: store reopened: Harkwell.sqlite was removed or replaced while the app ran"), 1);
+    EXPECT_FALSE(model.lastIngestionError());
+    SQLiteDatabase atPath(paths.databaseFile());
+    EXPECT_EQ(atPath.prepare("SELECT session_id FROM events").rows(),
+              (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::text("after")}}}));
+}
+
 TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
     const QLocale previous;
     QLocale::setDefault(QLocale("en_US"));
