@@ -219,7 +219,7 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
 
     server->close(2);
     server->click(2);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::drainQueued(model.get()));
     EXPECT_EQ(windowOpened, 2) << "a closed notification opens nothing";
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
 }
@@ -286,7 +286,7 @@ TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDeci
         QFile::remove(QString::fromStdString(paths.appLogFile()));
         auto model = makeModel(true, {"harkwell", "--request-notification-permission"},
                                [&](FakeNotificationServer& s) { s.presenceValue = presence; });
-        QTest::qWait(50);
+        ASSERT_TRUE(testing::drainQueued(model.get()));
         EXPECT_EQ(logCount("app: notification permission requested"), 0);
         EXPECT_EQ(server->presenceQueries, 1) << "start-up reads the permission once";
     }

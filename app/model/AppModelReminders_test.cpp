@@ -1,5 +1,7 @@
 // Reminder passes on a clock the test moves: one session starts waiting at
 // T and each row runs passes at minutes after T, with changes in between.
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
@@ -212,7 +214,13 @@ TEST_F(AppModelRemindersTest, ThePeriodicLoopSendsThem) {
     ASSERT_TRUE(waitFor([&] { return loopServer->requests.size() == 2; }));
     EXPECT_EQ(loopServer->requests.back().summary, "Claude Code is still waiting for permission");
     EXPECT_EQ(model.now(), clock->now());
-    QTest::qWait(300);
+    // Two more ticks, each a second later: the first one's reminder pass is
+    // over when the second one sets the clock.
+    QSignalSpy ticks(&model, &AppModel::nowChanged);
+    for (int tick = 1; tick <= 2; ++tick) {
+        clock->set(clock->now() + 1s);
+        ASSERT_TRUE(waitFor([&] { return ticks.count() == tick; }));
+    }
     EXPECT_EQ(loopServer->requests.size(), 2u) << "one reminder per interval, not per pass";
 }
 

@@ -241,7 +241,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     EXPECT_FALSE(model.lastIngestionError());
     spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
     model.setRetentionDays(1);
-    QTest::qWait(200);
+    ASSERT_TRUE(testing::drainQueued(&model));
     EXPECT_TRUE(model.sessions().empty());
     EXPECT_EQ(logCount("app: ingest"), 0);
 }
@@ -500,7 +500,7 @@ TEST_F(AppModelTest, WakesDuringAPassCoalesceIntoExactlyOneMorePass) {
     EXPECT_TRUE(firstReturned);
     EXPECT_FALSE(model.isIngesting());
     EXPECT_FALSE(model.ingestRequested());
-    QTest::qWait(300);
+    ASSERT_TRUE(testing::drainQueued(&model));
     EXPECT_EQ(passes.load(), 2);
     EXPECT_EQ(finished.count(), 1);
     // Both passes log the reason of the call that began the loop.
@@ -586,7 +586,7 @@ TEST_F(AppModelTest, RetentionBelowOneDayRemovesNothing) {
     for (int64_t days : {0, -1, -30}) {
         SCOPED_TRACE(days);
         model.setRetentionDays(days);
-        QTest::qWait(100);
+        ASSERT_TRUE(testing::drainQueued(&model));
         EXPECT_EQ(storedEvents(model), 3);
         // The service guards on its own, whoever calls it.
         std::optional<int64_t> removed;
@@ -634,7 +634,7 @@ TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {
     model->ingestNow("poll");  // queued behind the running operation
     model.reset();             // a running QThread destroyed here would abort the process
     EXPECT_TRUE(finished.load()) << "the running operation completes before the worker stops";
-    QTest::qWait(50);          // stray replies would arrive now
+    ASSERT_TRUE(testing::drainQueued());  // stray replies would have arrived by now
 }
 
 TEST_F(AppModelTest, PeriodicLoopAdvancesTheClock) {

@@ -4,6 +4,7 @@
 // back), and a bus with no server at all. The last test runs the real
 // harkwell and harkwell-hook programs.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,16 @@ protected:
         ASSERT_EQ(desktop.run(argv).status, 0);
     }
 
+    // The positive sign that what the server sent before now has been
+    // handled: its answer to a call of ours comes after its earlier signals.
+    void serverRoundTrip() {
+        QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+            "GetServerInformation"));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        ASSERT_TRUE(testing::runPosted());
+    }
+
     void fakeClick(uint32_t id) {
         auto r = desktop.run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.Notifications",
                               "/org/freedesktop/Notifications", "com.harkwell.TestNotificationServer.Click",
@@ -200,7 +211,7 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     foreignSignal("NotificationClosed", {"uint32:1", "uint32:2"}, us);
     fakeClick(2);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
-    QTest::qWait(200);
+    serverRoundTrip();
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-two"}));
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2) << "a foreign close removes nothing";
 }
@@ -297,7 +308,7 @@ TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
     ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
     // The new server numbers from 1 again; its id 1 is not the old notification.
     fakeClick(1);
-    QTest::qWait(300);
+    serverRoundTrip();
     EXPECT_TRUE(opened.empty());
     ask(*model, "fake-after");
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);
