@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/SpoolMonitor.h"
@@ -180,6 +188,69 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(30'000));
     EXPECT_EQ(next.exitCode(), 0);
+}
+
+// A copy that cannot take the data folder's lock cannot tell whether another
+// copy runs: it must leave the store and the spool alone, say why, and stop.
+TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    namespace fs = std::filesystem;
+    const fs::path data = dir.filePath("home/.local/share/Harkwell").toStdString();
+    const fs::path lock = data / "app.lock";
+    const fs::path target = dir.filePath("someone-elses-file").toStdString();
+    struct Case {
+        std::string name;
+        std::function<void()> plant;
+        std::string reason;  // what the message says about app.lock
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { fs::create_symlink(target, lock); }, "Too many levels of symbolic links"},
+        {"a link to nowhere", [&] { fs::create_symlink(data / "missing" / "lock", lock); },
+         "Too many levels of symbolic links"},
+        {"a folder", [&] { fs::create_directory(lock); }, "Is a directory"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "is a named pipe, not a file"},
+        // A launch under sudo left it behind.
+        {"another user's file",
+         [&] {
+             std::ofstream(lock) << "";
+             ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+         },
+         "belongs to another user (uid 65534)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a file away
+        fs::remove_all(data);
+        fs::create_directories(data);
+        fs::permissions(data, fs::perms::owner_all);
+        std::ofstream(target, std::ios::trunc) << "untouched";
+        c.plant();
+
+        QProcess copy;
+        copy.setProcessEnvironment(appEnvironment());
+        copy.start(app, {});
+        ASSERT_TRUE(copy.waitForFinished(30'000));
+        const std::string errors = copy.readAllStandardError().toStdString();
+        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.exitCode(), 1) << errors;
+        EXPECT_EQ(errors.rfind("Harkwell could not lock its data folder (", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_TRUE(errors.ends_with("so it cannot tell whether another copy is running. It did not start.\n"))
+            << errors;
+
+        std::ifstream log(data / "logs" / "app.log");
+        std::stringstream logText;
+        logText << log.rdbuf();
+        EXPECT_NE(logText.str().find(" app: not started: could not lock its data folder ("), std::string::npos)
+            << logText.str();
+        EXPECT_EQ(logText.str().find("app: launch"), std::string::npos) << "the store was opened";
+        EXPECT_FALSE(fs::exists(data / "Harkwell.sqlite"));
+        EXPECT_FALSE(fs::exists(data / "spool"));
+        std::ifstream kept(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "untouched");
+    }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ void onTerminate(int) {
 
 int main(int argc, char** argv) {
     // One app per data folder, decided before the store opens: a second
-    // launch hands over to the running copy and leaves.
+    // launch hands over to the running copy and leaves; a copy that cannot
+    // take the lock says why and leaves with status 1.
     harkwell::SingleInstance instance(harkwell::HarkwellPaths::standard());
     if (auto status = instance.exitStatusForSecondLaunch()) return *status;
 

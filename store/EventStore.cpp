@@ -102,7 +102,7 @@ std::optional<int64_t> storedSchemaVersion(SQLiteDatabase& db) {
 
 }  // namespace
 
-EventStore::EventStore(const std::string& url) {
+EventStore::EventStore(const std::string& url) : url_(url) {
     auto parent = std::filesystem::path(url).parent_path();
     if (!parent.empty()) HarkwellPaths::ensureDirectory(parent.string());
     prepareDatabaseFile(url);
@@ -119,12 +119,53 @@ EventStore::EventStore(const std::string& url) {
     auto statement = db_->prepare("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', ?)");
     statement.bind({text(std::to_string(kSchemaVersion))});
     stepWrite(statement);
+    rememberJournalFiles();
+}
+
+SQLiteDatabase& EventStore::db() {
+    if (!db_) throw EventStoreError::closed(std::filesystem::path(url_).filename().string());
+    return *db_;
+}
+
+bool EventStore::isFileAtPath() const {
+    if (!db_ || db_->rawHandle() == nullptr) return false;
+    // SQLite's own look: a descriptor of ours on the file would drop SQLite's
+    // POSIX locks on it whenever it closed.
+    int moved = 0;
+    if (sqlite3_file_control(db_->rawHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return true;
+    if (moved != 0) return false;
+    rememberJournalFiles();
+    return true;
+}
+
+void EventStore::rememberJournalFiles() const {
+    struct stat st {};
+    if (::stat((url_ + "-wal").c_str(), &st) == 0) wal_ = FileID{st.st_dev, st.st_ino};
+    if (::stat((url_ + "-shm").c_str(), &st) == 0) shm_ = FileID{st.st_dev, st.st_ino};
+}
+
+void EventStore::close() noexcept {
+    db_.reset();
+    // Only files that are still the very ones this connection used: a file
+    // put there since belongs to someone else.
+    for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
+        const std::string name = url_ + suffix;
+        struct stat st {};
+        if (id && ::stat(name.c_str(), &st) == 0 && st.st_dev == id->device && st.st_ino == id->inode)
+            ::unlink(name.c_str());
+    }
+    wal_.reset();
+    shm_.reset();
 }
 
 EventStoreError EventStoreError::newerSchema(const std::string& file, int64_t found, int64_t known) {
     return EventStoreError(file + " was written by a newer version of Harkwell (schema version " +
                            std::to_string(found) + "; this version reads " + std::to_string(known) +
                            "). It was left unchanged.");
+}
+
+EventStoreError EventStoreError::closed(const std::string& file) {
+    return EventStoreError(file + " is closed: it was removed or replaced, and could not be opened again.");
 }
 
 EventStoreError EventStoreError::eventNotStored(const Uuid& eventID) {
@@ -141,14 +182,14 @@ void EventStore::stepWrite(SQLiteDatabase::Statement& statement) {
 }
 
 bool EventStore::contains(const Uuid& eventID) {
-    auto statement = db_->prepare("SELECT 1 FROM events WHERE id = ? LIMIT 1");
+    auto statement = db().prepare("SELECT 1 FROM events WHERE id = ? LIMIT 1");
     return !statement.bind({text(eventID.string())}).rows().empty();
 }
 
 bool EventStore::insert(const AgentEvent& event, EventEffect effect, std::optional<SessionStatus> statusAfter,
                         Date ingestedAt) {
     std::string json = EventCoding::dump(EventCoding::encode(event));
-    auto statement = db_->prepare(
+    auto statement = db().prepare(
         "INSERT OR IGNORE INTO events (id, provider, session_id, observed_at, ingested_at, effect, status_after, "
         "event_json)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     statement.bind({
@@ -162,20 +203,20 @@ bool EventStore::insert(const AgentEvent& event, EventEffect effect, std::option
         Value::text(std::move(json)),
     });
     stepWrite(statement);
-    return db_->changes() > 0;
+    return db().changes() > 0;
 }
 
 std::vector<StoredEvent> EventStore::events(const std::optional<SessionKey>& session, int64_t limit) {
     const std::string columns = "SELECT seq, effect, status_after, ingested_at, event_json";
     std::vector<SQLiteDatabase::Row> rows;
     if (session) {
-        auto statement = db_->prepare(columns +
+        auto statement = db().prepare(columns +
                                       " FROM events WHERE provider = ? AND session_id = ?\n"
                                       "ORDER BY observed_at DESC, seq DESC LIMIT ?");
         rows = statement.bind({text(rawValue(session->provider)), text(session->sessionID), Value::integer(limit)})
                    .rows();
     } else {
-        auto statement = db_->prepare(columns + " FROM events ORDER BY observed_at DESC, seq DESC LIMIT ?");
+        auto statement = db().prepare(columns + " FROM events ORDER BY observed_at DESC, seq DESC LIMIT ?");
         rows = statement.bind({Value::integer(limit)}).rows();
     }
     std::vector<StoredEvent> result;
@@ -203,7 +244,7 @@ std::vector<StoredEvent> EventStore::events(const std::optional<SessionKey>& ses
 }
 
 int64_t EventStore::eventCount() {
-    auto rows = db_->prepare("SELECT COUNT(*) FROM events").rows();
+    auto rows = db().prepare("SELECT COUNT(*) FROM events").rows();
     if (rows.empty() || rows[0].values.empty()) return 0;
     auto count = rows[0].values[0].asInteger();
     return count != nullptr ? *count : 0;
@@ -211,7 +252,7 @@ int64_t EventStore::eventCount() {
 
 void EventStore::upsert(const SessionSnapshot& snapshot) {
     std::string json = EventCoding::encodeSnapshotText(snapshot);
-    auto statement = db_->prepare(
+    auto statement = db().prepare(
         "INSERT INTO sessions (storage_id, provider, session_id, last_seen_at, snapshot_json) VALUES (?, ?, ?, ?, "
         "?)\nON CONFLICT(storage_id) DO UPDATE SET last_seen_at = excluded.last_seen_at, snapshot_json = "
         "excluded.snapshot_json");
@@ -226,7 +267,7 @@ void EventStore::upsert(const SessionSnapshot& snapshot) {
 }
 
 std::vector<SessionSnapshot> EventStore::loadSessions() {
-    auto rows = db_->prepare("SELECT snapshot_json FROM sessions ORDER BY last_seen_at DESC").rows();
+    auto rows = db().prepare("SELECT snapshot_json FROM sessions ORDER BY last_seen_at DESC").rows();
     std::vector<SessionSnapshot> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
@@ -244,11 +285,11 @@ std::vector<SessionSnapshot> EventStore::loadSessions() {
 
 void EventStore::deleteSessionRows(const SessionKey& key) {
     const std::string storageID = key.storageID();
-    auto events = db_->prepare("DELETE FROM events WHERE provider = ? AND session_id = ?");
+    auto events = db().prepare("DELETE FROM events WHERE provider = ? AND session_id = ?");
     events.bind({text(rawValue(key.provider)), text(key.sessionID)});
     stepWrite(events);
 
-    auto sessions = db_->prepare("DELETE FROM sessions WHERE storage_id = ?");
+    auto sessions = db().prepare("DELETE FROM sessions WHERE storage_id = ?");
     sessions.bind({text(storageID)});
     stepWrite(sessions);
 
@@ -256,43 +297,43 @@ void EventStore::deleteSessionRows(const SessionKey& key) {
     // session identifier as wildcards and ignore letter case, deleting other
     // sessions' delivery times.
     const std::string prefix = storageID + "|";
-    auto log = db_->prepare("DELETE FROM notification_log WHERE substr(dedupe_key, 1, length(?1)) = ?1");
+    auto log = db().prepare("DELETE FROM notification_log WHERE substr(dedupe_key, 1, length(?1)) = ?1");
     log.bind({text(prefix)});
     stepWrite(log);
 }
 
-void EventStore::deleteAllRows() { db_->execute("DELETE FROM events; DELETE FROM sessions; DELETE FROM notification_log;"); }
+void EventStore::deleteAllRows() { db().execute("DELETE FROM events; DELETE FROM sessions; DELETE FROM notification_log;"); }
 
 int64_t EventStore::pruneRows(Date cutoff) {
-    auto events = db_->prepare("DELETE FROM events WHERE observed_at < ?");
+    auto events = db().prepare("DELETE FROM events WHERE observed_at < ?");
     events.bind({real(cutoff)});
     stepWrite(events);
-    int64_t deleted = db_->changes();
+    int64_t deleted = db().changes();
 
-    auto sessions = db_->prepare("DELETE FROM sessions WHERE last_seen_at < ?");
+    auto sessions = db().prepare("DELETE FROM sessions WHERE last_seen_at < ?");
     sessions.bind({real(cutoff)});
     stepWrite(sessions);
 
-    auto log = db_->prepare("DELETE FROM notification_log WHERE delivered_at < ?");
+    auto log = db().prepare("DELETE FROM notification_log WHERE delivered_at < ?");
     log.bind({real(cutoff)});
     stepWrite(log);
     return deleted;
 }
 
 void EventStore::deleteSession(const SessionKey& key) {
-    db_->transaction([&] { deleteSessionRows(key); });
+    db().transaction([&] { deleteSessionRows(key); });
 }
 
 void EventStore::deleteAllHistory() {
-    db_->transaction([&] { deleteAllRows(); });
+    db().transaction([&] { deleteAllRows(); });
 }
 
 int64_t EventStore::prune(Date cutoff) {
-    return db_->transaction([&] { return pruneRows(cutoff); });
+    return db().transaction([&] { return pruneRows(cutoff); });
 }
 
 std::optional<Date> EventStore::lastDelivered(const std::string& dedupeKey) {
-    auto statement = db_->prepare("SELECT delivered_at FROM notification_log WHERE dedupe_key = ?");
+    auto statement = db().prepare("SELECT delivered_at FROM notification_log WHERE dedupe_key = ?");
     auto rows = statement.bind({text(dedupeKey)}).rows();
     if (rows.empty() || rows[0].values.empty()) return std::nullopt;
     auto seconds = number(rows[0].values[0]);
@@ -301,7 +342,7 @@ std::optional<Date> EventStore::lastDelivered(const std::string& dedupeKey) {
 }
 
 void EventStore::recordDelivery(const std::string& dedupeKey, Date at) {
-    auto statement = db_->prepare(
+    auto statement = db().prepare(
         "INSERT INTO notification_log (dedupe_key, delivered_at) VALUES (?, ?)\n"
         "ON CONFLICT(dedupe_key) DO UPDATE SET delivered_at = excluded.delivered_at");
     statement.bind({text(dedupeKey), real(at)});

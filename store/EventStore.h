@@ -5,6 +5,8 @@
 // Events and snapshots are kept as their JSON record plus query columns; times
 // are REAL Unix seconds.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +49,8 @@ public:
     // An insert stored no row for an event the pass had just found to be new
     // (INSERT OR IGNORE also skips rows that break a constraint).
     static EventStoreError eventNotStored(const Uuid& eventID);
+    // The store was closed (its file went away) and not opened again.
+    static EventStoreError closed(const std::string& file);
 
 private:
     using std::runtime_error::runtime_error;
@@ -64,7 +68,23 @@ public:
     EventStore(EventStore&&) noexcept = default;
     EventStore& operator=(EventStore&&) noexcept = default;
 
-    SQLiteDatabase& db() { return *db_; }
+    // The connection; throws EventStoreError once the store is closed.
+    SQLiteDatabase& db();
+
+    const std::string& url() const { return url_; }
+    // Whether the open database is still the file at its path: SQLite
+    // compares the inode it holds open with the one the path names now, so
+    // a file deleted (or renamed away) and a file replaced both count as
+    // gone. An open file's inode is not reused, so a match also means it
+    // still has its link at the path. False once closed; true when it
+    // cannot be told.
+    bool isFileAtPath() const;
+    // Closes the connection; every later use throws until a new store is
+    // assigned. SQLite leaves the write-ahead log and shared-memory files of
+    // a database file that has gone at the path, unmerged: those this
+    // connection had open are removed, so a store opened at the path later
+    // cannot read them as its own.
+    void close() noexcept;
 
     // Whether an event with this identifier is stored.
     bool contains(const Uuid& eventID);
@@ -96,12 +116,22 @@ public:
     std::optional<Date> lastDelivered(const std::string& dedupeKey);
     void recordDelivery(const std::string& dedupeKey, Date at);
 
-    template <class Body> auto transaction(Body&& body) { return db_->transaction(std::forward<Body>(body)); }
+    template <class Body> auto transaction(Body&& body) { return db().transaction(std::forward<Body>(body)); }
 
 private:
     void stepWrite(SQLiteDatabase::Statement& statement);
 
+    // Notes which files at the journal names (-wal, -shm) are this store's.
+    void rememberJournalFiles() const;
+
+    std::string url_;
     std::unique_ptr<SQLiteDatabase> db_;
+    struct FileID {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    mutable std::optional<FileID> wal_;
+    mutable std::optional<FileID> shm_;
 };
 
 }  // namespace harkwell

@@ -29,12 +29,33 @@ IngestionEngine::IngestionEngine(EventStore store, SpoolDrainer drainer, Session
       drainer_(std::move(drainer)),
       reducer_(reducer),
       log_(log ? std::move(*log) : DiagnosticLog(drainer_.paths.appLogFile(), kAppLogMaxBytes)) {
+    loadSessions();
+}
+
+void IngestionEngine::loadSessions() {
+    SessionMap loaded;
     for (auto& snapshot : store_.loadSessions()) {
         // Newest first: with two rows for one key (only possible in a file
         // changed by hand), the most recently seen one wins.
         SessionKey key = snapshot.key;
-        sessions_.try_emplace(std::move(key), std::move(snapshot));
+        loaded.try_emplace(std::move(key), std::move(snapshot));
     }
+    sessions_ = std::move(loaded);
+}
+
+bool IngestionEngine::reopenStoreIfGone(Date now) {
+    if (store_.isFileAtPath()) return false;
+    // Events stored into a deleted file would be lost with it, and their
+    // segments deleted. The old connection closes first: its -wal and -shm
+    // files carry the path's name, and a new store must not take them over.
+    const std::string url = store_.url();
+    store_.close();
+    store_ = EventStore(url);
+    loadSessions();
+    log_.append("app: store reopened: " + std::filesystem::path(url).filename().string() +
+                    " was removed or replaced while the app ran",
+                now);
+    return true;
 }
 
 IngestionEngine::IngestionEngine(const HarkwellPaths& paths)
@@ -48,9 +69,14 @@ void IngestionEngine::logSkippedSegment(const std::string& segment, std::string_
 
 IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& preferences, Date now,
                                                 const Calendar& calendar) {
+    const bool reopened = reopenStoreIfGone(now);
     std::vector<std::string> claimed = drainer_.claimPendingFiles();
     reach(IngestionStep::claimed);
-    if (claimed.empty()) return IngestionOutcome{};
+    if (claimed.empty()) {
+        IngestionOutcome outcome;
+        outcome.storeReopened = reopened;
+        return outcome;
+    }
 
     // A segment that cannot be read (its permissions, or something that is
     // not a file under a segment's name) is left where it is and skipped, so
@@ -76,7 +102,11 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
     std::erase_if(reportedSegments_, [&](const std::string& segment) {
         return std::find(claimed.begin(), claimed.end(), segment) == claimed.end();
     });
-    if (readable.empty()) return IngestionOutcome{};
+    if (readable.empty()) {
+        IngestionOutcome outcome;
+        outcome.storeReopened = reopened;
+        return outcome;
+    }
 
     // The events stay in their segments' vectors; the pass works on pointers
     // in spool order.
@@ -91,10 +121,15 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
     }
 
     IngestionOutcome outcome = ingestInSpoolOrder(events, preferences, now, calendar);
+    outcome.storeReopened = reopened;
 
-    for (const auto& segment : readable) {
-        drainer_.remove(segment);
-        reach(IngestionStep::segmentRemoved);
+    // The commit went into a file that was removed or replaced meanwhile:
+    // the segments stay until a pass commits into the store at the path.
+    if (store_.isFileAtPath()) {
+        for (const auto& segment : readable) {
+            drainer_.remove(segment);
+            reach(IngestionStep::segmentRemoved);
+        }
     }
     outcome.claimedFiles = static_cast<int64_t>(readable.size());
     outcome.invalidLines = invalidLines;

@@ -45,6 +45,7 @@ struct IngestionOutcome {
     std::vector<NotificationRecord> notifications;  // in processing order
     std::vector<SessionSnapshot> changedSessions;   // final snapshot of each changed session, unordered
     std::map<Provider, Date> latestLiveEvent;       // latest observedAt of stored live events
+    bool storeReopened = false;  // the database file had gone: a new store at its path replaced it
 
     bool operator==(const IngestionOutcome&) const = default;
 };
@@ -85,7 +86,10 @@ public:
 
     // One complete pass over the pending spool segments. A segment that
     // cannot be read is skipped (logged once) and left on disk; the others
-    // are ingested.
+    // are ingested. A database file removed or replaced since it was opened
+    // is closed first and the file at its path opened (created when
+    // missing); segments whose pass committed into a file that went away
+    // meanwhile stay for the next pass.
     IngestionOutcome ingestPending(const NotificationPreferences& preferences, Date now, const Calendar& calendar);
     // The database half of a pass; claimedFiles and invalidLines stay 0.
     IngestionOutcome ingest(const std::vector<AgentEvent>& events, const NotificationPreferences& preferences,
@@ -107,6 +111,11 @@ private:
                                         const NotificationPreferences& preferences, Date now,
                                         const Calendar& calendar);
     void logSkippedSegment(const std::string& segment, std::string_view reason, Date now);
+    // Replaces the session map by the store's rows.
+    void loadSessions();
+    // Closes a store whose file went away and opens the one at its path;
+    // true when it did. Throws what opening throws, the store left closed.
+    bool reopenStoreIfGone(Date now);
 
     EventStore store_;
     SpoolDrainer drainer_;

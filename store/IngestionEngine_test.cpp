@@ -389,6 +389,90 @@ TEST(IngestionEngine, AnEventTheTableRefusesFailsThePassAndKeepsTheSpool) {
     EXPECT_TRUE(engine.store().db().isAutocommit());
 }
 
+// The database file deleted (alone, or with its journal files) or replaced
+// while the engine runs: the next pass closes it and stores its events in
+// the file at the path, a new store unless another one was put there.
+TEST(IngestionEngine, ADatabaseFileThatWentAwayIsOpenedAgainBeforeThePass) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& file, const DataFolder& folder)> takeAway;
+        std::set<std::string> sessionsAfter;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& file, const DataFolder&) { fs::remove(file); }, {"s2"}},
+        {"deleted with its journal files",
+         [](const std::string& file, const DataFolder&) {
+             for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file + suffix);
+         },
+         {"s2"}},
+        {"replaced by another store",
+         [](const std::string& file, const DataFolder& folder) {
+             const std::string other = folder.dir.path() + "/other.sqlite";
+             {
+                 IngestionEngine elsewhere(EventStore(other), SpoolDrainer(HarkwellPaths(folder.dir.path() + "/x"), 2.0),
+                                           SessionReducer(2.0));
+                 elsewhere.ingest({event(Provider::claudeCode, "kept", C::sessionStarted, 0)}, preferences(),
+                                  passTime(), utc());
+             }
+             fs::rename(other, file);
+         },
+         {"kept", "s2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        const std::string file = folder.paths.databaseFile();
+        IngestionEngine engine(folder.paths);
+        folder.write({event(Provider::claudeCode, "s1", C::sessionStarted, 0)});
+        ASSERT_EQ(runPass(engine).newEvents, 1);
+        EXPECT_FALSE(runPass(engine).storeReopened);
+
+        c.takeAway(file, folder);
+        folder.write({event(Provider::claudeCode, "s2", C::sessionStarted, 1)});
+        IngestionOutcome outcome = runPass(engine);
+        EXPECT_TRUE(outcome.storeReopened);
+        EXPECT_EQ(outcome.newEvents, 1);
+        EXPECT_TRUE(spoolLines(folder.paths).empty());
+        std::set<std::string> sessions;
+        for (const auto& [key, snapshot] : engine.sessions()) sessions.insert(key.sessionID);
+        EXPECT_EQ(sessions, c.sessionsAfter);
+
+        // A look of its own at the file the path names now.
+        EventStore atPath(file);
+        EXPECT_EQ(atPath.eventCount(), static_cast<int64_t>(c.sessionsAfter.size()));
+        EXPECT_EQ(occurrences(logText(folder.paths),
+                              "app: store reopened: Harkwell.sqlite was removed or replaced while the app ran"),
+                  1u);
+        EXPECT_FALSE(runPass(engine).storeReopened);
+    }
+}
+
+// The file goes away while a pass runs: that pass commits into the deleted
+// file, so its segments stay, and the next pass stores them in a new file.
+TEST(IngestionEngine, ASegmentStaysUntilAPassCommitsIntoTheFileAtThePath) {
+    DataFolder folder;
+    const std::string file = folder.paths.databaseFile();
+    IngestionEngine engine(folder.paths);
+    folder.write({event(Provider::claudeCode, "s1", C::sessionStarted, 0),
+                  event(Provider::claudeCode, "s1", C::promptSubmitted, 1)});
+    const auto waiting = spoolLines(folder.paths);
+    engine.setFaultPoint([&](IngestionStep step) {
+        if (step == IngestionStep::beforeCommit) std::filesystem::remove(file);
+    });
+    EXPECT_EQ(runPass(engine).newEvents, 2);
+    EXPECT_EQ(spoolLines(folder.paths), waiting);
+
+    engine.setFaultPoint({});
+    IngestionOutcome next = runPass(engine);
+    EXPECT_TRUE(next.storeReopened);
+    EXPECT_EQ(next.newEvents, 2);
+    EXPECT_EQ(next.skippedDuplicateIDs, 0);
+    EXPECT_TRUE(spoolLines(folder.paths).empty());
+    EventStore atPath(file);
+    EXPECT_EQ(atPath.eventCount(), 2);
+}
+
 // A database the user made read-only keeps its mode, whether or not SQLite can use it.
 TEST(EventStoreFile, AReadOnlyDatabaseFileIsNotMadeWritable) {
     DataFolder folder;

@@ -15,6 +15,12 @@ std::string SQLiteError::description() const {
     return "SQLite error " + std::to_string(code) + ": " + message;
 }
 
+bool SQLiteError::mayPass() const {
+    // Extended codes (SQLITE_IOERR_READ, SQLITE_BUSY_SNAPSHOT...) share their primary code's low byte.
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR;
+}
+
 namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;

@@ -102,10 +102,14 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     // 6. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
-    try {
-        ingestion_ = std::make_unique<IngestionService>(paths_, clock_, calendar_);
-    } catch (const std::exception& error) {
-        startupError_ = std::string("Local event store could not be opened: ") + error.what();
+    // Another program holding the file at login must not cost the whole run
+    // its ingestion: such a store is tried again on each wake.
+    StoreOpening opened = StoreOpening::open(paths_);
+    if (opened.engine) {
+        ingestion_ = std::make_unique<IngestionService>(std::move(opened.engine), clock_, calendar_);
+    } else {
+        startupError_ = opened.startupError();
+        storeMayOpenLater_ = opened.mayPass;
     }
 
     // 7. Notification clicks open their session, each in its own main-thread
@@ -119,6 +123,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     // 8. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
+    if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
     refreshLists();
     refreshIntegrationsView();
@@ -184,6 +189,10 @@ void AppModel::setTestingProviders(std::set<Provider> value) {
 
 void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
     assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
+}
+
+void AppModel::setStartupError(std::optional<std::string> value) {
+    assign(startupError_, std::move(value), &AppModel::startupErrorChanged);
 }
 
 void AppModel::setLastIngestionError(std::optional<std::string> value) {

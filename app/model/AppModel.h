@@ -27,6 +27,7 @@
 
 #include "app/model/AppEnums.h"
 #include "app/model/AppServices.h"
+#include "app/model/DeliveryQueue.h"
 #include "app/model/DemoSnapshot.h"
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
@@ -108,7 +109,7 @@ class AppModel final : public QObject {
 
     Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
-    Q_PROPERTY(QString startupError READ qmlStartupError CONSTANT)
+    Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
     Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
@@ -202,6 +203,8 @@ public:
     // ---- status texts and clock
     NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
     void setNotificationAuthorization(NotificationAuthorization value);
+    // Why the store could not be opened; cleared when a later poll opens a
+    // store that was busy at start-up.
     const std::optional<std::string>& startupError() const { return startupError_; }
     const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
     void setLastIngestionError(std::optional<std::string> value);
@@ -261,6 +264,8 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool isIngesting() const { return isIngesting_; }
     bool ingestRequested() const { return ingestRequested_; }
+    // Notification records of earlier passes are still being delivered.
+    bool isDelivering() const { return deliveries_.busy(); }
     const SpoolMonitor* monitor() const { return monitor_.get(); }
     WaitingCycle& waitingCycle() { return waitingCycle_; }
     // Start-up has run to the periodic loop.
@@ -514,6 +519,7 @@ signals:
     void testingProvidersChanged();
     void isIngestingChanged();
     void ingestRequestedChanged();
+    void startupErrorChanged();
     void lastIngestionErrorChanged();
     void lastNotificationResultChanged();
     void notificationAuthorizationChanged();
@@ -563,7 +569,12 @@ private:
     void updateIsland();
     void runPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
-    void handleRecords(std::vector<NotificationRecord> records, std::function<void()> done);
+    // Opens the store that start-up could not, off the main thread, then does
+    // what start-up did with it and runs the pass.
+    void openStoreLater(std::string reason, std::function<void()> done);
+    void setStartupError(std::optional<std::string> value);
+    // Hands a pass's records to the delivery queue; the pass does not wait.
+    void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
     void setSelectedSessionEvents(std::vector<StoredEvent> value);
@@ -643,6 +654,9 @@ private:
     // Ingestion bookkeeping.
     bool isIngesting_ = false;
     bool ingestRequested_ = false;
+    // The store could not open for a reason that may pass (busy, locked,
+    // I/O): each ingestion request tries again.
+    bool storeMayOpenLater_ = false;
     bool started_ = false;
 
     SessionListModel shownSessionsModel_;
@@ -653,15 +667,24 @@ private:
     QVariantMap statusCounts_;
     int64_t completedToday_ = 0;
 
-    // Desktop notifications and reminders.
-    void handle(const NotificationRecord& record, std::function<void()> done);
+    // Desktop notifications and reminders. With `unresponsive` set the
+    // server is not asked: an earlier delivery got no answer in time, and the
+    // delivery fails with that error at once. `done` says whether this one
+    // got no answer in time.
+    void handle(const NotificationRecord& record, const std::optional<NotificationError>& unresponsive,
+                std::function<void(std::optional<NotificationError> timedOut)> done);
     void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
-                         std::function<void()> done);
+                         const std::optional<NotificationError>& unresponsive,
+                         std::function<void(std::optional<NotificationError> timedOut)> done);
     void setReminderProgress(std::map<std::string, ReminderProgress> value);
     // The current time of day in the locale's time style, for result texts.
     std::string timeOfDayText() const;
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
+    DeliveryQueue deliveries_;
+    // The time-out that made the queue's server unresponsive, for the items
+    // that fail because of it.
+    std::optional<NotificationError> lastTimeOut_;
 
     // Integration flows: their options, state and steps (one file per flow).
     struct TestEventRun;

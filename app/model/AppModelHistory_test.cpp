@@ -70,7 +70,7 @@ TEST_F(HistoryTest, RetentionLogNamesTheDaysOfItsOwnPass) {
         [](ServiceResult<Done>) {});
     ASSERT_TRUE(waitFor([&] { return holding.load(); }));
     model.setRetentionDays(30);
-    QTest::qWait(50);  // its pass reads 30 and waits for the worker
+    ASSERT_TRUE(testing::runPosted());  // its pass has read 30 and waits for the worker
     model.setRetentionDays(1000);
     release = true;
     ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed") == 1 && model.storedEventCount() == 1; }));
@@ -90,7 +90,7 @@ TEST_F(HistoryTest, RetentionBelowOneDayOrWithoutEventsToRemoveIsSilent) {
         model.setRetentionDays(days);
         model.applyRetention([&] { done = true; });
         ASSERT_TRUE(waitFor([&] { return done; }));
-        QTest::qWait(50);
+        ASSERT_TRUE(testing::drainQueued(&model));  // the setter's own pass too
         EXPECT_EQ(model.storedEventCount(), 1);
         EXPECT_EQ(sessions.count(), 0);
     }

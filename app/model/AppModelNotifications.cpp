@@ -70,9 +70,10 @@ void AppModel::requestNotificationPermission(std::function<void()> done) {
         });
 }
 
-void AppModel::handle(const NotificationRecord& record, std::function<void()> done) {
+void AppModel::handle(const NotificationRecord& record, const std::optional<NotificationError>& unresponsive,
+                      std::function<void(std::optional<NotificationError>)> done) {
     const NotificationDecision& decision = record.decision;
-    if (decision.kind == NotificationDecision::Kind::notApplicable || !decision.content) return done();
+    if (decision.kind == NotificationDecision::Kind::notApplicable || !decision.content) return done(std::nullopt);
     const NotificationContent& content = *decision.content;
     const std::string description = eventDescription(record.event);
     const std::string kind(rawValue(content.kind));
@@ -81,26 +82,33 @@ void AppModel::handle(const NotificationRecord& record, std::function<void()> do
         appendLog("app: notification suppressed reason=" +
                   std::string(rawValue(decision.suppression.value_or(NotificationSuppression::disabled))) +
                   " kind=" + kind + " " + description);
-        return done();
+        return done(std::nullopt);
     }
     if (!allowsDelivery(notificationAuthorization_) || !notifier_) {
         setLastNotificationResult(notShownText(notificationAuthorization_));
         appendLog("app: notification classified kind=" + kind + " " + description +
                   " but not shown: authorization=" + std::string(rawValue(notificationAuthorization_)));
-        return done();
+        return done(std::nullopt);
     }
-    notifier_->deliver(content, [this, kind, description, title = content.title,
+    auto failed = [this, kind, description](const NotificationError& error) {
+        setLastNotificationResult("Delivery failed: " + error.description);
+        appendLog("app: notification delivery failed kind=" + kind + " " + description + " error=" + error.detail);
+    };
+    if (unresponsive) {
+        failed(NotificationService::notSentAfter(*unresponsive));
+        return done(std::nullopt);
+    }
+    notifier_->deliver(content, [this, failed, kind, description, title = content.title,
                                  done = std::move(done)](std::optional<NotificationError> error) {
         if (error) {
-            setLastNotificationResult("Delivery failed: " + error->description);
-            appendLog("app: notification delivery failed kind=" + kind + " " + description + " error=" + error->detail);
+            failed(*error);
         } else {
             const int64_t shown = notifier_->deliveredNotificationCount();
             setLastNotificationResult("Delivered \u201C" + title + "\u201D at " + timeOfDayText() + ".");
             appendLog("app: notification delivered kind=" + kind + " " + description + " title=\"" + title +
                       "\" deliveredInCenter=" + std::to_string(shown));
         }
-        done();
+        done(error && error->noReply ? error : std::nullopt);
     });
 }
 

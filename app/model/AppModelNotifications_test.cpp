@@ -99,6 +99,58 @@ TEST_F(AppModelNotificationsTest, APassKeepsTheTextOfItsLastShownRecordAndLogsIn
     EXPECT_EQ(server->requests[0].body, "project \u2014 waiting for approval to use Bash.");
 }
 
+// A server that lets a delivery time out is not asked again for the records
+// that waited behind it; a later pass asks it again.
+TEST_F(AppModelNotificationsTest, AfterATimeOutTheRestOfThePassFailsWithoutAsking) {
+    const NotificationServerError noReply{NotificationServerError::Kind::noReply, "org.freedesktop.DBus.Error.NoReply",
+                                          "Did not receive a reply."};
+    auto model = makeModel(true, {"harkwell"}, [&](FakeNotificationServer& s) { s.notifyError = noReply; });
+    std::vector<std::string> descriptions;
+    for (const char* id : {"s-a", "s-b", "s-c"}) descriptions.push_back(spoolAsk(id));
+    ingest(*model);
+    EXPECT_EQ(server->requests.size(), 1u) << "only the first record asks the server";
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
+    const std::string failed = "app: notification delivery failed kind=attention ";
+    EXPECT_TRUE(logged(failed + descriptions[0] + " error=org.freedesktop.DBus.Error.NoReply: Did not receive a reply."));
+    for (size_t i = 1; i < descriptions.size(); ++i)
+        EXPECT_TRUE(logged(failed + descriptions[i] +
+                           " error=org.freedesktop.DBus.Error.NoReply: Did not receive a reply. (not sent: an earlier "
+                           "notification got no answer in time)"))
+            << descriptions[i];
+
+    spoolAsk("s-later");
+    ingest(*model);
+    EXPECT_EQ(server->requests.size(), 2u) << "the next pass asks again";
+}
+
+// A delivery still waiting for the server holds back neither the next pass
+// nor what that pass shows.
+TEST_F(AppModelNotificationsTest, APendingDeliveryDoesNotHoldBackTheNextPass) {
+    auto model = makeModel(true, {"harkwell"}, [](FakeNotificationServer& s) { s.holdAnswers = true; });
+    const std::string first = spoolAsk("s-waiting");
+    model->ingestNow("signal");
+    ASSERT_TRUE(waitFor([&] { return server->requests.size() == 1; }));
+
+    spool(hookEvent("s-done", EventCategory::promptSubmitted, clock->now()));
+    spool(hookEvent("s-done", EventCategory::turnCompleted, clock->now() + 1s));
+    bool passed = false;
+    model->ingestNow("signal", [&] { passed = true; });
+    ASSERT_TRUE(waitFor([&] { return passed && model->sessions().size() == 2; }));
+    EXPECT_TRUE(model->isDelivering()) << "the first delivery is still out";
+    EXPECT_EQ(server->requests.size(), 1u);
+    EXPECT_EQ(logCount("app: notification delivered"), 0);
+
+    // Answered, the queue goes on in order.
+    ASSERT_TRUE(waitFor([&] {
+        server->release();
+        return !model->isDelivering();
+    }));
+    EXPECT_TRUE(logged("app: notification delivered kind=attention " + first +
+                       " title=\"Claude Code needs permission\" deliveredInCenter=1"));
+    EXPECT_EQ(logCount("app: notification delivered"), static_cast<int>(server->requests.size()));
+}
+
 TEST_F(AppModelNotificationsTest, TestNotification) {
     const NotificationServerError silent{NotificationServerError::Kind::noReply, "org.freedesktop.DBus.Error.NoReply",
                                          "Did not receive a reply."};
@@ -167,7 +219,7 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
 
     server->close(2);
     server->click(2);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::drainQueued(model.get()));
     EXPECT_EQ(windowOpened, 2) << "a closed notification opens nothing";
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
 }
@@ -234,7 +286,7 @@ TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDeci
         QFile::remove(QString::fromStdString(paths.appLogFile()));
         auto model = makeModel(true, {"harkwell", "--request-notification-permission"},
                                [&](FakeNotificationServer& s) { s.presenceValue = presence; });
-        QTest::qWait(50);
+        ASSERT_TRUE(testing::drainQueued(model.get()));
         EXPECT_EQ(logCount("app: notification permission requested"), 0);
         EXPECT_EQ(server->presenceQueries, 1) << "start-up reads the permission once";
     }

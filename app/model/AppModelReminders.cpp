@@ -22,6 +22,9 @@ void AppModel::sendDueReminders(std::function<void()> done) {
         // does not change what this pass walks.
         std::vector<SessionSnapshot> sessions;
         std::map<std::string, ReminderProgress> progress;
+        // Set once a reminder of this pass got no answer in time: the server
+        // is not asked again before the next pass.
+        std::optional<NotificationError> unresponsive;
     };
     auto pass = std::make_shared<Pass>();
     pass->sessions = sessions_;
@@ -48,7 +51,11 @@ void AppModel::sendDueReminders(std::function<void()> done) {
             if (content) ++entry.sent;
             pass->progress[key] = entry;
             if (!content) return next();
-            deliverReminder(*content, session, std::move(next));
+            deliverReminder(*content, session, pass->unresponsive,
+                            [pass, next = std::move(next)](std::optional<NotificationError> timedOut) {
+                                if (timedOut) pass->unresponsive = std::move(timedOut);
+                                next();
+                            });
         },
         [this, pass, done = std::move(done)] {
             // Sessions no longer waiting drop out here.
@@ -58,13 +65,21 @@ void AppModel::sendDueReminders(std::function<void()> done) {
 }
 
 void AppModel::deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
-                               std::function<void()> done) {
-    if (!allowsDelivery(notificationAuthorization_) || !notifier_) return done();
-    notifier_->deliver(content, [this, sessionID = session.id(), done = std::move(done)](
+                               const std::optional<NotificationError>& unresponsive,
+                               std::function<void(std::optional<NotificationError>)> done) {
+    if (!allowsDelivery(notificationAuthorization_) || !notifier_) return done(std::nullopt);
+    auto failed = [this, sessionID = session.id()](const NotificationError& error) {
+        appendLog("app: reminder delivery failed session=" + sessionID + " error=" + error.detail);
+    };
+    if (unresponsive) {
+        failed(NotificationService::notSentAfter(*unresponsive));
+        return done(std::nullopt);
+    }
+    notifier_->deliver(content, [this, failed, sessionID = session.id(), done = std::move(done)](
                                     std::optional<NotificationError> error) {
-        if (error) appendLog("app: reminder delivery failed session=" + sessionID + " error=" + error->detail);
+        if (error) failed(*error);
         else appendLog("app: notification delivered kind=reminder session=" + sessionID);
-        done();
+        done(error && error->noReply ? error : std::nullopt);
     });
 }
 

@@ -1,5 +1,7 @@
 // Reminder passes on a clock the test moves: one session starts waiting at
 // T and each row runs passes at minutes after T, with changes in between.
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
@@ -168,6 +170,32 @@ TEST_F(AppModelRemindersTest, SessionsThatStopWaitingLoseTheirEntryAndStartAfres
     EXPECT_EQ(server->requests.back().summary, "Claude Code is still waiting for your input");
 }
 
+// One reminder that gets no answer in time is the last one a pass asks for;
+// the others of that pass fail at once, and the next pass asks again.
+TEST_F(AppModelRemindersTest, AfterATimeOutTheRestOfThePassFailsWithoutAsking) {
+    auto model = makeModel();
+    clock->set(waitingSince);
+    const std::vector<std::string> ids{"wait-a", "wait-b", "wait-c"};
+    for (const std::string& id : ids) spoolWaiting(id, waitingSince);
+    ingest(*model);
+    ASSERT_EQ(model->sessions().size(), ids.size());
+    server->requests.clear();
+    server->notifyError = NotificationServerError{NotificationServerError::Kind::noReply,
+                                                  "org.freedesktop.DBus.Error.NoReply", "Did not receive a reply."};
+
+    EXPECT_EQ(passAt(*model, 0.5), 0u);
+    EXPECT_EQ(passAt(*model, 10), 1u) << "only the first due reminder asks the server";
+    EXPECT_EQ(logCount("app: reminder delivery failed session="), 3);
+    EXPECT_EQ(logCount("app: notification delivered kind=reminder"), 0);
+    int notSent = 0;
+    for (const auto& line : logLines())
+        notSent += line.ends_with("(not sent: an earlier notification got no answer in time)") ? 1 : 0;
+    EXPECT_EQ(notSent, 2);
+    for (const std::string& id : ids) EXPECT_EQ(model->reminderProgress().at("claudeCode|" + id).sent, 1) << id;
+
+    EXPECT_EQ(passAt(*model, 20), 1u) << "the next pass asks again";
+}
+
 TEST_F(AppModelRemindersTest, ThePeriodicLoopSendsThem) {
     clock->set(waitingSince);
     spoolWaiting("waiting", waitingSince);
@@ -186,7 +214,13 @@ TEST_F(AppModelRemindersTest, ThePeriodicLoopSendsThem) {
     ASSERT_TRUE(waitFor([&] { return loopServer->requests.size() == 2; }));
     EXPECT_EQ(loopServer->requests.back().summary, "Claude Code is still waiting for permission");
     EXPECT_EQ(model.now(), clock->now());
-    QTest::qWait(300);
+    // Two more ticks, each a second later: the first one's reminder pass is
+    // over when the second one sets the clock.
+    QSignalSpy ticks(&model, &AppModel::nowChanged);
+    for (int tick = 1; tick <= 2; ++tick) {
+        clock->set(clock->now() + 1s);
+        ASSERT_TRUE(waitFor([&] { return ticks.count() == tick; }));
+    }
     EXPECT_EQ(loopServer->requests.size(), 2u) << "one reminder per interval, not per pass";
 }
 

@@ -41,7 +41,7 @@ protected:
     // Lets every background result that is still on its way arrive.
     static void drainBackground() {
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(50);
+        ASSERT_TRUE(testing::runPosted());
     }
 };
 
@@ -246,7 +246,7 @@ TEST_F(SetupFlowTest, WithoutItsOwnHookProgramTheAppCannotCopyOne) {
                                  "scripts/build-app.sh."));
     EXPECT_FALSE(std::filesystem::exists(claudeSettings()));
     EXPECT_EQ(logCount("app: setup"), 0);
-    QTest::qWait(100);
+    drainBackground();
     EXPECT_EQ(recorder->detections, passes);
 
     // Uninstall copies nothing, so it works.

@@ -96,33 +96,41 @@ TEST_F(TestEventFlowTest, OneTestPerAgentAtATimeAndTheLastResultStaysMeanwhile) 
     EXPECT_EQ(logCount("app: test event provider=claudeCode"), 1);
 }
 
-// Every way a test can fail, with the text it leaves and its log line.
+// Every way a test can fail, with the text it leaves and its log line. Only
+// the cases about the hook program's time limit shorten it: a shell script
+// under load may well need more than a fraction of a second to run.
 TEST(TestEventFailures, SayWhereToLook) {
     const std::string notReceived =
         "The helper ran, but no event reached Harkwell within 5 seconds. Check Diagnostics for the helper log.";
+    const auto neverEnds = [](IntegrationFixture& f) { installScript(f.paths, "exec sleep 300"); };
     struct Case {
         std::string name;
         std::function<void(IntegrationFixture&)> prepare;
         std::string message;
         std::string logLine;
+        std::optional<std::chrono::milliseconds> timeout;  // absent: the model's default
     };
     const std::vector<Case> cases = {
         {"hook program missing", [](IntegrationFixture&) {},
          "The helper could not run (No such file or directory). Use Repair to install it again.",
-         "app: test event provider=claudeCode helper failed to run: No such file or directory"},
-        {"hook program never ends", [](IntegrationFixture& f) { installScript(f.paths, "exec sleep 300"); },
+         "app: test event provider=claudeCode helper failed to run: No such file or directory", std::nullopt},
+        {"hook program never ends", neverEnds,
          "The helper could not run (it did not finish within 0.3 s). Use Repair to install it again.",
-         "app: test event provider=claudeCode helper failed to run: it did not finish within 0.3 s"},
+         "app: test event provider=claudeCode helper failed to run: it did not finish within 0.3 s", 300ms},
+        // The limit the app runs with, unless told otherwise.
+        {"hook program never ends, default limit", neverEnds,
+         "The helper could not run (it did not finish within 10 s). Use Repair to install it again.",
+         "app: test event provider=claudeCode helper failed to run: it did not finish within 10 s", std::nullopt},
         {"hook program delivers nothing",
          [](IntegrationFixture& f) { installScript(f.paths, "cat >/dev/null; exit 0"); }, notReceived,
-         "app: test event provider=claudeCode not received"},
+         "app: test event provider=claudeCode not received", std::nullopt},
         {"no store: the event is spooled but never stored",
          [](IntegrationFixture& f) {
              f.installHook();
              // A folder where the database file should be: the store cannot open.
              std::filesystem::create_directories(f.paths.databaseFile());
          },
-         notReceived, "app: test event provider=claudeCode not received"},
+         notReceived, "app: test event provider=claudeCode not received", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +138,7 @@ TEST(TestEventFailures, SayWhereToLook) {
         c.prepare(f);
         AppModelOptions o = f.options();
         o.testEventPause = 5ms;
-        o.testEventTimeout = 300ms;
+        if (c.timeout) o.testEventTimeout = *c.timeout;
         AppModel model(std::move(o));
         ASSERT_TRUE(f.waitSettled(model));
         ASSERT_TRUE(runTest(model, Provider::claudeCode));

@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -240,7 +241,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     EXPECT_FALSE(model.lastIngestionError());
     spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
     model.setRetentionDays(1);
-    QTest::qWait(200);
+    ASSERT_TRUE(testing::drainQueued(&model));
     EXPECT_TRUE(model.sessions().empty());
     EXPECT_EQ(logCount("app: ingest"), 0);
 }
@@ -260,6 +261,120 @@ TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
               "(schema version 7; this version reads 1). It was left unchanged.");
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
+}
+
+// Another program (a sqlite3 shell, a backup tool) holds the database at
+// login: the store opens at a later poll, and the events spooled meanwhile
+// arrive then.
+TEST_F(AppModelTest, AStoreBusyAtStartUpOpensOnALaterPoll) {
+    {
+        AppModel first(options());
+        ASSERT_TRUE(waitFor([&] { return first.started(); }));
+    }
+    SQLiteDatabase holder(paths.databaseFile());
+    holder.execute("BEGIN IMMEDIATE");
+    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+    QFile::remove(QString::fromStdString(paths.appLogFile()));
+
+    AppModelOptions o = options();
+    o.pollInterval = 100ms;
+    AppModel model(std::move(o));
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(*model.startupError(), "Local event store could not be opened: SQLite error 5: database is locked");
+    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
+    EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: SQLite error 5: database is locked"), 1);
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+    // Held still: a try ends without a store, and says nothing more.
+    bool tried = false;
+    model.ingestNow("poll", [&] { tried = true; });
+    ASSERT_TRUE(waitFor([&] { return tried; }));
+    EXPECT_EQ(model.ingestion(), nullptr);
+    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_EQ(logCount("app: store"), 1);
+
+    QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
+    holder.execute("COMMIT");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && model.storedEventCount() == 1; }));
+    EXPECT_FALSE(model.startupError());
+    EXPECT_GE(cleared.count(), 1);
+    EXPECT_EQ(logCount("app: store opened on retry"), 1);
+    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
+}
+
+// A store that cannot open for a reason that does not pass by itself is not
+// tried again: the request returns at once, before any try could run.
+TEST_F(AppModelTest, AStoreRefusedForGoodIsNotTriedAgain) {
+    struct Case {
+        std::string name;
+        std::function<void()> prepare;
+        std::string error;  // the start of the text after "could not be opened: "
+    };
+    const Case cases[] = {
+        {"newer schema",
+         [&] {
+             SQLiteDatabase db(paths.databaseFile());
+             db.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                        "INSERT INTO meta VALUES ('schema_version', '7');");
+         },
+         "Harkwell.sqlite was written by a newer version of Harkwell"},
+        {"not a database",
+         [&] {
+             QFile f(QString::fromStdString(paths.databaseFile()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "SQLite error 26: file is not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(paths.home)).removeRecursively();
+        HarkwellPaths::ensureDirectory(paths.home);
+        c.prepare();
+        spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+        AppModel model(options());
+        ASSERT_TRUE(model.startupError());
+        EXPECT_EQ(model.startupError()->rfind("Local event store could not be opened: " + c.error, 0), 0u)
+            << *model.startupError();
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        bool done = false;
+        model.ingestNow("poll", [&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(model.isIngesting());
+        EXPECT_EQ(model.ingestion(), nullptr);
+        EXPECT_EQ(logCount("app: store"), 0);
+        EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);
+    }
+}
+
+// The user deletes the database while the app runs: the next pass stores
+// its events in a new file at the path, and the lists show that store.
+TEST_F(AppModelTest, ADatabaseDeletedWhileRunningIsCreatedAgainAndKeepsWhatFollows) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    spool(hookEvent("before", EventCategory::sessionStarted, currentDate()));
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_EQ(model.sessions().size(), 1u);
+
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(QString::fromStdString(paths.databaseFile() + suffix));
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_TRUE(model.sessions().empty()) << "the lists show the new, empty store";
+    EXPECT_EQ(model.storedEventCount(), 0);
+
+    spool(hookEvent("after", EventCategory::sessionStarted, currentDate()));
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 3; }));
+    ASSERT_EQ(model.sessions().size(), 1u);
+    EXPECT_EQ(model.sessions()[0].key.sessionID, "after");
+    EXPECT_EQ(logCount("app: store reopened: Harkwell.sqlite was removed or replaced while the app ran"), 1);
+    EXPECT_FALSE(model.lastIngestionError());
+    SQLiteDatabase atPath(paths.databaseFile());
+    EXPECT_EQ(atPath.prepare("SELECT session_id FROM events").rows(),
+              (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::text("after")}}}));
 }
 
 TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
@@ -385,7 +500,7 @@ TEST_F(AppModelTest, WakesDuringAPassCoalesceIntoExactlyOneMorePass) {
     EXPECT_TRUE(firstReturned);
     EXPECT_FALSE(model.isIngesting());
     EXPECT_FALSE(model.ingestRequested());
-    QTest::qWait(300);
+    ASSERT_TRUE(testing::drainQueued(&model));
     EXPECT_EQ(passes.load(), 2);
     EXPECT_EQ(finished.count(), 1);
     // Both passes log the reason of the call that began the loop.
@@ -471,7 +586,7 @@ TEST_F(AppModelTest, RetentionBelowOneDayRemovesNothing) {
     for (int64_t days : {0, -1, -30}) {
         SCOPED_TRACE(days);
         model.setRetentionDays(days);
-        QTest::qWait(100);
+        ASSERT_TRUE(testing::drainQueued(&model));
         EXPECT_EQ(storedEvents(model), 3);
         // The service guards on its own, whoever calls it.
         std::optional<int64_t> removed;
@@ -519,7 +634,7 @@ TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {
     model->ingestNow("poll");  // queued behind the running operation
     model.reset();             // a running QThread destroyed here would abort the process
     EXPECT_TRUE(finished.load()) << "the running operation completes before the worker stops";
-    QTest::qWait(50);          // stray replies would arrive now
+    ASSERT_TRUE(testing::drainQueued());  // stray replies would have arrived by now
 }
 
 TEST_F(AppModelTest, PeriodicLoopAdvancesTheClock) {

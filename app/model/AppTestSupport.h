@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -145,6 +146,29 @@ inline AgentEvent hookEvent(std::string sessionID, EventCategory category, Date 
 // Waits, running the event loop, until `condition` holds; generous for loaded machines.
 template <class F> bool waitFor(F condition, int timeoutMs = 30'000) {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// Runs the event loop until everything posted to it before this call has run.
+inline bool runPosted() {
+    QObject context;
+    bool reached = false;
+    QTimer::singleShot(0, &context, [&] { reached = true; });
+    return waitFor([&] { return reached; });
+}
+
+// The positive sign that work queued before this call is over, before a
+// check that nothing more came of it: the event loop has run what was posted
+// to it, the model's database worker has finished what was queued on it, and
+// the replies of that work have been handled.
+inline bool drainQueued(AppModel* model = nullptr) {
+    if (!runPosted()) return false;
+    if (model && model->ingestion()) {
+        bool replied = false;
+        model->ingestion()->submit<Done>([](IngestionEngine&) { return Done{}; },
+                                         [&](ServiceResult<Done>) { replied = true; });
+        if (!waitFor([&] { return replied; })) return false;
+    }
+    return runPosted();
 }
 
 }  // namespace harkwell::testing

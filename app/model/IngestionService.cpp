@@ -4,6 +4,22 @@
 
 namespace harkwell {
 
+StoreOpening StoreOpening::open(const HarkwellPaths& paths) {
+    StoreOpening opening;
+    try {
+        opening.engine = std::make_unique<IngestionEngine>(paths);
+    } catch (const SQLiteError& error) {
+        opening.error = error.what();
+        opening.mayPass = error.mayPass();
+    } catch (const std::exception& error) {
+        // A newer schema, a folder that cannot be made: nothing a retry changes.
+        opening.error = error.what();
+    }
+    return opening;
+}
+
+std::string StoreOpening::startupError() const { return "Local event store could not be opened: " + error; }
+
 IngestionService::IngestionService(const HarkwellPaths& paths, std::shared_ptr<const Clock> clock,
                                    std::shared_ptr<const Calendar> calendar)
     : IngestionService(std::make_unique<IngestionEngine>(paths), std::move(clock), std::move(calendar)) {}

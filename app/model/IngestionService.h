@@ -33,6 +33,19 @@ template <class T> struct ServiceResult {
 
 struct Done {};
 
+// Opening the app's store: the engine, or why it could not be opened.
+struct StoreOpening {
+    std::unique_ptr<IngestionEngine> engine;
+    std::string error;     // the error's text, when there is no engine
+    bool mayPass = false;  // busy, locked or I/O: a later try may open it
+
+    // Opens (creating when needed) the database of `paths` and loads the
+    // stored sessions on the calling thread. Never throws.
+    static StoreOpening open(const HarkwellPaths& paths);
+    // The text the app shows: "Local event store could not be opened: " and the error.
+    std::string startupError() const;
+};
+
 class IngestionService {
 public:
     template <class T> using Reply = std::function<void(ServiceResult<T>)>;

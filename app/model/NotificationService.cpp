@@ -45,6 +45,7 @@ NotificationRequest NotificationService::requestFor(const NotificationContent& c
 NotificationError NotificationService::errorFor(const NotificationServerError& error) {
     NotificationError result;
     result.detail = error.message.empty() ? error.name : error.name + ": " + error.message;
+    result.noReply = error.kind == NotificationServerError::Kind::noReply;
     switch (error.kind) {
         case NotificationServerError::Kind::noServer: result.description = "No notification service is running."; break;
         case NotificationServerError::Kind::noReply:
@@ -59,6 +60,12 @@ NotificationError NotificationService::errorFor(const NotificationServerError& e
             break;
     }
     return result;
+}
+
+NotificationError NotificationService::notSentAfter(const NotificationError& timeOut) {
+    NotificationError error = timeOut;
+    error.detail += " (not sent: an earlier notification got no answer in time)";
+    return error;
 }
 
 void NotificationService::deliver(const NotificationContent& content,

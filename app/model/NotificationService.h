@@ -26,6 +26,7 @@ namespace harkwell {
 struct NotificationError {
     std::string description;  // for the user: a sentence
     std::string detail;       // for the log: the bus's error name and text
+    bool noReply = false;     // the server did not answer in time
 
     bool operator==(const NotificationError&) const = default;
 };
@@ -60,6 +61,9 @@ public:
                                           const std::vector<std::string>& capabilities);
     // The user's sentence and the log's text for a server error.
     static NotificationError errorFor(const NotificationServerError& error);
+    // A delivery given up without asking a server that let an earlier one
+    // time out: the user reads the same sentence, the log says it was not sent.
+    static NotificationError notSentAfter(const NotificationError& timeOut);
 
 private:
     struct Shown {

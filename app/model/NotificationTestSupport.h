@@ -75,8 +75,10 @@ struct NotificationFixture : AppFixture {
         spool(ask);
     }
 
+    // One pass, and the delivery of the notification records it queued.
     void ingest(AppModel& model) {
         await([&](std::function<void()> done) { model.ingestNow("test", std::move(done)); });
+        EXPECT_TRUE(waitFor([&] { return !model.isDelivering(); }));
     }
 };
 

@@ -4,6 +4,7 @@
 // back), and a bus with no server at all. The last test runs the real
 // harkwell and harkwell-hook programs.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/model/AppTestSupport.h"
@@ -94,6 +96,7 @@ protected:
         bool finished = false;
         model.ingestNow("test", [&] { finished = true; });
         ASSERT_TRUE(waitFor([&] { return finished; }));
+        ASSERT_TRUE(waitFor([&] { return !model.isDelivering(); }));
     }
 
     std::vector<QJsonObject> records() const {
@@ -115,6 +118,16 @@ protected:
         argv.push_back("org.freedesktop.Notifications." + member);
         argv.insert(argv.end(), args.begin(), args.end());
         ASSERT_EQ(desktop.run(argv).status, 0);
+    }
+
+    // The positive sign that what the server sent before now has been
+    // handled: its answer to a call of ours comes after its earlier signals.
+    void serverRoundTrip() {
+        QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+            "GetServerInformation"));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        ASSERT_TRUE(testing::runPosted());
     }
 
     void fakeClick(uint32_t id) {
@@ -198,7 +211,7 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     foreignSignal("NotificationClosed", {"uint32:1", "uint32:2"}, us);
     fakeClick(2);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
-    QTest::qWait(200);
+    serverRoundTrip();
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-two"}));
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2) << "a foreign close removes nothing";
 }
@@ -233,6 +246,50 @@ TEST_F(DesktopNotificationsTest, ServerThatNeverAnswersFailsWithinSecondsAndNoth
     EXPECT_EQ(records().size(), 1u);
 }
 
+// Ten sessions ask at once of a server that takes Notify calls and never
+// answers them. A session that finishes a moment later is stored and shown
+// while the first of those calls still waits for its answer, and the server
+// is sent that one call, not ten one after another.
+TEST_F(DesktopNotificationsTest, AnEventBehindTenUndeliverableNotificationsIsShownAtOnce) {
+    startFake({"--silent"});
+    auto model = makeModel();
+    const Date now = currentDate();
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "silent-" + std::to_string(i);
+        spool(hookEvent(id, EventCategory::promptSubmitted, now - 1s));
+        AgentEvent request = hookEvent(id, EventCategory::attentionRequested, now, AttentionKind::permission);
+        request.detail.toolName = "Bash";
+        spool(request);
+    }
+    model->ingestNow("signal");
+    ASSERT_TRUE(waitFor([&] { return records().size() == 1; })) << "the first Notify call is out";
+
+    spool(hookEvent("later", EventCategory::promptSubmitted, now));
+    spool(hookEvent("later", EventCategory::turnCompleted, now + 1s));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    model->ingestNow("signal");
+    auto later = [&] {
+        for (const SessionSnapshot& session : model->sessions())
+            if (session.key.sessionID == "later") return session.status == SessionStatus::completed;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(later));
+    const qint64 shownAfter = elapsed.elapsed();
+    EXPECT_EQ(logCount("app: notification delivery failed"), 0) << "shown before the first call timed out";
+    EXPECT_TRUE(model->isDelivering());
+    RecordProperty("shownAfterMs", static_cast<int>(shownAfter));
+    std::printf("the event behind ten undeliverable notifications was shown %lld ms after its wake\n",
+                static_cast<long long>(shownAfter));
+
+    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    EXPECT_EQ(records().size(), 1u) << "the server was asked once";
+    EXPECT_GE(logCount("app: notification delivery failed kind=attention"), 10);
+    EXPECT_EQ(logCount("app: notification delivered"), 0);
+    EXPECT_EQ(model->lastNotificationResult(),
+              std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
+}
+
 TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
     pid_t first = startFake();
     auto model = makeModel();
@@ -251,7 +308,7 @@ TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
     ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
     // The new server numbers from 1 again; its id 1 is not the old notification.
     fakeClick(1);
-    QTest::qWait(300);
+    serverRoundTrip();
     EXPECT_TRUE(opened.empty());
     ask(*model, "fake-after");
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);

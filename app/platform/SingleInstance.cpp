@@ -2,14 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 
+#include "core/capture/DiagnosticLog.h"
 #include "core/capture/SpoolSignal.h"
 
 namespace harkwell {
+namespace {
+
+// The app log's size limit, the same as the app model's.
+constexpr int64_t appLogMaxBytes = 262'144;
+
+}  // namespace
 
 SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
     const std::string lockFile = paths.appLockFile();
@@ -19,9 +27,26 @@ SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
         error_ = error.what();
         return;
     }
-    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // O_NONBLOCK: whatever sits at the name must not hold the open.
+    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd) {
         error_ = "open " + lockFile + ": " + errnoText(errno);
+        return;
+    }
+    // A lock on something else (a pipe, a file another account made, say by
+    // a launch under sudo) proves nothing: a copy run by that account, or one
+    // that meets a different file at the name, would not see it.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        error_ = "stat " + lockFile + ": " + errnoText(errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = lockFile + " is " + std::string(describe(fileTypeOf(st.st_mode))) + ", not a file";
+        return;
+    }
+    if (st.st_uid != ::geteuid()) {
+        error_ = lockFile + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
         return;
     }
     // The lock goes with the descriptor: it lasts until this process exits,
@@ -55,11 +80,14 @@ std::optional<int> SingleInstance::exitStatusForSecondLaunch() const {
         case Outcome::alreadyRunning: return handOverToRunningCopy();
         case Outcome::unavailable: break;
     }
-    // Without the lock the app still runs (the store in the same folder most
-    // likely fails too, and says so), but it says why a second copy would
-    // not be stopped.
-    (void)writeAll(STDERR_FILENO, "Harkwell could not lock its data folder (" + error_ + ").\n");
-    return std::nullopt;
+    // A copy that cannot prove it is alone must not run: two copies drain
+    // the spool into one store against their own sessions and overwrite
+    // each other's rows. It never opens the store or the spool.
+    const std::string why =
+        "could not lock its data folder (" + error_ + "), so it cannot tell whether another copy is running";
+    (void)writeAll(STDERR_FILENO, "Harkwell " + why + ". It did not start.\n");
+    DiagnosticLog(paths_.appLogFile(), appLogMaxBytes).append("app: not started: " + why, currentDate());
+    return 1;
 }
 
 int SingleInstance::handOverToRunningCopy(std::chrono::milliseconds patience) const {

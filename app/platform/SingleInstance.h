@@ -20,7 +20,7 @@ public:
     enum class Outcome {
         owner,           // this process holds the lock
         alreadyRunning,  // another process holds it
-        unavailable,     // the lock file could not be made or locked; see error()
+        unavailable,     // the lock file could not be made, opened, trusted or locked; see error()
     };
 
     // Creates the data folder when missing and tries the lock once, without waiting.
@@ -30,8 +30,9 @@ public:
     const std::string& error() const { return error_; }
 
     // What main() does with the outcome: for a second launch, hands over
-    // (below) and returns the exit status; otherwise nothing, and the app
-    // runs (when the lock is unavailable, after one line on standard error).
+    // (below) and returns the exit status 0; when the lock is unavailable,
+    // says why on standard error and in the app log and returns 1; for the
+    // owner nothing, and the app runs.
     std::optional<int> exitStatusForSecondLaunch() const;
 
     // For a second launch: asks the running copy to show its main window,

@@ -86,7 +86,7 @@ void OverviewState::setModel(QObject* value) {
     if (model_) {
         for (auto signal : {&AppModel::sessionsChanged, &AppModel::demoChanged, &AppModel::nowChanged,
                             &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
-                            &AppModel::lastIngestionErrorChanged})
+                            &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
             connect(model_, signal, this, &OverviewState::recompute);
     }
     emit modelChanged();
