@@ -252,6 +252,23 @@ TEST_F(HookProgram, SpoolFailuresAreLoggedByKind) {
     EXPECT_EQ(logMessages(blocked), std::vector<std::string>{"helper: codex unexpected error: harkwell::FileSystemError"});
 }
 
+TEST_F(HookProgram, AFileSizeLimitIsALoggedWriteFailureNotASignal) {
+    // A spool file already past the limit: the append's write cannot succeed.
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    std::string lines;
+    while (lines.size() <= 1024) lines += EventCoding::encodeLine(sampleEvent());
+    writeFile(paths.activeSpoolFile(), lines);
+    SpoolSignalListener listener(paths);
+
+    auto run = runHook(args({"claude-code"}), withFileSizeLimit(withInput(postToolUse()), 1));
+    EXPECT_FALSE(WIFSIGNALED(run.waitStatus)) << "ended by signal " << WTERMSIG(run.waitStatus);
+    expectQuietExit(run);
+    EXPECT_EQ(logMessages(paths),
+              std::vector<std::string>{"helper: claude-code spool write failed: io-write-errno" + std::to_string(EFBIG)});
+    EXPECT_EQ(readFile(paths.activeSpoolFile()), lines);
+    EXPECT_EQ(listener.drain(), 0u);
+}
+
 TEST_F(HookProgram, UnwritableLogStillEndsQuietly) {
     HarkwellPaths::ensureDirectory(paths.home);
     writeFile(paths.logsDirectory(), "not a folder");

@@ -186,6 +186,10 @@ void run(int argc, char** argv) {
 int main(int argc, char** argv) {
     harkwell::startWatchdog();
     ::signal(SIGPIPE, SIG_IGN);
+    // At a file-size limit (ulimit -f) a write past it would end the run by
+    // SIGXFSZ, unlogged and with a signal status; ignored, the write fails
+    // with EFBIG and takes the logged path like any other write error.
+    ::signal(SIGXFSZ, SIG_IGN);
     harkwell::keepFreedMemory();
     try {
         harkwell::run(argc, argv);
