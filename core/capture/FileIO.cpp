@@ -112,6 +112,10 @@ FileDescriptor openRegularFile(const std::string& path) {
 
 std::string readWholeFile(const std::string& path) {
     struct stat status {};
+    return readWholeFile(path, status);
+}
+
+std::string readWholeFile(const std::string& path, struct stat& status) {
     FileDescriptor fd = openRegular(path, status);
     std::string data;
     if (status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));

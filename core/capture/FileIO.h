@@ -69,6 +69,8 @@ FileDescriptor openRegularFile(const std::string& path);
 // The whole content of a regular file. Throws as openRegularFile, and
 // FileSystemError("read") when reading fails.
 std::string readWholeFile(const std::string& path);
+// The same, leaving the status of the file that was read in `status`.
+std::string readWholeFile(const std::string& path, struct stat& status);
 
 namespace FileIOTesting {
 // Decides the type of a file about to be read, from its status. Tests set
