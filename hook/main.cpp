@@ -143,6 +143,10 @@ public:
             return true;
         } catch (const SpoolError& error) {
             note("helper: " + word() + " spool write failed: " + error.diagnosticCode());
+        } catch (const UnsafePathError& error) {
+            // A folder or file that is not ours and private: said in words,
+            // so the user can see what to put right.
+            note("helper: " + word() + " spool write failed: " + error.what());
         } catch (const std::exception& error) {
             note("helper: " + word() + " unexpected error: " + typeName(typeid(error)));
         } catch (...) {

@@ -16,7 +16,7 @@ namespace {
 
 bool activeFileHasData(const HarkwellPaths& paths) {
     struct stat st {};
-    return ::stat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
+    return ::lstat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
 }
 
 SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
-    std::string data = readWholeFile(segment);
+    std::string data = readOwnFile(segment);
     SpoolReadResult result;
     std::string_view rest(data);
     while (!rest.empty()) {

@@ -207,8 +207,33 @@ TEST(SpoolDrainer, ANamedPipeUnderASegmentNameIsRefusedWithoutWaiting) {
     try {
         drainer.readEvents(pipe);
         ADD_FAILURE() << "a named pipe was read";
-    } catch (const NotRegularFileError& error) {
-        EXPECT_EQ(error.type(), FileType::namedPipe);
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::notRegularFile);
+        EXPECT_EQ(std::string(error.what()), pipe + " is a named pipe, not a regular file");
         EXPECT_EQ(error.path(), pipe);
+    }
+}
+
+// A segment name planted as a link to another file is not read through.
+TEST(SpoolDrainer, ALinkUnderASegmentNameIsRefused) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp / "data");
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    const std::string elsewhere = tmp / "elsewhere.jsonl";
+    writeFile(elsewhere, EventCoding::encodeLine(sampleEvent()));
+    const std::string segment = paths.spoolDirectory() + "/ingest-5-1-a.jsonl";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), segment.c_str()), 0);
+    SpoolDrainer drainer(paths, 2.0);
+    try {
+        drainer.readEvents(segment);
+        ADD_FAILURE() << "a segment was read through a link";
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::symbolicLink);
+    }
+    if (::geteuid() == 0) {  // only root can give a file to another user
+        ::unlink(segment.c_str());
+        writeFile(segment, EventCoding::encodeLine(sampleEvent()));
+        ASSERT_EQ(::chown(segment.c_str(), 4242, 4242), 0);
+        EXPECT_THROW(drainer.readEvents(segment), UnsafePathError);
     }
 }
