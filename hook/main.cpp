@@ -37,7 +37,7 @@ const SpoolConfiguration hookSpool{
     .maxActiveFileBytes = 2097152,
     .maxOverflowFiles = 8,
     .lockTimeout = 0.5,
-    .maxLineBytes = 16384,
+    .maxLineBytes = hookMaxLineBytes,
 };
 
 extern "C" void onWatchdog(int) { ::_exit(0); }

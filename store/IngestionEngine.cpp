@@ -71,7 +71,7 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
     for (const auto& segment : claimed) {
         SpoolReadResult result;
         try {
-            result = drainer_.readEvents(segment);
+            result = drainer_.readEvents(segment, now);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {

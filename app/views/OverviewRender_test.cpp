@@ -11,6 +11,7 @@
 
 #include "app/shell/Appearance.h"
 #include "app/views/ViewsTestSupport.h"
+#include "store/IngestionEngine.h"
 
 namespace harkwell {
 namespace {
@@ -344,7 +345,9 @@ TEST_F(OverviewRender, FolderAndIdentifiersThatLookLikeMarkupShowAsTheirCharacte
     AgentEvent e = event(Provider::claudeCode, markup.toStdString(), EventCategory::attentionRequested, "Notification",
                          60, "/work/" + markup.toStdString());
     e.detail.toolName = "<b>Bash</b>";
-    spool(e);
+    // The spool no longer takes identifiers like these (the hook never writes
+    // them), but a store written before, or by hand, may hold them.
+    IngestionEngine(paths).ingest({e}, NotificationPreferences::defaults(), testNow, FixedOffsetCalendar());
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-markup");

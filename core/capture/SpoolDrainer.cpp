@@ -8,6 +8,7 @@
 
 #include "core/capture/EventCoding.h"
 #include "core/capture/FileIO.h"
+#include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolWriter.h"
 
 namespace harkwell {
@@ -38,6 +39,10 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
 }
 
 SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
+    return readEvents(segment, currentDate());
+}
+
+SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) const {
     std::string data = readOwnFile(segment);
     SpoolReadResult result;
     std::string_view rest(data);
@@ -46,9 +51,14 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
         std::string_view line = rest.substr(0, newline);
         rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         if (line.empty()) continue;
+        // Longer than the hook ever writes: not even parsed.
+        if (static_cast<int64_t>(line.size()) + 1 > hookMaxLineBytes) {
+            ++result.invalidLineCount;
+            continue;
+        }
         try {
             AgentEvent event = EventCoding::decodeLine(line);
-            if (event.schema > AgentEvent::currentSchema) {
+            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event, now)) {
                 ++result.invalidLineCount;
                 continue;
             }

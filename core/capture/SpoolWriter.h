@@ -51,6 +51,10 @@ private:
     std::string code_;
 };
 
+// The longest line the hook program writes, line feed included; the reader
+// takes no longer one.
+inline constexpr int64_t hookMaxLineBytes = 16384;
+
 struct SpoolConfiguration {
     int64_t maxActiveFileBytes;  // the hook program: 2,097,152
     int64_t maxOverflowFiles;    // 8
