@@ -185,7 +185,9 @@ std::string readOwnFile(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) throw FileSystemError("open", path, errno);
     if (S_ISLNK(status.st_mode)) throw UnsafePathError::symbolicLink(path);
-    if (FileType type = judge(path, status); type != FileType::regular) throw UnsafePathError::notRegularFile(path, type);
+    if (FileType type = judge(path, status); type != FileType::regular) {
+        throw UnsafePathError::notRegularFile(path, type);
+    }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         if (errno == ELOOP) throw UnsafePathError::symbolicLink(path);
