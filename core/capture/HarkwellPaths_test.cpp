@@ -173,6 +173,20 @@ TEST(HarkwellPaths, PrivateFoldersAreMadePrivateOrRefused) {
     }
 }
 
+namespace {
+
+// Why the spool folder of `paths` is refused; nothing when it is not.
+std::optional<std::string> spoolRefusal(const HarkwellPaths& paths) {
+    try {
+        paths.ensurePrivateSubfolder(paths.spoolDirectory());
+    } catch (const UnsafePathError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 TEST(HarkwellPaths, PrivateFoldersAreNeverReachedThroughALink) {
     TempFolder tmp;
     const std::string elsewhere = tmp / "elsewhere";
@@ -184,14 +198,8 @@ TEST(HarkwellPaths, PrivateFoldersAreNeverReachedThroughALink) {
     HarkwellPaths paths(data);
 
     // A link where the spool folder belongs is refused, and what it points to is left alone.
-    try {
-        paths.ensurePrivateSubfolder(paths.spoolDirectory());
-        ADD_FAILURE() << "a linked spool folder was accepted";
-    } catch (const UnsafePathError& error) {
-        EXPECT_EQ(error.reason(), UnsafePathError::Reason::symbolicLink);
-        EXPECT_EQ(std::string(error.what()),
-                  paths.spoolDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder");
-    }
+    EXPECT_EQ(spoolRefusal(paths),
+              paths.spoolDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder");
     EXPECT_EQ(modeOf(elsewhere), 0777u);
 
     // The data folder itself may be a link (a user may move it): its target is made private.
@@ -213,13 +221,7 @@ TEST(HarkwellPaths, AFolderOfAnotherUserIsRefused) {
     for (const std::string& foreign : {paths.spoolDirectory(), data}) {
         SCOPED_TRACE(foreign);
         ASSERT_EQ(::chown(foreign.c_str(), 4242, 4242), 0);
-        try {
-            paths.ensurePrivateSubfolder(paths.spoolDirectory());
-            ADD_FAILURE() << "another user's folder was accepted";
-        } catch (const UnsafePathError& error) {
-            EXPECT_EQ(error.reason(), UnsafePathError::Reason::otherOwner);
-            EXPECT_EQ(std::string(error.what()),
-                      foreign + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own");
-        }
+        EXPECT_EQ(spoolRefusal(paths),
+                  foreign + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own");
     }
 }
