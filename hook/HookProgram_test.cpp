@@ -6,6 +6,8 @@
 
 #include <sys/file.h>
 
+#include <functional>
+
 #include "core/capture/SpoolSignal.h"
 #include "hook/HookRunner_test.h"
 
@@ -250,6 +252,86 @@ TEST_F(HookProgram, SpoolFailuresAreLoggedByKind) {
     writeFile(blocked.spoolDirectory(), "in the way");
     expectQuietExit(runHook({"codex", "--home", blocked.home}, withInput(R"({"hook_event_name":"Stop"})")));
     EXPECT_EQ(logMessages(blocked), std::vector<std::string>{"helper: codex unexpected error: harkwell::FileSystemError"});
+}
+
+TEST_F(HookProgram, AFileSizeLimitIsALoggedWriteFailureNotASignal) {
+    // A spool file already past the limit: the append's write cannot succeed.
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    std::string lines;
+    while (lines.size() <= 1024) lines += EventCoding::encodeLine(sampleEvent());
+    writeFile(paths.activeSpoolFile(), lines);
+    SpoolSignalListener listener(paths);
+
+    auto run = runHook(args({"claude-code"}), withFileSizeLimit(withInput(postToolUse()), 1));
+    EXPECT_FALSE(WIFSIGNALED(run.waitStatus)) << "ended by signal " << WTERMSIG(run.waitStatus);
+    expectQuietExit(run);
+    EXPECT_EQ(logMessages(paths),
+              std::vector<std::string>{"helper: claude-code spool write failed: io-write-errno" + std::to_string(EFBIG)});
+    EXPECT_EQ(readFile(paths.activeSpoolFile()), lines);
+    EXPECT_EQ(listener.drain(), 0u);
+}
+
+TEST_F(HookProgram, ALooseDataFolderIsClosedBeforeTheEventIsSpooled) {
+    ASSERT_EQ(::mkdir(paths.home.c_str(), 0700), 0);
+    ::chmod(paths.home.c_str(), 0777);
+    expectQuietExit(runHook(args({"claude-code"}), withInput(postToolUse())));
+    EXPECT_EQ(modeOf(paths.home), 0700u);
+    EXPECT_EQ(modeOf(paths.spoolDirectory()), 0700u);
+    EXPECT_EQ(drainSpool(paths).size(), 1u);
+    EXPECT_FALSE(exists(paths.helperLogFile()));
+}
+
+// What another user could plant in or around the spool: the event is
+// dropped, the hook says why in its log, and nothing is written through it.
+TEST_F(HookProgram, SpoolThatIsNotPrivateAndOursIsRefusedAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool needsRoot;  // only root can give a folder to another user
+        std::function<void(const HarkwellPaths&, const std::string& elsewhere)> plant;
+        std::function<std::string(const HarkwellPaths&)> message;
+    };
+    const Case cases[] = {
+        {"spool folder is a link", false,
+         [](const HarkwellPaths& p, const std::string& elsewhere) {
+             ASSERT_EQ(::symlink(elsewhere.c_str(), p.spoolDirectory().c_str()), 0);
+         },
+         [](const HarkwellPaths& p) {
+             return p.spoolDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder";
+         }},
+        {"spool file is a link", false,
+         [](const HarkwellPaths& p, const std::string& elsewhere) {
+             HarkwellPaths::ensureDirectory(p.spoolDirectory());
+             ASSERT_EQ(::symlink((elsewhere + "/victim").c_str(), p.activeSpoolFile().c_str()), 0);
+         },
+         [](const HarkwellPaths& p) {
+             return p.activeSpoolFile() + " is a symbolic link; Harkwell does not follow links in its data folder";
+         }},
+        {"spool folder of another user", true,
+         [](const HarkwellPaths& p, const std::string&) {
+             HarkwellPaths::ensureDirectory(p.spoolDirectory());
+             ASSERT_EQ(::chown(p.spoolDirectory().c_str(), 4242, 4242), 0);
+         },
+         [](const HarkwellPaths& p) {
+             return p.spoolDirectory() + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        TempFolder home;
+        HarkwellPaths here(home / "data");
+        HarkwellPaths::ensureDirectory(here.home);
+        const std::string elsewhere = home / "elsewhere";
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+        writeFile(elsewhere + "/victim", "keep\n");
+        c.plant(here, elsewhere);
+
+        expectQuietExit(runHook({"claude-code", "--home", here.home}, withInput(postToolUse())));
+        EXPECT_EQ(logMessages(here), std::vector<std::string>{"helper: claude-code spool write failed: " + c.message(here)});
+        EXPECT_EQ(readFile(elsewhere + "/victim"), "keep\n");
+        EXPECT_FALSE(exists(elsewhere + "/events.jsonl"));
+        EXPECT_FALSE(exists(elsewhere + "/spool.lock"));
+    }
 }
 
 TEST_F(HookProgram, UnwritableLogStillEndsQuietly) {

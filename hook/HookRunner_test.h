@@ -52,6 +52,12 @@ inline HookOptions withInput(std::string input) {
     options.input = std::move(input);
     return options;
 }
+// Runs the hook under a file-size limit of `blocks` 512-byte blocks, set in
+// the child before the hook is started (as `ulimit -f` in the agent's shell).
+inline HookOptions withFileSizeLimit(HookOptions options, int blocks) {
+    options.launcher = {"/bin/sh", "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\""};
+    return options;
+}
 inline HookOptions withOpenInput(std::string input) {
     HookOptions options = withInput(std::move(input));
     options.inputStaysOpen = true;
@@ -102,7 +108,13 @@ inline HookRun runHook(const std::vector<std::string>& arguments, const HookOpti
     sigemptyset(&mask);
     for (int signal : options.blockedSignals) sigaddset(&mask, signal);
     posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // An agent starts the hook with the default disposition of SIGXFSZ: an
+    // ignored one here would be inherited and hide what the hook does itself.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     auto started = std::chrono::steady_clock::now();
     pid_t pid = -1;

@@ -60,9 +60,19 @@ public:
         return runHook({"claude-code"}, options);
     }
 
-    // Events spooled in the data folder under `home`, a path inside the root.
+    // Events spooled in the data folder under `home`, a path inside the root,
+    // taken out of it. The folder is the account's, not this test's: its
+    // lines are read as they stand rather than drained.
     std::vector<AgentEvent> eventsUnder(const std::string& home) {
-        return drainSpool(HarkwellPaths(folder.path() + home + "/.local/share/Harkwell"));
+        HarkwellPaths paths(folder.path() + home + "/.local/share/Harkwell");
+        std::vector<AgentEvent> events;
+        std::string lines = readFile(paths.activeSpoolFile());
+        ::unlink(paths.activeSpoolFile().c_str());
+        for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+            end = std::min(lines.find('\n', start), lines.size());
+            events.push_back(EventCoding::decodeLine(std::string_view(lines).substr(start, end - start)));
+        }
+        return events;
     }
 
     // Every path in the root, relative to it.

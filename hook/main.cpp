@@ -37,7 +37,7 @@ const SpoolConfiguration hookSpool{
     .maxActiveFileBytes = 2097152,
     .maxOverflowFiles = 8,
     .lockTimeout = 0.5,
-    .maxLineBytes = 16384,
+    .maxLineBytes = hookMaxLineBytes,
 };
 
 extern "C" void onWatchdog(int) { ::_exit(0); }
@@ -143,6 +143,10 @@ public:
             return true;
         } catch (const SpoolError& error) {
             note("helper: " + word() + " spool write failed: " + error.diagnosticCode());
+        } catch (const UnsafePathError& error) {
+            // A folder or file that is not ours and private: said in words,
+            // so the user can see what to put right.
+            note("helper: " + word() + " spool write failed: " + error.what());
         } catch (const std::exception& error) {
             note("helper: " + word() + " unexpected error: " + typeName(typeid(error)));
         } catch (...) {
@@ -186,6 +190,10 @@ void run(int argc, char** argv) {
 int main(int argc, char** argv) {
     harkwell::startWatchdog();
     ::signal(SIGPIPE, SIG_IGN);
+    // At a file-size limit (ulimit -f) a write past it would end the run by
+    // SIGXFSZ, unlogged and with a signal status; ignored, the write fails
+    // with EFBIG and takes the logged path like any other write error.
+    ::signal(SIGXFSZ, SIG_IGN);
     harkwell::keepFreedMemory();
     try {
         harkwell::run(argc, argv);

@@ -8,7 +8,11 @@ scripts/deps.sh test
 
 jobs=$(nproc)
 summary=$(mktemp)
+# run_ctest STAGE ARGS...: runs ctest and keeps its output, marked with the
+# stage, for the closing line.
 run_ctest() {
+  local stage=$1; shift
+  echo "== stage $stage" >>"$summary"
   ctest "$@" 2>&1 | tee -a "$summary"
 }
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
@@ -19,7 +23,7 @@ echo "== build (tests) =="
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DHARKWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build/test -j "$jobs"
 echo "== tests =="
-run_ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+run_ctest tests --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build (AddressSanitizer + UBSan, without the app) =="
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARKWELL_SANITIZE=ON \
@@ -27,7 +31,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARKWELL_SANITIZE=O
 cmake --build build/asan -j "$jobs"
 echo "== tests under sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitizer
+  run_ctest sanitizers --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitizer
 
 if command -v clang++-14 >/dev/null; then
   echo "== fuzzing (bounded) =="
@@ -45,9 +49,22 @@ if command -v clang++-14 >/dev/null; then
     "$f" -max_total_time=20 -timeout=10 -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" "$corpus" $seeds 2>&1 | tail -n 2
   done
 fi
-# One closing line for both ctest runs together.
+# One closing line for both ctest runs together. ctest counts a skipped test
+# among those that did not fail, so skipped ones are taken out of "passed" and
+# named: a stage that skipped everything must not read as a pass.
 total=0; failed=0
 while read -r f t; do total=$((total + t)); failed=$((failed + f)); done < <(
   sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$summary")
+skipped_names=$(awk '
+  /^== stage / { stage = $3 }
+  /^[[:space:]]*[0-9]+ - .* \(Skipped\)[[:space:]]*$/ {
+    sub(/^[[:space:]]*[0-9]+ - /, ""); sub(/ \(Skipped\)[[:space:]]*$/, ""); print stage ": " $0
+  }' "$summary")
+skipped=0
+[ -z "$skipped_names" ] || skipped=$(printf '%s\n' "$skipped_names" | wc -l)
 echo "All test stages passed."
-echo "$((total - failed)) passed, $failed failed"
+echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+if [ "$skipped" -gt 0 ]; then
+  echo "Skipped:"
+  printf '%s\n' "$skipped_names" | sed 's/^/  /'
+fi

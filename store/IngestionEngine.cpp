@@ -58,8 +58,19 @@ bool IngestionEngine::reopenStoreIfGone(Date now) {
     return true;
 }
 
+namespace {
+
+// The app's database lies in the data folder, which must be a private folder
+// of this user before anything is stored there.
+std::string databaseInPrivateFolder(const HarkwellPaths& paths) {
+    HarkwellPaths::ensurePrivateDirectory(paths.home, HarkwellPaths::Links::follow);
+    return paths.databaseFile();
+}
+
+}  // namespace
+
 IngestionEngine::IngestionEngine(const HarkwellPaths& paths)
-    : IngestionEngine(EventStore(paths.databaseFile()), SpoolDrainer(paths, 2.0), SessionReducer(2.0)) {}
+    : IngestionEngine(EventStore(databaseInPrivateFolder(paths)), SpoolDrainer(paths, 2.0), SessionReducer(2.0)) {}
 
 void IngestionEngine::logSkippedSegment(const std::string& segment, std::string_view reason, Date now) {
     if (!reportedSegments_.insert(segment).second) return;
@@ -86,7 +97,7 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
     for (const auto& segment : claimed) {
         SpoolReadResult result;
         try {
-            result = drainer_.readEvents(segment);
+            result = drainer_.readEvents(segment, now);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {

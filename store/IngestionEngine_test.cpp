@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "core/capture/PayloadNormalizer.h"
 #include "store/IngestionTestSupport.h"
 
 namespace harkwell {
@@ -56,7 +57,7 @@ TEST(IngestionEngine, AFullPassStoresReducesAndDecides) {
     EXPECT_TRUE(SpoolFileName::pendingFiles(folder.paths.spoolDirectory()).empty());
     EXPECT_FALSE(std::filesystem::exists(folder.paths.activeSpoolFile()));
 
-    // attention s1, failure c1, completion s1, completion t1 (a test session), attention a_b%.
+    // attention s1, failure c1, completion s1, completion t1 (a test session), attention a_b.
     std::vector<std::pair<Uuid, Kind>> decisions;
     for (auto& record : outcome.notifications) decisions.emplace_back(record.event.id, record.decision.kind);
     EXPECT_EQ(decisions, (std::vector<std::pair<Uuid, Kind>>{{events[3].id, Kind::deliver},
@@ -74,7 +75,7 @@ TEST(IngestionEngine, AFullPassStoresReducesAndDecides) {
 
     std::set<std::string> changed;
     for (auto& s : outcome.changedSessions) changed.insert(s.key.storageID());
-    EXPECT_EQ(changed, (std::set<std::string>{"claudeCode|s1", "codexCLI|c1", "claudeCode|t1", "claudeCode|a_b%"}));
+    EXPECT_EQ(changed, (std::set<std::string>{"claudeCode|s1", "codexCLI|c1", "claudeCode|t1", "claudeCode|a_b"}));
     EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
     EXPECT_EQ(engine.sessions().at(SessionKey(Provider::claudeCode, "s1")).status, SessionStatus::completed);
     EXPECT_EQ(engine.sessions().at(SessionKey(Provider::codexCLI, "c1")).status, SessionStatus::failed);
@@ -194,6 +195,31 @@ TEST(IngestionEngine, LatestLiveEventIsTheLatestObservationNotTheLastProcessed) 
               (std::map<Provider, Date>{{Provider::claudeCode, at(9)}, {Provider::codexCLI, at(7)}}));
 }
 
+// A line the hook could not have written is skipped and counted like a
+// malformed one; the time it claims is judged against the pass's own.
+TEST(IngestionEngine, LinesBeyondTheHooksBoundsAreSkippedAndCounted) {
+    DataFolder folder;
+    AgentEvent fine = event(Provider::claudeCode, "s1", C::attentionRequested, 10);
+    AgentEvent huge = event(Provider::claudeCode, "s2", C::attentionRequested, 11);
+    huge.cwd = "/" + std::string(1 << 20, 'a');
+    AgentEvent control = event(Provider::claudeCode, "s3", C::attentionRequested, 12);
+    control.cwd = "/work/\x1B[2Jshop";
+    AgentEvent future = event(Provider::claudeCode, "s4", C::attentionRequested, 13);
+    future.observedAt = passTime() + std::chrono::hours(24 * 365 * 100);
+    AgentEvent ahead = event(Provider::claudeCode, "s5", C::attentionRequested, 0);
+    ahead.observedAt = passTime() + PayloadNormalizer::maxClockSkew;  // the clock set back a little: still read
+    for (const AgentEvent& e : {fine, huge, control, future, ahead}) folder.writeRaw(EventCoding::encodeLine(e));
+
+    IngestionEngine engine(folder.paths);
+    IngestionOutcome outcome = runPass(engine);
+    EXPECT_EQ(outcome.claimedFiles, 1);
+    EXPECT_EQ(outcome.invalidLines, 3);
+    EXPECT_EQ(outcome.newEvents, 2);
+    EXPECT_EQ(storedIDsInOrder(engine.store()), (std::vector<Uuid>{fine.id, ahead.id}));
+    EXPECT_EQ(outcome.notifications.size(), 2u);
+    EXPECT_EQ(SpoolFileName::pendingFiles(folder.paths.spoolDirectory()).size(), 0u);
+}
+
 TEST(IngestionEngine, RetentionAndDeletionsKeepTheMapInStepWithTheTable) {
     DataFolder folder;
     IngestionEngine engine(folder.paths);
@@ -209,10 +235,10 @@ TEST(IngestionEngine, RetentionAndDeletionsKeepTheMapInStepWithTheTable) {
     EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
 
     engine.ingest(firstBatch(), preferences(), passTime(), utc());
-    engine.deleteSession(SessionKey(Provider::claudeCode, "a_b%"));
-    EXPECT_FALSE(engine.sessions().contains(SessionKey(Provider::claudeCode, "a_b%")));
+    engine.deleteSession(SessionKey(Provider::claudeCode, "a_b"));
+    EXPECT_FALSE(engine.sessions().contains(SessionKey(Provider::claudeCode, "a_b")));
     EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
-    EXPECT_EQ(engine.store().lastDelivered("claudeCode|a_b%|attention"), std::nullopt);
+    EXPECT_EQ(engine.store().lastDelivered("claudeCode|a_b|attention"), std::nullopt);
     EXPECT_EQ(engine.store().lastDelivered("claudeCode|s1|attention"), passTime());
 
     engine.deleteAllHistory();

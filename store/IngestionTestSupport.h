@@ -79,8 +79,8 @@ inline std::vector<AgentEvent> firstBatch() {
         event(claude, "t1", C::promptSubmitted, 6, EventOrigin::test),
         event(claude, "t1", C::turnCompleted, 7, EventOrigin::test),
         event(claude, nullptr, C::informational, 8),
-        event(claude, "a_b%", C::promptSubmitted, 9),
-        event(claude, "a_b%", C::attentionRequested, 10),
+        event(claude, "a_b", C::promptSubmitted, 9),
+        event(claude, "a_b", C::attentionRequested, 10),
     };
 }
 
@@ -105,7 +105,7 @@ inline std::vector<AgentEvent> secondBatch() {
         event(codex, nullptr, C::activity, 34),
     };
     events.push_back(events[5]);                                       // same identifier again
-    events.push_back(event(claude, "a_b%", C::promptSubmitted, 20.5));  // observed earlier, spooled last
+    events.push_back(event(claude, "a_b", C::promptSubmitted, 20.5));  // observed earlier, spooled last
     return events;
 }
 

@@ -66,7 +66,9 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         NotificationPreferences preferences = NotificationPreferences::defaults();
         preferences.paused = c.paused;
         model->setPreferences(preferences);
-        const std::string description = spoolAsk("s-" + c.name);
+        std::string session = "s-" + c.name;
+        std::replace(session.begin(), session.end(), ' ', '-');  // a session identifier has no spaces
+        const std::string description = spoolAsk(session);
         ingest(*model);
         EXPECT_EQ(model->lastNotificationResult(), c.result);
         std::string line = c.line;

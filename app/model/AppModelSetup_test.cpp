@@ -97,7 +97,9 @@ TEST_F(SetupFlowTest, SetUpRepairUninstallAndRestoreThroughTheirPhases) {
     ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
     EXPECT_TRUE(model.setupReview()->phase.outcome.wroteConfig);
     EXPECT_FALSE(model.setupReview()->phase.outcome.copiedHelper);
-    EXPECT_EQ(logCount(setupLine("repair", Provider::claudeCode) + " wroteConfig=true copiedHelper=false backup=/"), 1);
+    EXPECT_EQ(logCount(setupLine("repair", Provider::claudeCode) +
+                       " wroteConfig=true copiedHelper=false backup=" + paths.backupsDirectory() + "/"),
+              1);
     ASSERT_TRUE(waitSettled(model));
     EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
 

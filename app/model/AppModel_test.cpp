@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -646,6 +647,40 @@ TEST_F(AppModelTest, PeriodicLoopAdvancesTheClock) {
     QSignalSpy ticks(&model, &AppModel::nowChanged);
     ASSERT_TRUE(waitFor([&] { return ticks.count() >= 2; }));
     EXPECT_GT(model.now(), first);
+}
+
+// The data folder and the spool must be this user's own and private: a loose
+// one is closed, anything else is refused and the app says why.
+TEST_F(AppModelTest, AFolderThatIsNotPrivateAndOursIsRefusedAndShown) {
+    HarkwellPaths::ensureDirectory(paths.home);
+    ::chmod(paths.home.c_str(), 0777);
+    const std::string elsewhere = dir.filePath("elsewhere").toStdString();
+    HarkwellPaths::ensureDirectory(elsewhere);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), paths.spoolDirectory().c_str()), 0);
+    AppModel model(options());
+    EXPECT_FALSE(model.startupError());
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(paths.home)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ExeUser);
+    ASSERT_TRUE(waitFor([&] { return model.started() && !model.isIngesting(); }));
+    const std::string refused =
+        paths.spoolDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder";
+    ASSERT_TRUE(model.lastIngestionError());
+    EXPECT_EQ(*model.lastIngestionError(), refused);
+    EXPECT_GE(logCount("app: ingest failed: " + refused), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "something was made through the link";
+}
+
+// Another user's data folder: the store is never opened there.
+TEST_F(AppModelTest, ADataFolderOfAnotherUserIsRefusedAndShown) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    HarkwellPaths::ensureDirectory(paths.home);
+    ASSERT_EQ(::chown(paths.home.c_str(), 4242, 4242), 0);
+    AppModel model(options());
+    ASSERT_TRUE(model.startupError());
+    EXPECT_EQ(*model.startupError(), "Local event store could not be opened: " + paths.home +
+                                         " belongs to another user (uid 4242); Harkwell uses only files and folders "
+                                         "of its own");
 }
 
 }  // namespace

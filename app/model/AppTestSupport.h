@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/model/AppModel.h"
+#include "core/capture/DiagnosticLog.h"
+#include "core/capture/HarkwellPaths.h"
 #include "core/capture/SpoolWriter.h"
 
 namespace harkwell::testing {
@@ -112,9 +114,12 @@ struct AppFixture {
         return lines;
     }
 
+    // Lines that begin with `prefix`, whose paths are written as the log
+    // writes them: a scratch folder inside the home folder shows as "~/...".
     int logCount(const std::string& prefix) const {
+        const std::string logged = DiagnosticLog::shortenHome(prefix, userHomeFolder());
         int n = 0;
-        for (const auto& line : logLines()) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        for (const auto& line : logLines()) n += line.rfind(logged, 0) == 0 ? 1 : 0;
         return n;
     }
 

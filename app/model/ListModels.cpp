@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/capture/Utf8.h"
+
 namespace harkwell {
 namespace {
 
@@ -26,7 +28,7 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     const SessionSnapshot& s = row.session;
     switch (role) {
         case Qt::DisplayRole:
-        case ProjectLabelRole: return text(s.projectLabel());
+        case ProjectLabelRole: return text(isolateOutsideText(s.projectLabel()));
         case StorageIDRole: return text(s.id());
         case ProviderRole: return text(rawValue(s.key.provider));
         case ProviderNameRole: return text(displayName(s.key.provider));

@@ -144,7 +144,7 @@ TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSes
     EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
 
     // Outside text in the body: dunst renders markup, so it must arrive escaped.
-    ask(*model, "dunst-shop", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    ask(*model, "dunst-shop", "/work/<i>a&b<img src=x>");
     ASSERT_TRUE(model->lastNotificationResult());
     EXPECT_EQ(model->lastNotificationResult()->rfind("Delivered \u201CClaude Code needs permission\u201D at ", 0), 0u)
         << *model->lastNotificationResult();
@@ -163,7 +163,7 @@ TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSes
     const std::string history = dunstctl({"history"});
     EXPECT_NE(history.find("\"Claude Code needs permission\""), std::string::npos) << history;
     EXPECT_NE(history.find("\"Harkwell\""), std::string::npos) << history;
-    EXPECT_NE(history.find("&lt;i&gt;a&amp;b \u2014 waiting for approval to use &lt;img src=\\\"/etc/passwd\\\"&gt;."),
+    EXPECT_NE(history.find("&lt;i&gt;a&amp;b&lt;img src=x&gt; \u2014 waiting for approval to use Bash."),
               std::string::npos)
         << history;
 
@@ -181,7 +181,7 @@ TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSes
 TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     startFake();
     auto model = makeModel();
-    ask(*model, "fake-one", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    ask(*model, "fake-one", "/work/<i>a&b<img src=x>");
     NotificationPreferences quiet = model->preferences();
     quiet.playSound = false;
     model->setPreferences(quiet);
@@ -193,7 +193,7 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     EXPECT_EQ(first["app_name"].toString(), "Harkwell");
     EXPECT_EQ(first["summary"].toString(), "Claude Code needs permission");
     // This server reads no markup: the body goes as it is.
-    EXPECT_EQ(first["body"].toString(), QString::fromUtf8("<i>a&b \u2014 waiting for approval to use <img src=\"/etc/passwd\">."));
+    EXPECT_EQ(first["body"].toString(), QString::fromUtf8("<i>a&b<img src=x> \u2014 waiting for approval to use Bash."));
     EXPECT_EQ(first["actions"].toVariant().toStringList(), (QStringList{"default", "Open"}));
     EXPECT_EQ(first["expire_timeout"].toInt(), -1);
     const QJsonObject loud = first["hints"].toObject();
@@ -219,10 +219,10 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
 TEST_F(DesktopNotificationsTest, MarkupServerGetsTheBodyEscaped) {
     startFake({"--markup"});
     auto model = makeModel();
-    ask(*model, "fake-markup", "/work/<i>a&b", "<img src=\"/etc/passwd\">");
+    ask(*model, "fake-markup", "/work/<i>a&b<img src=x>");
     ASSERT_TRUE(waitFor([&] { return records().size() == 1; }));
     EXPECT_EQ(records()[0]["body"].toString(),
-              QString::fromUtf8("&lt;i&gt;a&amp;b \u2014 waiting for approval to use &lt;img src=\"/etc/passwd\"&gt;."));
+              QString::fromUtf8("&lt;i&gt;a&amp;b&lt;img src=x&gt; \u2014 waiting for approval to use Bash."));
 }
 
 TEST_F(DesktopNotificationsTest, ServerThatNeverAnswersFailsWithinSecondsAndNothingHangs) {

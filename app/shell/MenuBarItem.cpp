@@ -11,6 +11,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/platform/WindowPlacement.h"
+#include "core/capture/Utf8.h"
 #include "app/shell/MenuBarLabel.h"
 #include "app/views/MenuBarRules.h"
 #include "app/views/SessionViews.h"
@@ -110,7 +111,7 @@ void MenuBarItem::fillMenu() {
         for (size_t i = 0; i < waiting.size() && i < menuBarAttentionLimit; ++i) {
             const SessionSnapshot& session = waiting[i];
             const QString label = QString::fromStdString(std::string(displayName(session.key.provider)) + ": " +
-                                                         session.projectLabel() + " \u2014 " +
+                                                         isolateOutsideText(session.projectLabel()) + " \u2014 " +
                                                          SessionViews::age(session.statusSince, model_.now()));
             const std::string id = session.id();
             QAction* action = menu_->addAction(QStringLiteral("x"), this, [this, id] {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/IslandController.h"
 #include "app/shell/ShellTestSupport.h"
 
 namespace harkwell {
@@ -217,6 +218,45 @@ TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
     action(tray->menu, "Claude Code")->trigger();
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+}
+
+// Folder names are outside text: a right-to-left override in one must not
+// reorder what the tray menu, its panel and the Island show, and a
+// right-to-left name is isolated from the fixed text around it.
+TEST_F(MenuBarItemTest, OutsideTextCannotReorderTheTrayOrTheIsland) {
+    const QString shalom = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD");
+    const QString isolatedShalom = QChar(0x2068) + shalom + QChar(0x2069);
+    spoolAt("evil", EventCategory::attentionRequested, 120, AttentionKind::input, "/work/evil\u202Egnp.exe");
+    spoolAt("rtl", EventCategory::attentionRequested, 60, AttentionKind::input, "/work/" + shalom.toStdString());
+    auto app = makeApp({"harkwell", "--dev-island-open"}, false);
+    ingest(app->model());
+    auto noControl = [](const QStringList& texts) {
+        for (const QString& text : texts)
+            if (text.contains(QChar(0x202E))) return false;
+        return true;
+    };
+
+    ASSERT_TRUE(tray->menu);
+    const QStringList menu = menuTexts(tray->menu);
+    EXPECT_TRUE(menu.contains("Claude Code: evilgnp.exe \u2014 2 min ago")) << menu.join(" | ").toStdString();
+    EXPECT_TRUE(menu.contains("Claude Code: " + isolatedShalom + " \u2014 1 min ago")) << menu.join(" | ").toStdString();
+
+    static_cast<testing::FakeTrayIcon&>(app->menuBar().icon()).click();
+    QQuickWindow* panel = app->menuBar().panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    settle();
+    const QStringList shown = visibleTexts(panel);
+    EXPECT_TRUE(shown.contains("evilgnp.exe")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(isolatedShalom)) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(noControl(shown));
+
+    app->model().setShowIsland(true);
+    ASSERT_TRUE(app->island());
+    settle();
+    const QStringList island = visibleTexts(app->island()->panel());
+    EXPECT_TRUE(island.contains("evilgnp.exe")) << island.join(" | ").toStdString();
+    EXPECT_TRUE(island.contains(isolatedShalom)) << island.join(" | ").toStdString();
+    EXPECT_TRUE(noControl(island));
 }
 
 }  // namespace

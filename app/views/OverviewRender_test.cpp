@@ -11,6 +11,7 @@
 
 #include "app/shell/Appearance.h"
 #include "app/views/ViewsTestSupport.h"
+#include "store/IngestionEngine.h"
 
 namespace harkwell {
 namespace {
@@ -339,12 +340,28 @@ TEST_F(OverviewRender, AStoredWidthThatIsNoNumberGivesTheDefault) {
     EXPECT_EQ(shownItem(window, "splitLeadingPane")->width(), 380);
 }
 
+// A folder name is outside text: a right-to-left override in it must not
+// reorder what the list, the detail and its timeline show.
+TEST_F(OverviewRender, AFolderNameCannotReorderWhatIsShown) {
+    spool(event(Provider::claudeCode, "evil", EventCategory::attentionRequested, "Notification", 60,
+                "/work/evil\u202Egnp.exe"));
+    QQuickWindow* window = launch({"--dev-select-first-session"});
+    ASSERT_TRUE(window);
+    const QStringList texts = visibleTexts(window);
+    const std::string all = texts.join(" | ").toStdString();
+    EXPECT_GE(texts.count("evilgnp.exe"), 2) << all;  // the row and the detail's title
+    EXPECT_TRUE(texts.contains("/work/evilgnp.exe")) << all;
+    for (const QString& text : texts) EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+}
+
 TEST_F(OverviewRender, FolderAndIdentifiersThatLookLikeMarkupShowAsTheirCharacters) {
     const QString markup = R"(<b>x</b><img src="file:///etc/hosts">)";
     AgentEvent e = event(Provider::claudeCode, markup.toStdString(), EventCategory::attentionRequested, "Notification",
                          60, "/work/" + markup.toStdString());
     e.detail.toolName = "<b>Bash</b>";
-    spool(e);
+    // The spool no longer takes identifiers like these (the hook never writes
+    // them), but a store written before, or by hand, may hold them.
+    IngestionEngine(paths).ingest({e}, NotificationPreferences::defaults(), testNow, FixedOffsetCalendar());
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-markup");

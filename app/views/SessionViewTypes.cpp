@@ -11,6 +11,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Detached.h"
 #include "app/views/SessionViews.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
 namespace {
@@ -145,11 +146,16 @@ void SessionDetail::setSessionID(const QString& value) {
     checkPath();
 }
 
-QString SessionDetail::projectLabel() const { return session_ ? qtext(session_->projectLabel()) : QString(); }
+QString SessionDetail::projectLabel() const {
+    return session_ ? qtext(SessionViews::folderName(session_->cwd)) : QString();
+}
 QString SessionDetail::providerName() const { return session_ ? qtext(displayName(session_->key.provider)) : QString(); }
 bool SessionDetail::isTest() const { return session_ && session_->origin == EventOrigin::test; }
 QString SessionDetail::sessionIdentifier() const { return session_ ? qtext(session_->key.sessionID) : QString(); }
-QString SessionDetail::cwd() const { return hasCwd() ? qtext(*session_->cwd) : QString(); }
+QString SessionDetail::cwd() const {
+    return hasCwd() ? qtext(isolateOutsideText(*session_->cwd)) : QString();
+}
+QString SessionDetail::path() const { return hasCwd() ? qtext(*session_->cwd) : QString(); }
 QString SessionDetail::tty() const { return hasTty() ? qtext(*session_->tty) : QString(); }
 
 void SessionDetail::recompute() {
@@ -185,7 +191,7 @@ void SessionDetail::recompute() {
 }
 
 void SessionDetail::checkPath() {
-    const QString path = cwd();
+    const QString path = this->path();
     if (path != checkedPath_) {
         checkedPath_ = path;
         // What this folder looked like last time, until the new look answers.
@@ -219,11 +225,11 @@ void SessionDetail::setPathExists(bool value) {
 }
 
 void SessionDetail::copyPath() const {
-    if (model_ && hasCwd()) model_->copyText(cwd());
+    if (model_ && hasCwd()) model_->copyText(path());
 }
 
 void SessionDetail::reveal() const {
-    if (model_ && hasCwd()) model_->revealInFiles(cwd());
+    if (model_ && hasCwd()) model_->revealInFiles(path());
 }
 
 void SessionDetail::showInTerminal() const {

@@ -122,7 +122,7 @@ public:
     QString explanation() const { return explanation_; }
     QString sessionIdentifier() const;
     bool hasCwd() const { return session_ && session_->cwd.has_value(); }
-    QString cwd() const;
+    QString cwd() const;  // as shown: outside text isolated
     bool hasTty() const { return session_ && session_->tty.has_value(); }
     QString tty() const;
     QString firstSeen() const { return facts_.firstSeen; }
@@ -152,6 +152,7 @@ private:
     void recompute();
     void checkPath();
     void setPathExists(bool value);
+    QString path() const;  // the folder itself, for the file system and the clipboard
 
     QPointer<AppModel> model_;
     QString sessionID_;

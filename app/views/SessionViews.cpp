@@ -6,6 +6,7 @@
 
 #include "app/model/DateStyles.h"
 #include "app/views/AgeFormatter.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell::SessionViews {
 namespace {
@@ -163,7 +164,9 @@ std::string categoryLine(EventCategory category, EventChannel channel) {
     return std::string(displayName(category)) + " \u00B7 via " + std::string(rawValue(channel));
 }
 
-std::string folderName(const std::optional<std::string>& cwd) { return SessionSnapshot::projectLabelOf(cwd); }
+std::string folderName(const std::optional<std::string>& cwd) {
+    return isolateOutsideText(SessionSnapshot::projectLabelOf(cwd));
+}
 
 std::string eventTime(Date date) { return text(DateStyles::standardTime(date)); }
 std::string eventDateTime(Date date) { return text(DateStyles::abbreviatedDateStandardTime(date)); }
@@ -185,7 +188,7 @@ std::vector<std::pair<std::string, std::string>> diagnosticFields(const StoredEv
     add("channel", std::string(rawValue(e.channel)));
     add("origin", std::string(rawValue(e.origin)));
     if (e.attention) add("attention", std::string(rawValue(*e.attention)));
-    add("cwd", e.cwd);
+    if (e.cwd) add("cwd", isolateOutsideText(*e.cwd));
     add("notificationType", e.detail.notificationType);
     add("toolName", e.detail.toolName);
     add("sessionSource", e.detail.sessionSource);

@@ -102,7 +102,8 @@ std::string sessionState(bool ended, const std::optional<std::string>& endReason
 std::optional<std::string> detailText(const EventDetail& detail);
 // "Session started · via hook".
 std::string categoryLine(EventCategory category, EventChannel channel);
-// The last component of the event's folder, "Project unavailable" without one.
+// The last component of the event's folder, "Project unavailable" without one,
+// as outside text is shown (isolateOutsideText).
 std::string folderName(const std::optional<std::string>& cwd);
 // The event's clock time ("3:04:05 PM") and its date with the time.
 std::string eventTime(Date date);
@@ -110,7 +111,8 @@ std::string eventDateTime(Date date);
 // "1 stored event", "0 stored events"; "sample event" while a demo runs.
 std::string activitySubtitle(int64_t count, bool demo);
 
-// The raw fields listed for diagnosis, in their fixed order, absent ones left out.
+// The raw fields listed for diagnosis, in their fixed order, absent ones left
+// out; the folder as outside text is shown.
 std::vector<std::pair<std::string, std::string>> diagnosticFields(const StoredEvent& stored);
 
 }  // namespace harkwell::SessionViews

@@ -223,6 +223,9 @@ TEST(SessionViewsEvents, DetailTextKeepsTheFieldOrderAndFolderNamesTheLastCompon
     EXPECT_EQ(SessionViews::folderName("/"), "/");
     EXPECT_EQ(SessionViews::folderName("/work/shop/"), "shop");
     EXPECT_EQ(SessionViews::folderName("/work/<i>x"), "<i>x");
+    // Outside text: controls that would reorder it are dropped, right-to-left names isolated.
+    EXPECT_EQ(SessionViews::folderName("/work/evil\u202Egnp.exe"), "evilgnp.exe");
+    EXPECT_EQ(SessionViews::folderName("/work/\u05D0\u05D1"), "\u2068\u05D0\u05D1\u2069");
 
     EXPECT_EQ(SessionViews::eventTime(ago(3 * 3600 + 55)), "4:59:05 AM");
     EXPECT_EQ(SessionViews::eventDateTime(ago(86400)), "Jan 14, 2027 at 8:00:00 AM");
@@ -256,6 +259,9 @@ TEST(SessionViewsEvents, DiagnosticFieldsListWhatIsPresentInTheirOrder) {
                       {"errorType", "rate_limit"},
                       {"adapterVersion", "0.1.0"},
                       {"effect", "applied"}}));
+
+    stored.event.cwd = "/work/evil\u202Egnp.exe";
+    EXPECT_EQ(SessionViews::diagnosticFields(stored)[6], (std::pair<std::string, std::string>{"cwd", "/work/evilgnp.exe"}));
 
     // An event without a session: only the fields that are always there.
     StoredEvent bare;

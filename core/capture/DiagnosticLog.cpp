@@ -243,17 +243,14 @@ void DiagnosticLog::append(std::string_view message, Date date) const {
         line.append(sanitize(message, 400));
         line.push_back('\n');
 
+        // A log folder that is not ours and private is never written in.
         size_t slash = url.rfind('/');
         if (slash != std::string::npos && slash > 0) {
-            try {
-                HarkwellPaths::ensureDirectory(url.substr(0, slash));
-            } catch (...) {
-                // The append below fails too and is ignored the same way.
-            }
+            HarkwellPaths::ensurePrivateDirectory(url.substr(0, slash), HarkwellPaths::Links::refuse);
         }
 
         struct stat st {};
-        if (::stat(url.c_str(), &st) == 0 && static_cast<int64_t>(st.st_size) > maxBytes) {
+        if (::lstat(url.c_str(), &st) == 0 && static_cast<int64_t>(st.st_size) > maxBytes) {
             std::string older = url + ".1";
             ::unlink(older.c_str());
             ::rename(url.c_str(), older.c_str());

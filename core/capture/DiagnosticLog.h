@@ -18,7 +18,10 @@ struct DiagnosticLog {
 
     DiagnosticLog(std::string url, int64_t maxBytes) : url(std::move(url)), maxBytes(maxBytes) {}
 
-    // Writes one entry stamped with `date`. Never throws.
+    // Writes one entry stamped with `date`. Never throws. Writes nothing where
+    // the log's folder is not a private folder of this user (see
+    // HarkwellPaths::ensurePrivateDirectory) or the file not a regular file
+    // of this user.
     void append(std::string_view message, Date date) const;
 
     // The message as it is written: the user's home folder as "~" (see

@@ -160,3 +160,32 @@ TEST(DiagnosticLog, NeverFailsTheCaller) {
     EXPECT_FALSE(exists(tmp / "logs/helper.log"));
     EXPECT_NO_THROW(DiagnosticLog("", 10).append("x", kAt));
 }
+
+// A log is written only into a private folder of this user and a regular
+// file of its own: a loose folder is closed first, a link is never followed.
+TEST(DiagnosticLog, WritesOnlyIntoItsOwnPrivateFolderAndFile) {
+    TempFolder tmp;
+    const std::string logs = tmp / "logs";
+    ASSERT_EQ(::mkdir(logs.c_str(), 0700), 0);
+    ::chmod(logs.c_str(), 0777);
+    DiagnosticLog log(logs + "/helper.log", 262144);
+    log.append("helper: one", kAt);
+    EXPECT_EQ(modeOf(logs), 0700u);
+    EXPECT_EQ(readFile(logs + "/helper.log"), "2026-01-02T03:04:05.678Z helper: one\n");
+
+    // A link planted in the log file's place: the file it points to stays as it was.
+    const std::string victim = tmp / "victim";
+    SpoolWriter::appendBytes("keep\n", victim);
+    std::filesystem::remove(logs + "/helper.log");
+    ASSERT_EQ(::symlink(victim.c_str(), (logs + "/helper.log").c_str()), 0);
+    EXPECT_NO_THROW(log.append("helper: two", kAt));
+    EXPECT_EQ(readFile(victim), "keep\n");
+
+    // A link in the logs folder's place: nothing is made where it points.
+    TempFolder other;
+    const std::string elsewhere = other / "elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (other / "logs").c_str()), 0);
+    DiagnosticLog(other / "logs/app.log", 262144).append("app: three", kAt);
+    EXPECT_FALSE(exists(elsewhere + "/app.log"));
+}

@@ -78,6 +78,45 @@ std::string_view describe(FileType type) {
     return "a special file";
 }
 
+UnsafePathError::UnsafePathError(std::string path, Reason reason, int errnoValue, std::string text)
+    : FileSystemError("open", std::move(path), errnoValue), reason_(reason), text_(std::move(text)) {}
+
+UnsafePathError UnsafePathError::symbolicLink(std::string path) {
+    std::string text = path + " is a symbolic link; Harkwell does not follow links in its data folder";
+    return {std::move(path), Reason::symbolicLink, ELOOP, std::move(text)};
+}
+
+UnsafePathError UnsafePathError::notRegularFile(std::string path, FileType type) {
+    std::string text = path + " is " + std::string(describe(type)) + ", not a regular file";
+    return {std::move(path), Reason::notRegularFile, EINVAL, std::move(text)};
+}
+
+UnsafePathError UnsafePathError::otherOwner(std::string path, uid_t owner) {
+    std::string text = path + " belongs to another user (uid " + std::to_string(owner) +
+                       "); Harkwell uses only files and folders of its own";
+    return {std::move(path), Reason::otherOwner, EPERM, std::move(text)};
+}
+
+UnsafePathError UnsafePathError::sharedFolder(std::string path) {
+    std::string text = path + " is a folder shared with other users; Harkwell keeps its data in a private folder";
+    return {std::move(path), Reason::sharedFolder, EPERM, std::move(text)};
+}
+
+UnsafePathError UnsafePathError::notMadePrivate(std::string path, int errnoValue) {
+    std::string text = path + " can be written by other users and could not be made private: " + errnoText(errnoValue);
+    return {std::move(path), Reason::notMadePrivate, errnoValue, std::move(text)};
+}
+
+struct stat requireOwnRegularFile(int fd, const std::string& path) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw FileSystemError("stat", path, errno);
+    if (FileType type = fileTypeOf(status.st_mode); type != FileType::regular) {
+        throw UnsafePathError::notRegularFile(path, type);
+    }
+    if (status.st_uid != ::geteuid()) throw UnsafePathError::otherOwner(path, status.st_uid);
+    return status;
+}
+
 NotRegularFileError::NotRegularFileError(std::string path, FileType type)
     : FileSystemError("open", std::move(path), type == FileType::directory ? EISDIR : EINVAL), type_(type) {}
 
@@ -110,9 +149,9 @@ FileDescriptor openRegularFile(const std::string& path) {
     return openRegular(path, status);
 }
 
-std::string readWholeFile(const std::string& path) {
-    struct stat status {};
-    FileDescriptor fd = openRegular(path, status);
+namespace {
+
+std::string readAll(const FileDescriptor& fd, const std::string& path, const struct stat& status) {
     std::string data;
     if (status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
@@ -127,6 +166,34 @@ std::string readWholeFile(const std::string& path) {
         throw FileSystemError("read", path, errno);
     }
     return data;
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::string& path) {
+    struct stat status {};
+    return readWholeFile(path, status);
+}
+
+std::string readWholeFile(const std::string& path, struct stat& status) {
+    FileDescriptor fd = openRegular(path, status);
+    return readAll(fd, path, status);
+}
+
+std::string readOwnFile(const std::string& path) {
+    // Looked at first, so a device or a pipe under the name is never opened.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) throw FileSystemError("open", path, errno);
+    if (S_ISLNK(status.st_mode)) throw UnsafePathError::symbolicLink(path);
+    if (FileType type = judge(path, status); type != FileType::regular) {
+        throw UnsafePathError::notRegularFile(path, type);
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ELOOP) throw UnsafePathError::symbolicLink(path);
+        throw FileSystemError("open", path, errno);
+    }
+    return readAll(fd, path, requireOwnRegularFile(fd.get(), path));
 }
 
 namespace FileIOTesting {

@@ -40,6 +40,37 @@ private:
     FileType type_;
 };
 
+// A file or folder of Harkwell's own that it must not use as it stands: a
+// symbolic link where a file or folder of ours belongs, something other than
+// a regular file, one that belongs to another user, or a folder that others
+// may write in and that cannot be made private. The text says which; the
+// hook's log and the app show it.
+class UnsafePathError : public FileSystemError {
+public:
+    enum class Reason { symbolicLink, notRegularFile, otherOwner, sharedFolder, notMadePrivate };
+
+    static UnsafePathError symbolicLink(std::string path);
+    static UnsafePathError notRegularFile(std::string path, FileType type);
+    static UnsafePathError otherOwner(std::string path, uid_t owner);
+    // A folder others may write in that is shared by design (its sticky bit
+    // is set, like /tmp): never ours to tighten.
+    static UnsafePathError sharedFolder(std::string path);
+    static UnsafePathError notMadePrivate(std::string path, int errnoValue);
+
+    Reason reason() const { return reason_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    UnsafePathError(std::string path, Reason reason, int errnoValue, std::string text);
+    Reason reason_;
+    std::string text_;
+};
+
+// Refuses the open file `fd` (found at `path`) unless it is a regular file
+// that belongs to this process's user; returns its status. Throws
+// UnsafePathError, or FileSystemError("stat").
+struct stat requireOwnRegularFile(int fd, const std::string& path);
+
 // An owned descriptor, closed when it goes.
 class FileDescriptor {
 public:
@@ -66,9 +97,17 @@ private:
 // is ever opened in blocking mode.
 FileDescriptor openRegularFile(const std::string& path);
 
+// The whole content of a file of our own in a folder of ours (a spool
+// segment): a symbolic link is never followed, and anything but a regular
+// file of this user is refused before it is read. Throws UnsafePathError, or
+// FileSystemError ("open", "stat", "read").
+std::string readOwnFile(const std::string& path);
+
 // The whole content of a regular file. Throws as openRegularFile, and
 // FileSystemError("read") when reading fails.
 std::string readWholeFile(const std::string& path);
+// The same, leaving the status of the file that was read in `status`.
+std::string readWholeFile(const std::string& path, struct stat& status);
 
 namespace FileIOTesting {
 // Decides the type of a file about to be read, from its status. Tests set

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/platform/AccountHome.h"
 
 namespace harkwell {
@@ -113,6 +114,30 @@ void HarkwellPaths::ensureDirectory(const std::string& folder) {
         if (i != path.size() && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         throw FileSystemError("mkdir", prefix, error);
     }
+}
+
+void HarkwellPaths::ensurePrivateDirectory(const std::string& folder, Links links) {
+    auto look = [&](struct stat& status) {
+        return (links == Links::follow ? ::stat(folder.c_str(), &status) : ::lstat(folder.c_str(), &status)) == 0;
+    };
+    struct stat status {};
+    if (!look(status)) {
+        if (errno != ENOENT) throw FileSystemError("stat", folder, errno);
+        ensureDirectory(folder);  // made 0700
+        if (!look(status)) throw FileSystemError("stat", folder, errno);
+    }
+    if (S_ISLNK(status.st_mode)) throw UnsafePathError::symbolicLink(folder);
+    if (!S_ISDIR(status.st_mode)) throw FileSystemError("mkdir", folder, EEXIST);
+    if (status.st_uid != ::geteuid()) throw UnsafePathError::otherOwner(folder, status.st_uid);
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+    // Ours, but others could put files (or links) in it: only we may.
+    if (status.st_mode & S_ISVTX) throw UnsafePathError::sharedFolder(folder);
+    if (::chmod(folder.c_str(), 0700) != 0) throw UnsafePathError::notMadePrivate(folder, errno);
+}
+
+void HarkwellPaths::ensurePrivateSubfolder(const std::string& folder) const {
+    if (!home.empty()) ensurePrivateDirectory(home, Links::follow);
+    ensurePrivateDirectory(folder, Links::refuse);
 }
 
 }  // namespace harkwell

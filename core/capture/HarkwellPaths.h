@@ -57,6 +57,18 @@ struct HarkwellPaths {
     // existing folder is no error and keeps its mode. Throws FileSystemError.
     static void ensureDirectory(const std::string& folder);
 
+    // ensureDirectory for a folder that holds private data (the data folder,
+    // the spool, the logs), which must be this user's own: one of another
+    // user is refused, and one that others may write in is made 0700 (a
+    // shared folder with the sticky bit, like /tmp, is refused instead). With
+    // `links` refuse, a symbolic link in the folder's place is refused too.
+    // Throws UnsafePathError (core/capture/FileIO.h) or FileSystemError.
+    enum class Links { follow, refuse };
+    static void ensurePrivateDirectory(const std::string& folder, Links links);
+    // The data folder (its own link followed, as users may move it) and then
+    // one of its sub-folders (never through a link), each private as above.
+    void ensurePrivateSubfolder(const std::string& folder) const;
+
     bool operator==(const HarkwellPaths&) const = default;
 };
 

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "core/capture/FileIO.h"
 #include "core/capture/TempFolder_test.h"
 
 using namespace harkwell;
@@ -126,5 +129,99 @@ TEST(HarkwellPaths, EnsureDirectoryThrowsWhenAFileIsInTheWay) {
             EXPECT_EQ(error.operation(), "mkdir");
             EXPECT_NE(error.errnoValue(), 0);
         }
+    }
+}
+
+// The data, spool and log folders hold what the agents do: another user must
+// not be able to read them, nor put files or links into them.
+TEST(HarkwellPaths, PrivateFoldersAreMadePrivateOrRefused) {
+    using Reason = UnsafePathError::Reason;
+    using Links = HarkwellPaths::Links;
+    struct Row {
+        const char* name;
+        mode_t mode;                    // of an existing folder; 0: none there
+        Links links;
+        std::optional<mode_t> after;    // the mode it is left with
+        std::optional<Reason> refused;  // or why it is refused
+    };
+    const Row rows[] = {
+        {"missing", 0, Links::refuse, 0700, std::nullopt},
+        {"ours, open to everyone", 0777, Links::refuse, 0700, std::nullopt},
+        {"ours, group may write", 0770, Links::follow, 0700, std::nullopt},
+        {"ours, others may write", 0703, Links::refuse, 0700, std::nullopt},
+        {"ours, others may read", 0755, Links::refuse, 0755, std::nullopt},
+        {"ours, private", 0700, Links::follow, 0700, std::nullopt},
+        {"shared like /tmp", 01777, Links::refuse, 01777, Reason::sharedFolder},
+    };
+    ::umask(022);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder tmp;
+        const std::string folder = tmp / "Harkwell";
+        if (row.mode != 0) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
+        }
+        try {
+            HarkwellPaths::ensurePrivateDirectory(folder, row.links);
+            EXPECT_FALSE(row.refused) << "not refused";
+        } catch (const UnsafePathError& error) {
+            EXPECT_EQ(std::optional<Reason>(error.reason()), row.refused) << error.what();
+            EXPECT_EQ(error.path(), folder);
+        }
+        EXPECT_EQ(modeOf(folder), row.after);
+    }
+}
+
+namespace {
+
+// Why the spool folder of `paths` is refused; nothing when it is not.
+std::optional<std::string> spoolRefusal(const HarkwellPaths& paths) {
+    try {
+        paths.ensurePrivateSubfolder(paths.spoolDirectory());
+    } catch (const UnsafePathError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(HarkwellPaths, PrivateFoldersAreNeverReachedThroughALink) {
+    TempFolder tmp;
+    const std::string elsewhere = tmp / "elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+    ::chmod(elsewhere.c_str(), 0777);
+    const std::string data = tmp / "data";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (data + "/spool").c_str()), 0);
+    HarkwellPaths paths(data);
+
+    // A link where the spool folder belongs is refused, and what it points to is left alone.
+    EXPECT_EQ(spoolRefusal(paths),
+              paths.spoolDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder");
+    EXPECT_EQ(modeOf(elsewhere), 0777u);
+
+    // The data folder itself may be a link (a user may move it): its target is made private.
+    const std::string moved = tmp / "moved";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), moved.c_str()), 0);
+    HarkwellPaths(moved).ensurePrivateSubfolder(moved + "/logs");
+    EXPECT_EQ(modeOf(elsewhere), 0700u);
+    EXPECT_EQ(modeOf(elsewhere + "/logs"), 0700u);
+}
+
+// Another user's folder: only a test running as root can make one.
+TEST(HarkwellPaths, AFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    TempFolder tmp;
+    const std::string data = tmp / "data";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    HarkwellPaths paths(data);
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    for (const std::string& foreign : {paths.spoolDirectory(), data}) {
+        SCOPED_TRACE(foreign);
+        ASSERT_EQ(::chown(foreign.c_str(), 4242, 4242), 0);
+        EXPECT_EQ(spoolRefusal(paths),
+                  foreign + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own");
     }
 }

@@ -1,6 +1,7 @@
 #include "core/capture/PayloadNormalizer.h"
 
 #include "core/capture/PayloadScanner.h"
+#include "core/terminal/ControllingTerminal.h"
 
 namespace harkwell {
 
@@ -50,27 +51,23 @@ bool isTokenByte(unsigned char c) {
            c == '.' || c == ':' || c == '_';
 }
 
+const std::string* stringValue(const json* value) {
+    return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
 }  // namespace
 
-std::optional<std::string> token(const json* value, size_t maxLength) {
-    if (value == nullptr || !value->is_string()) return std::nullopt;
-    const auto& text = value->get_ref<const std::string&>();
-    if (text.empty() || text.size() > maxLength) return std::nullopt;
+bool isToken(std::string_view text, size_t maxLength) {
+    if (text.empty() || text.size() > maxLength) return false;
     // Every allowed character is ASCII, so checking bytes checks scalars: any
     // byte of a multi-byte sequence is outside the set.
     for (unsigned char c : text) {
-        if (!isTokenByte(c)) return std::nullopt;
+        if (!isTokenByte(c)) return false;
     }
-    return text;
+    return true;
 }
 
-std::optional<std::string> identifier(const json* value, size_t maxLength) {
-    return token(value, maxLength);
-}
-
-std::optional<std::string> path(const json* value, size_t maxLength) {
-    if (value == nullptr || !value->is_string()) return std::nullopt;
-    const auto& text = value->get_ref<const std::string&>();
+std::optional<std::string> pathText(std::string_view text, size_t maxLength) {
     if (text.empty() || text.front() != '/' || text.size() > maxLength) return std::nullopt;
     // Bytes below 0x20 and 0x7F never occur inside a multi-byte UTF-8 sequence,
     // so a byte check equals the scalar check.
@@ -81,7 +78,23 @@ std::optional<std::string> path(const json* value, size_t maxLength) {
     // length and character count agree for the "at least two" rule.
     size_t end = text.size();
     while (end >= 2 && text[end - 1] == '/') --end;
-    return text.substr(0, end);
+    return std::string(text.substr(0, end));
+}
+
+std::optional<std::string> token(const json* value, size_t maxLength) {
+    const std::string* text = stringValue(value);
+    if (text == nullptr || !isToken(*text, maxLength)) return std::nullopt;
+    return *text;
+}
+
+std::optional<std::string> identifier(const json* value, size_t maxLength) {
+    return token(value, maxLength);
+}
+
+std::optional<std::string> path(const json* value, size_t maxLength) {
+    const std::string* text = stringValue(value);
+    if (text == nullptr) return std::nullopt;
+    return pathText(*text, maxLength);
 }
 
 }  // namespace FieldSanitizer
@@ -237,6 +250,25 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
     }
 
     return mapped(source, object, baseEvent(source, origin, observedAt, id));
+}
+
+bool withinBounds(const AgentEvent& event, Date now) {
+    using FieldSanitizer::isToken;
+    auto optionalToken = [](const std::optional<std::string>& value, size_t maxLength) {
+        return !value || isToken(*value, maxLength);
+    };
+    // A path passes when the sanitizer would give it back unchanged.
+    auto optionalPath = [](const std::optional<std::string>& value) {
+        return !value || FieldSanitizer::pathText(*value, pathMaxLength) == value;
+    };
+    const EventDetail& detail = event.detail;
+    return isToken(event.eventType, nameMaxLength) && isToken(event.adapterVersion, nameMaxLength) &&
+           optionalToken(event.sessionID, identifierMaxLength) && optionalToken(event.turnID, identifierMaxLength) &&
+           optionalPath(event.cwd) && (!event.tty || ControllingTerminal::isValidName(*event.tty)) &&
+           optionalToken(detail.notificationType, nameMaxLength) &&
+           optionalToken(detail.toolName, identifierMaxLength) &&
+           optionalToken(detail.sessionSource, nameMaxLength) && optionalToken(detail.endReason, nameMaxLength) &&
+           optionalToken(detail.errorType, nameMaxLength) && event.observedAt <= now + maxClockSkew;
 }
 
 AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id) {

@@ -69,6 +69,10 @@ std::optional<std::string> identifier(const nlohmann::json* value, size_t maxLen
 // below 0x20 and no 0x7F; trailing "/" removed while more than one character remains.
 std::optional<std::string> path(const nlohmann::json* value, size_t maxLength);
 
+// The same rules on text: whether it is a token, and the path it gives.
+bool isToken(std::string_view text, size_t maxLength);
+std::optional<std::string> pathText(std::string_view text, size_t maxLength);
+
 }  // namespace FieldSanitizer
 
 namespace PayloadNormalizer {
@@ -91,6 +95,19 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
 void mapClaudeCode(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexHook(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexNotify(const nlohmann::json& payload, AgentEvent& event);
+
+// How far ahead of the reader's clock an event's time may lie: the hook
+// stamps the time it runs, on the same machine's clock, so only a clock set
+// back in between (by a few seconds, as time synchronisation does) explains a
+// later one.
+inline constexpr std::chrono::minutes maxClockSkew{5};
+
+// Whether `event` is one this normalizer could have made, `now` being the
+// reader's time: every field within its length and characters (the
+// sanitizers' rules, a valid terminal name), and observed no later than
+// maxClockSkew after `now`. Events read back from the spool are held to it,
+// since anyone who can write there can write any line.
+bool withinBounds(const AgentEvent& event, Date now);
 
 // The event every payload of `source` starts from, before its mapping runs.
 AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id);

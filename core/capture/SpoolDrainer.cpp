@@ -8,6 +8,7 @@
 
 #include "core/capture/EventCoding.h"
 #include "core/capture/FileIO.h"
+#include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolWriter.h"
 
 namespace harkwell {
@@ -16,7 +17,7 @@ namespace {
 
 bool activeFileHasData(const HarkwellPaths& paths) {
     struct stat st {};
-    return ::stat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
+    return ::lstat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
 }
 
 }  // namespace
@@ -38,7 +39,11 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
 }
 
 SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
-    std::string data = readWholeFile(segment);
+    return readEvents(segment, currentDate());
+}
+
+SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) const {
+    std::string data = readOwnFile(segment);
     SpoolReadResult result;
     std::string_view rest(data);
     while (!rest.empty()) {
@@ -46,9 +51,14 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
         std::string_view line = rest.substr(0, newline);
         rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         if (line.empty()) continue;
+        // Longer than the hook ever writes: not even parsed.
+        if (static_cast<int64_t>(line.size()) + 1 > hookMaxLineBytes) {
+            ++result.invalidLineCount;
+            continue;
+        }
         try {
             AgentEvent event = EventCoding::decodeLine(line);
-            if (event.schema > AgentEvent::currentSchema) {
+            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event, now)) {
                 ++result.invalidLineCount;
                 continue;
             }

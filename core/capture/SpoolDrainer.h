@@ -34,10 +34,15 @@ struct SpoolDrainer {
     std::vector<std::string> claimPendingFiles() const;
 
     // Reads one segment. Throws FileSystemError when the file cannot be read
-    // (NotRegularFileError for a pipe, socket or device under a segment's
-    // name, which is never opened in blocking mode); bad lines are counted,
-    // never thrown.
+    // (UnsafePathError for a link, a pipe, socket or device under a segment's
+    // name, or a file of another user; none is ever followed or opened in
+    // blocking mode); bad lines are counted, never thrown.
     SpoolReadResult readEvents(const std::string& segment) const;
+    // The same at the reader's time `now`. A line is read only when it could
+    // have come from the hook program: at most hookMaxLineBytes long and an
+    // event within the normalizer's bounds (PayloadNormalizer::withinBounds);
+    // any other line is counted invalid like a malformed one.
+    SpoolReadResult readEvents(const std::string& segment, Date now) const;
 
     // Deletes the segment; a missing file or a failure is silently left.
     void remove(const std::string& segment) const;

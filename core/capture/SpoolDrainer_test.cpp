@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sys/file.h>
 
 #include <gtest/gtest.h>
@@ -207,8 +208,94 @@ TEST(SpoolDrainer, ANamedPipeUnderASegmentNameIsRefusedWithoutWaiting) {
     try {
         drainer.readEvents(pipe);
         ADD_FAILURE() << "a named pipe was read";
-    } catch (const NotRegularFileError& error) {
-        EXPECT_EQ(error.type(), FileType::namedPipe);
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::notRegularFile);
+        EXPECT_EQ(std::string(error.what()), pipe + " is a named pipe, not a regular file");
         EXPECT_EQ(error.path(), pipe);
+    }
+}
+
+// A segment name planted as a link to another file is not read through.
+TEST(SpoolDrainer, ALinkUnderASegmentNameIsRefused) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp / "data");
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    const std::string elsewhere = tmp / "elsewhere.jsonl";
+    writeFile(elsewhere, EventCoding::encodeLine(sampleEvent()));
+    const std::string segment = paths.spoolDirectory() + "/ingest-5-1-a.jsonl";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), segment.c_str()), 0);
+    SpoolDrainer drainer(paths, 2.0);
+    try {
+        drainer.readEvents(segment);
+        ADD_FAILURE() << "a segment was read through a link";
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::symbolicLink);
+    }
+    if (::geteuid() == 0) {  // only root can give a file to another user
+        ::unlink(segment.c_str());
+        writeFile(segment, EventCoding::encodeLine(sampleEvent()));
+        ASSERT_EQ(::chown(segment.c_str(), 4242, 4242), 0);
+        EXPECT_THROW(drainer.readEvents(segment), UnsafePathError);
+    }
+}
+
+// Anyone who can write to the spool can write any line: a line is read only
+// when the hook could have written it, with the normalizer's lengths,
+// characters and its clock. Every other line counts as invalid, like a
+// malformed one, and the lines around it are read.
+TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
+    const Date now = currentDate();
+    struct Row {
+        const char* name;
+        std::function<void(AgentEvent&)> change;
+        bool read;
+    };
+    const Row rows[] = {
+        {"as the hook writes it", [](AgentEvent&) {}, true},
+        {"a megabyte of folder", [](AgentEvent& e) { e.cwd = "/" + std::string(1 << 20, 'a'); }, false},
+        {"a folder one byte too long", [](AgentEvent& e) { e.cwd = "/" + std::string(1024, 'a'); }, false},
+        {"the longest folder", [](AgentEvent& e) { e.cwd = "/" + std::string(1023, 'a'); }, true},
+        {"a folder with a control character", [](AgentEvent& e) { e.cwd = "/work/a\tb"; }, false},
+        {"a folder with a line feed", [](AgentEvent& e) { e.cwd = "/work/a\nb"; }, false},
+        {"a relative folder", [](AgentEvent& e) { e.cwd = "work/a"; }, false},
+        {"a folder with a trailing slash", [](AgentEvent& e) { e.cwd = "/work/a/"; }, false},
+        {"a folder in any script", [](AgentEvent& e) { e.cwd = "/work/\u05E9\u05DC\u05D5\u05DD <b>"; }, true},
+        {"a session with a space", [](AgentEvent& e) { e.sessionID = "a b"; }, false},
+        {"a session of 129 characters", [](AgentEvent& e) { e.sessionID = std::string(129, 's'); }, false},
+        {"a session of 128 characters", [](AgentEvent& e) { e.sessionID = std::string(128, 's'); }, true},
+        {"a turn with markup", [](AgentEvent& e) { e.turnID = "<b>"; }, false},
+        {"an event name of 65 characters", [](AgentEvent& e) { e.eventType = std::string(65, 'E'); }, false},
+        {"an empty event name", [](AgentEvent& e) { e.eventType = ""; }, false},
+        {"a tool of 129 characters", [](AgentEvent& e) { e.detail.toolName = std::string(129, 't'); }, false},
+        {"a tool of 128 characters", [](AgentEvent& e) { e.detail.toolName = std::string(128, 't'); }, true},
+        {"an error type with a slash", [](AgentEvent& e) { e.detail.errorType = "a/b"; }, false},
+        {"a notification type of 65", [](AgentEvent& e) { e.detail.notificationType = std::string(65, 'n'); }, false},
+        {"a start source with a quote", [](AgentEvent& e) { e.detail.sessionSource = "a\"b"; }, false},
+        {"an end reason of 64", [](AgentEvent& e) { e.detail.endReason = std::string(64, 'r'); }, true},
+        {"a terminal outside /dev", [](AgentEvent& e) { e.tty = "../../etc/passwd"; }, false},
+        {"a pseudo-terminal", [](AgentEvent& e) { e.tty = "pts/3"; }, true},
+        {"an adapter version with a space", [](AgentEvent& e) { e.adapterVersion = "0.1 0"; }, false},
+        {"observed in the year 9999", [](AgentEvent& e) { e.observedAt = *EventCoding::parseTimestamp("9999-01-01T00:00:00Z"); }, false},
+        {"observed an hour ahead", [&](AgentEvent& e) { e.observedAt = now + std::chrono::hours(1); }, false},
+        {"observed a clock adjustment ahead",
+         [&](AgentEvent& e) { e.observedAt = now + PayloadNormalizer::maxClockSkew; }, true},
+        {"observed long ago", [](AgentEvent& e) { e.observedAt = *EventCoding::parseTimestamp("2001-01-01T00:00:00Z"); }, true},
+    };
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    SpoolDrainer drainer(paths, 2.0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentEvent before = sampleEvent("Before"), line = sampleEvent(), after = sampleEvent("After");
+        row.change(line);
+        const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
+        writeFile(segment, EventCoding::encodeLine(before) + EventCoding::encodeLine(line) + EventCoding::encodeLine(after));
+        SpoolReadResult result = drainer.readEvents(segment, now);
+        std::vector<AgentEvent> expected{before};
+        if (row.read) expected.push_back(line);
+        expected.push_back(after);
+        EXPECT_EQ(result.events, expected);
+        EXPECT_EQ(result.invalidLineCount, row.read ? 0 : 1);
     }
 }

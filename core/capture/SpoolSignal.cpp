@@ -57,7 +57,8 @@ bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept 
 }  // namespace SpoolSignal
 
 SpoolSignalListener::SpoolSignalListener(const HarkwellPaths& paths) : path_(paths.spoolSignalSocket()) {
-    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    // The socket is made in the spool folder, so that folder must be ours.
+    paths.ensurePrivateSubfolder(paths.spoolDirectory());
     sockaddr_un address;
     socklen_t length = 0;
     if (!makeAddress(path_, address, length)) throw FileSystemError("bind", path_, ENAMETOOLONG);

@@ -38,7 +38,8 @@ bool sendRequest(const HarkwellPaths& paths, std::string_view request) noexcept;
 }  // namespace SpoolSignal
 
 // The app's end of the signal. Binds spool/signal.sock (creating the spool
-// folder), replacing a stale socket file that nobody listens on; when another
+// folder; one that is not private and ours throws UnsafePathError), replacing
+// a stale socket file that nobody listens on; when another
 // process is still listening there, throws FileSystemError("bind", EADDRINUSE).
 // fd() is non-blocking and close-on-exec: wrap it in a notifier and call drain()
 // on every wake, which reads every queued datagram so a burst wakes once.

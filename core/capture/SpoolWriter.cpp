@@ -35,13 +35,37 @@ SpoolError SpoolError::io(std::string operation, int errnoValue) {
 SpoolError SpoolError::lineTooLarge(int64_t bytes) { return {Kind::lineTooLarge, "", 0, bytes}; }
 SpoolError SpoolError::lockTimeout() { return {Kind::lockTimeout, "", 0, 0}; }
 
+// ---- Files of the spool and the logs
+
+namespace {
+
+// Opens (creating it 0600 when missing) a spool, lock or log file, which must
+// be a regular file of this user: a link planted in its place is not
+// followed, and a pipe does not hold the opener. Throws SpoolError
+// io(`operation`) or UnsafePathError.
+int openOwnFile(const std::string& path, int access, const char* operation) {
+    int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) throw UnsafePathError::symbolicLink(path);
+        throw SpoolError::io(operation, errno);
+    }
+    try {
+        requireOwnRegularFile(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return fd;
+}
+
+}  // namespace
+
 // ---- SpoolLock
 
 SpoolLock::SpoolLock(const HarkwellPaths& paths, double timeoutSeconds) {
-    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    paths.ensurePrivateSubfolder(paths.spoolDirectory());
     std::string lockPath = paths.spoolLockFile();
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw SpoolError::io("open-lock", errno);
+    int fd = openOwnFile(lockPath, O_RDWR, "open-lock");
 
     // A monotonic deadline: a wall-clock jump must not stretch or cut the wait.
     using Clock = std::chrono::steady_clock;
@@ -174,7 +198,7 @@ namespace {
 // Whether the active file holds a line without its line feed at the end: what
 // a writer killed in the middle of its write leaves behind.
 bool endsWithPartialLine(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     bool partial = false;
     struct stat st {};
@@ -212,7 +236,7 @@ void SpoolWriter::append(const AgentEvent& event) const {
 bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
     std::string active = paths.activeSpoolFile();
     struct stat st {};
-    if (::stat(active.c_str(), &st) != 0) return false;
+    if (::lstat(active.c_str(), &st) != 0) return false;
     if (static_cast<int64_t>(st.st_size) + adding <= configuration.maxActiveFileBytes) return false;
 
     std::string folder = paths.spoolDirectory();
@@ -230,8 +254,7 @@ bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
 }
 
 void SpoolWriter::appendBytes(std::string_view bytes, const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw SpoolError::io("open-spool", errno);
+    int fd = openOwnFile(path, O_WRONLY | O_APPEND, "open-spool");
     int error = writeAll(fd, bytes);
     ::close(fd);
     if (error != 0) throw SpoolError::io("write", error);

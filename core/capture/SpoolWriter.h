@@ -51,6 +51,10 @@ private:
     std::string code_;
 };
 
+// The longest line the hook program writes, line feed included; the reader
+// takes no longer one.
+inline constexpr int64_t hookMaxLineBytes = 16384;
+
 struct SpoolConfiguration {
     int64_t maxActiveFileBytes;  // the hook program: 2,097,152
     int64_t maxOverflowFiles;    // 8
@@ -60,8 +64,10 @@ struct SpoolConfiguration {
     bool operator==(const SpoolConfiguration&) const = default;
 };
 
-// The spool lock, shared by writers and the drainer: ensures the spool folder
-// (FileSystemError passes through), opens spool/spool.lock (0600) and tries an
+// The spool lock, shared by writers and the drainer: ensures the data and
+// spool folders are private and ours (FileSystemError and UnsafePathError pass
+// through), opens spool/spool.lock (0600, a regular file of ours, never
+// through a link) and tries an
 // exclusive non-blocking flock every 2 ms until `timeoutSeconds` have passed
 // (at least one attempt). Throws SpoolError io("open-lock"), io("flock") or
 // lockTimeout. The destructor unlocks and closes. The lock file is never deleted.
@@ -132,6 +138,8 @@ struct SpoolWriter {
     // Appends `bytes` to the file at `path` (created 0600 when missing; O_APPEND,
     // close-on-exec). Throws SpoolError io("open-spool") or io("write"); a write
     // that makes no progress is an error. Empty data still creates the file.
+    // Only a regular file of this user is written, never through a link:
+    // anything else throws UnsafePathError.
     static void appendBytes(std::string_view bytes, const std::string& path);
 };
 

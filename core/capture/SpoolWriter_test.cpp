@@ -5,12 +5,15 @@
 #include <dirent.h>
 #include <regex>
 #include <set>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/SpoolDrainer.h"
 #include "core/capture/SpoolTestSupport_test.h"
 #include "core/capture/TempFolder_test.h"
@@ -253,12 +256,100 @@ TEST(SpoolWriter, AppendBytes) {
     } catch (const SpoolError& error) {
         EXPECT_EQ(error.diagnosticCode(), "io-open-spool-errno2");
     }
-    try {
-        SpoolWriter::appendBytes("x", "/dev/full");
-        ADD_FAILURE() << "no error";
-    } catch (const SpoolError& error) {
-        EXPECT_EQ(error.diagnosticCode(), "io-write-errno28");
+    // A write that fails (here past a file-size limit, in a child that ignores
+    // SIGXFSZ as the hook does) is a write error.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SpoolWriter::appendBytes("xy", tmp / "limited");
+        } catch (const SpoolError& error) {
+            ::_exit(error.diagnosticCode() == "io-write-errno" + std::to_string(EFBIG) ? 0 : 2);
+        }
+        ::_exit(1);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The spool and the logs are appended to only where a regular file of this
+// user is (or none yet): never through a link, never into a pipe, never into
+// another user's file.
+TEST(SpoolWriter, AppendsOnlyToARegularFileOfItsOwn) {
+    TempFolder tmp;
+    const std::string victim = tmp / "victim";
+    writeFile(victim, "keep\n");
+    ASSERT_EQ(::symlink(victim.c_str(), (tmp / "link").c_str()), 0);
+    try {
+        SpoolWriter::appendBytes("{}\n", tmp / "link");
+        ADD_FAILURE() << "appended through a link";
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::symbolicLink);
+        EXPECT_EQ(error.path(), tmp / "link");
+    }
+    EXPECT_EQ(readFile(victim), "keep\n");
+
+    // A pipe: without a reader the open fails at once instead of waiting for
+    // one; with a reader it is refused as what it is.
+    const std::string pipe = tmp / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        SpoolWriter::appendBytes("{}\n", pipe);
+        ADD_FAILURE() << "appended to a pipe without a reader";
+    } catch (const SpoolError& error) {
+        EXPECT_EQ(error.diagnosticCode(), "io-open-spool-errno" + std::to_string(ENXIO));
+    }
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    try {
+        SpoolWriter::appendBytes("{}\n", pipe);
+        ADD_FAILURE() << "appended to a pipe";
+    } catch (const UnsafePathError& error) {
+        EXPECT_EQ(error.reason(), UnsafePathError::Reason::notRegularFile);
+        EXPECT_EQ(std::string(error.what()), pipe + " is a named pipe, not a regular file");
+    }
+    char unread;
+    EXPECT_EQ(::read(reader, &unread, 1), 0) << "bytes reached the pipe";
+    ::close(reader);
+
+    if (::geteuid() == 0) {  // only root can give a file to another user
+        const std::string foreign = tmp / "foreign";
+        writeFile(foreign, "theirs\n");
+        ASSERT_EQ(::chown(foreign.c_str(), 4242, 4242), 0);
+        try {
+            SpoolWriter::appendBytes("{}\n", foreign);
+            ADD_FAILURE() << "appended to another user's file";
+        } catch (const UnsafePathError& error) {
+            EXPECT_EQ(error.reason(), UnsafePathError::Reason::otherOwner);
+        }
+        EXPECT_EQ(readFile(foreign), "theirs\n");
+    }
+}
+
+TEST(SpoolWriter, LockFileAndSpoolFolderAreNeverLinks) {
+    TempFolder tmp;
+    HarkwellPaths paths(tmp / "data");
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    const std::string victim = tmp / "victim";
+    writeFile(victim, "");
+    ASSERT_EQ(::symlink(victim.c_str(), paths.spoolLockFile().c_str()), 0);
+    EXPECT_THROW(SpoolLock(paths, 0.1), UnsafePathError);
+    EXPECT_THROW(SpoolWriter(paths, hookConfiguration()).append(sampleEvent()), UnsafePathError);
+    EXPECT_EQ(fileSize(victim), 0);
+    EXPECT_FALSE(exists(paths.activeSpoolFile()));
+
+    // A spool folder that is a link: nothing is made where it points.
+    TempFolder other;
+    HarkwellPaths linked(other / "data");
+    HarkwellPaths::ensureDirectory(linked.home);
+    ASSERT_EQ(::symlink(tmp.path().c_str(), linked.spoolDirectory().c_str()), 0);
+    EXPECT_THROW(SpoolWriter(linked, hookConfiguration()).append(sampleEvent()), UnsafePathError);
+    EXPECT_FALSE(exists(tmp / "events.jsonl"));
+    EXPECT_FALSE(exists(tmp / "spool.lock"));
 }
 
 TEST(SpoolWriter, WriteThatMakesNoProgressIsAnError) {

@@ -75,6 +75,56 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+// The scalar of the valid sequence of `length` bytes at the start of `bytes`.
+char32_t scalarOf(std::string_view bytes, size_t length) {
+    auto at = [&](size_t k) { return static_cast<char32_t>(static_cast<uint8_t>(bytes[k])); };
+    switch (length) {
+        case 1: return at(0);
+        case 2: return (at(0) & 0x1F) << 6 | (at(1) & 0x3F);
+        case 3: return (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
+        default: return (at(0) & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F);
+    }
+}
+
+// Embeddings and overrides (LRE, RLE, PDF, LRO, RLO) and isolates (LRI,
+// RLI, FSI, PDI): the controls that reorder the text around them.
+bool isBidiControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Letters written right to left (and the marks that act as one), by block:
+// Hebrew to Arabic Extended, the presentation forms, and the right-to-left
+// ranges of the supplementary planes.
+bool isRightToLeft(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || c == 0x200F || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+}  // namespace
+
+std::string isolateOutsideText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 6);
+    bool rightToLeft = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t consumed = 0;
+        size_t length = validSequenceAt(text, i, consumed);
+        if (length == 0) {
+            // Not ours to repair here: passed on as it came.
+            out.append(text.substr(i, consumed));
+            i += consumed;
+            continue;
+        }
+        char32_t c = scalarOf(text.substr(i), length);
+        if (!isBidiControl(c)) out.append(text.substr(i, length));
+        rightToLeft = rightToLeft || isRightToLeft(c);
+        i += length;
+    }
+    if (rightToLeft) out = "\u2068" + out + "\u2069";
+    return out;
+}
+
 void appendUtf8(std::string& out, char32_t scalar) {
     if (scalar < 0x80) {
         out.push_back(static_cast<char>(scalar));

@@ -14,6 +14,15 @@ std::string repairUtf8(std::string_view bytes);
 // True when `bytes` is strict UTF-8 by the same rules.
 bool isValidUtf8(std::string_view bytes);
 
+// Outside text (a folder name, an editor's name) as it may be shown inside
+// our own texts: the bidirectional controls that reorder text (embeddings,
+// overrides, isolates) are dropped, so a folder named "evil<U+202E>gnp.exe"
+// cannot read as "evilexe.png"; and text that holds right-to-left letters is
+// wrapped in an isolate (U+2068 ... U+2069), so its direction never carries
+// into the fixed text around it. Any other text comes back unchanged, invalid
+// bytes included. Every place that shows or sends outside text uses it.
+std::string isolateOutsideText(std::string_view text);
+
 // Appends the UTF-8 form of one Unicode scalar.
 void appendUtf8(std::string& out, char32_t scalar);
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <system_error>
 
 #include "core/capture/HarkwellPaths.h"
@@ -131,6 +132,70 @@ void createPrivateFolder(const fs::path& folder) {
     }
 }
 
+// Which file on disk held a settings file's text. An editor that saves in
+// place keeps the inode but moves the modification time (and usually the
+// size); one that saves through a new file changes the inode. Either way, the
+// file is no longer the one compared with the plan.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+
+    static FileIdentity of(const struct stat& status) {
+        return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    }
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+// A settings file as apply read it.
+struct SeenFile {
+    std::string text;
+    FileIdentity identity;
+};
+
+// The file at `resolved` (links already resolved); nullopt when there is none.
+// Throws ConfigFileError (unreadable, notUTF8, notRegularFile).
+std::optional<SeenFile> readSettingsFile(const fs::path& resolved) {
+    struct stat status {};
+    std::string bytes;
+    try {
+        bytes = readWholeFile(resolved.string(), status);
+    } catch (const NotRegularFileError& error) {
+        throw ConfigFileError::notRegularFile(resolved.string(), error.type());
+    } catch (const FileSystemError& error) {
+        if (error.errnoValue() == ENOENT || error.errnoValue() == ENOTDIR) return std::nullopt;
+        throw ConfigFileError::unreadable(resolved.string(), errnoText(error.errnoValue()));
+    }
+    if (!isValidUtf8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
+    return SeenFile{std::move(bytes), FileIdentity::of(status)};
+}
+
+// Whether the file at `path` is still, byte for byte, the file `seen`
+// describes. Anything that cannot be read counts as changed.
+bool stillTheSame(const fs::path& path, const SeenFile& seen) {
+    try {
+        auto now = readSettingsFile(path);
+        return now && now->identity == seen.identity && now->text == seen.text;
+    } catch (const ConfigFileError&) {
+        return false;
+    }
+}
+
+// What must hold of the destination when the temporary file takes its place.
+// The check is made after everything slow (writing and flushing the copy), so
+// an editor's save in between is not overwritten; a new file is put in place
+// only where none has appeared.
+struct ReplaceGuard {
+    // Existing file: whether the file at the given path is still the one
+    // compared with the plan.
+    std::function<bool(const fs::path&)> unchanged;
+    bool noneMayExist = false;  // no file when planned: refuse to replace one
+};
+
 // Refuses, before anything is backed up or written, to replace what is not a
 // regular file: renaming over a device node or a pipe would swap a system
 // object for a text file.
@@ -142,6 +207,88 @@ void requireRegularOrMissing(const fs::path& path) {
     } catch (const FileSystemError&) {
         // Missing or unreadable: the write itself reports what goes wrong.
     }
+}
+
+// Moves `temporary` onto `destination` unless a file is there: atomically
+// where the file system can, else by looking first.
+int renameIntoEmptyPlace(const fs::path& temporary, const fs::path& destination) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    struct stat info;
+    if (::lstat(destination.c_str(), &info) == 0) return EEXIST;
+    return ::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno;
+}
+
+// Puts `temporary` in the place of an existing `destination` that must still
+// be the file compared with the plan. A look just before is not enough: a
+// save can land between the look and the rename. So the two files are
+// exchanged in one step, and what came out is looked at: only the compared
+// file may have been replaced. Anything else (a save that slipped in) is put
+// back, unless yet another save has already replaced ours. Returns 0, or the
+// errno of a failed rename; throws changedSincePlan when the file changed.
+int replaceUnchanged(const fs::path& temporary, const fs::path& destination,
+                     const std::function<bool(const fs::path&)>& unchanged) {
+    auto changed = [&] { return ConfigFileError::changedSincePlan(destination.string()); };
+    if (!unchanged(destination)) throw changed();
+    struct stat ours {};
+    if (::lstat(temporary.c_str(), &ours) != 0) return errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        if (error == ENOENT) throw changed();  // deleted since the look
+        if (error != EINVAL && error != ENOSYS) return error;
+        // No exchange on this file system: the look above has to do.
+        return ::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno;
+    }
+    // The temporary name now holds what was replaced.
+    if (unchanged(temporary)) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    struct stat now {};
+    if (::lstat(destination.c_str(), &now) == 0 && now.st_dev == ours.st_dev && now.st_ino == ours.st_ino) {
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE);
+    }
+    ::unlink(temporary.c_str());
+    throw changed();
+}
+
+// The atomic replacement behind writeAtomically and apply, with what must
+// still hold of the destination when the copy is put in its place.
+void replaceFile(std::string_view text, const fs::path& destination,
+                 const std::optional<fs::path>& keepingPermissionsOf, const ReplaceGuard& guard) {
+    requireRegularOrMissing(destination);
+    const fs::path folder = destination.parent_path();
+    createFolders(folder);
+
+    mode_t mode = 0600;
+    if (keepingPermissionsOf) {
+        struct stat info;
+        if (::stat(keepingPermissionsOf->c_str(), &info) == 0) mode = info.st_mode & 07777;
+    }
+
+    const fs::path temporary =
+        folder / ("." + destination.filename().string() + ".harkwell-" + Uuid::random().string() + ".tmp");
+    try {
+        writeNewFile(temporary, text, mode);
+    } catch (const StepFailure& failure) {
+        if (failure.errnoValue != EEXIST) ::unlink(temporary.c_str());
+        throw ConfigFileError::writeFailed(destination.string(), errnoText(failure.errnoValue));
+    }
+    int error = 0;
+    try {
+        error = guard.unchanged      ? replaceUnchanged(temporary, destination, guard.unchanged)
+                : guard.noneMayExist ? renameIntoEmptyPlace(temporary, destination)
+                                     : (::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        if (guard.noneMayExist && error == EEXIST) throw ConfigFileError::changedSincePlan(destination.string());
+        throw ConfigFileError::writeFailed(destination.string(), errnoText(error));
+    }
+    syncFolder(folder);
 }
 
 }  // namespace
@@ -176,18 +323,9 @@ fs::path resolveLinks(const fs::path& path) {
 }
 
 std::optional<std::string> readText(const fs::path& fileURL) {
-    const fs::path resolved = resolveLinks(fileURL);
-    std::string bytes;
-    try {
-        bytes = readWholeFile(resolved.string());
-    } catch (const NotRegularFileError& error) {
-        throw ConfigFileError::notRegularFile(resolved.string(), error.type());
-    } catch (const FileSystemError& error) {
-        if (error.errnoValue() == ENOENT || error.errnoValue() == ENOTDIR) return std::nullopt;
-        throw ConfigFileError::unreadable(resolved.string(), errnoText(error.errnoValue()));
-    }
-    if (!isValidUtf8(bytes)) throw ConfigFileError::notUTF8(resolved.string());
-    return bytes;
+    auto seen = readSettingsFile(resolveLinks(fileURL));
+    if (!seen) return std::nullopt;
+    return std::move(seen->text);
 }
 
 ConfigChangePlan plan(const fs::path& fileURL, const Transform& transform) {
@@ -202,21 +340,22 @@ ConfigChangePlan plan(const fs::path& fileURL, const Transform& transform) {
 
 std::optional<fs::path> apply(const ConfigChangePlan& plan, const fs::path& backupDirectory, Date now) {
     const fs::path resolved = resolveLinks(plan.fileURL);
-    const std::optional<std::string> current = readText(resolved);
+    const std::optional<SeenFile> current = readSettingsFile(resolved);
 
     if (!current) {
         // The file has gone since planning: what the user reviewed no longer applies.
         if (plan.originalText) throw ConfigFileError::changedSincePlan(plan.fileURL.string());
         if (!plan.proposedText) return std::nullopt;
-        writeAtomically(*plan.proposedText, plan.fileURL, std::nullopt);
+        // Nor may one that appears while the new file is written be replaced.
+        replaceFile(*plan.proposedText, plan.fileURL, std::nullopt, ReplaceGuard{.unchanged = {}, .noneMayExist = true});
         return std::nullopt;
     }
 
-    if (!plan.originalText || *current != *plan.originalText) {
+    if (!plan.originalText || current->text != *plan.originalText) {
         throw ConfigFileError::changedSincePlan(plan.fileURL.string());
     }
     // Nothing to write; and a plan never deletes an existing settings file.
-    if (!plan.proposedText || *plan.proposedText == *current) return std::nullopt;
+    if (!plan.proposedText || *plan.proposedText == current->text) return std::nullopt;
 
     createPrivateFolder(backupDirectory);
     uint32_t random = 0;
@@ -235,7 +374,16 @@ std::optional<fs::path> apply(const ConfigChangePlan& plan, const fs::path& back
     }
     syncFolder(backupDirectory);
 
-    writeAtomically(*plan.proposedText, plan.fileURL, plan.fileURL);
+    // Writing the backup and the copy takes a few milliseconds, long enough
+    // for an editor to save: the file is compared again when the copy takes
+    // its place. A refusal leaves nothing of this apply behind, backup included.
+    try {
+        replaceFile(*plan.proposedText, plan.fileURL, plan.fileURL,
+                    ReplaceGuard{.unchanged = [&](const fs::path& path) { return stillTheSame(path, *current); }});
+    } catch (const ConfigFileError& error) {
+        if (error.kind == ConfigFileError::Kind::changedSincePlan) ::unlink(backup.c_str());
+        throw;
+    }
     return backup;
 }
 
@@ -252,30 +400,7 @@ std::string backupStamp(Date date) {
 
 void writeAtomically(std::string_view text, const fs::path& destination,
                      const std::optional<fs::path>& keepingPermissionsOf) {
-    requireRegularOrMissing(destination);
-    const fs::path folder = destination.parent_path();
-    createFolders(folder);
-
-    mode_t mode = 0600;
-    if (keepingPermissionsOf) {
-        struct stat info;
-        if (::stat(keepingPermissionsOf->c_str(), &info) == 0) mode = info.st_mode & 07777;
-    }
-
-    const fs::path temporary =
-        folder / ("." + destination.filename().string() + ".harkwell-" + Uuid::random().string() + ".tmp");
-    try {
-        writeNewFile(temporary, text, mode);
-    } catch (const StepFailure& failure) {
-        if (failure.errnoValue != EEXIST) ::unlink(temporary.c_str());
-        throw ConfigFileError::writeFailed(destination.string(), errnoText(failure.errnoValue));
-    }
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw ConfigFileError::writeFailed(destination.string(), errnoText(error));
-    }
-    syncFolder(folder);
+    replaceFile(text, destination, keepingPermissionsOf, ReplaceGuard{});
 }
 
 }  // namespace ConfigFileWriter

@@ -79,7 +79,10 @@ ConfigChangePlan plan(const std::filesystem::path& fileURL, const Transform& tra
 // Writes the plan. Returns the backup written, or nullopt when none was made
 // (no previous file, or nothing to write). Throws ConfigFileError, also when a
 // folder cannot be created (folderNotCreated) and, before any backup or
-// write, when the file is not a regular file.
+// write, when the file is not a regular file. The file is compared with the
+// plan first and again right before the new text takes its place (its bytes,
+// device, inode, size and modification time): an edit made meanwhile is
+// refused as changedSincePlan, and the backup of that apply is removed.
 std::optional<std::filesystem::path> apply(const ConfigChangePlan& plan,
                                            const std::filesystem::path& backupDirectory,
                                            Date now);

@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -29,12 +30,34 @@ struct SyscallLog {
     std::mutex mutex;
     bool recording = false;
     int failRenameWith = 0;            // when set, rename fails with this errno
+    // What another program does while the writer is busy with its copy: run
+    // once when `call` ("fsync" or "rename") is made on a file whose path
+    // begins with `prefix`, before the call itself.
+    struct Interference {
+        std::string call;
+        std::string prefix;
+        std::function<void()> run;
+    } interference;
     std::map<int, std::string> paths;  // open descriptors
     std::vector<std::string> entries;
 
     void add(std::string entry) {
         std::lock_guard lock(mutex);
         if (recording) entries.push_back(std::move(entry));
+    }
+    void interfere(const std::string& call, const std::string& path) {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(mutex);
+            if (!interference.run || interference.call != call || path.rfind(interference.prefix, 0) != 0) return;
+            action = std::move(interference.run);
+            interference.run = nullptr;
+        }
+        action();
+    }
+    bool interfered() {
+        std::lock_guard lock(mutex);
+        return !interference.run;
     }
 };
 
@@ -95,6 +118,7 @@ extern "C" int fsync(int fd) {
         path = log.paths[fd];
     }
     log.add("fsync " + path);
+    log.interfere("fsync", path);
     return real(fd);
 }
 
@@ -105,7 +129,21 @@ extern "C" int rename(const char* from, const char* to) {
         errno = error;
         return -1;
     }
+    syscallLog().interfere("rename", from);
     return real(from, to);
+}
+
+// The writer puts its copy in place by exchanging the two files: logged and
+// failed like a rename.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    static auto real = realFunction<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    syscallLog().add(std::string("rename ") + from + " " + to);
+    if (int error = syscallLog().failRenameWith) {
+        errno = error;
+        return -1;
+    }
+    syscallLog().interfere("rename", from);
+    return real(fromFolder, from, toFolder, to, flags);
 }
 
 namespace harkwell {
@@ -161,6 +199,7 @@ protected:
         ::umask(oldMask);
         syscallLog().recording = false;
         syscallLog().failRenameWith = 0;
+        syscallLog().interference = {};
         FileIOTesting::setFileTypeProbe(nullptr);
     }
 
@@ -368,6 +407,75 @@ TEST_F(ConfigFileWriterTest, RefusesWhenTheFileChangedAfterPlanning) {
         EXPECT_FALSE(fs::exists(backups));
         EXPECT_EQ(filesIn(settings.parent_path()).size(), c.atApply ? 1u : 0u);
     }
+}
+
+// Writing the backup and the copy takes a few milliseconds; an editor that
+// saves in that time must keep its save: while the copy is flushed, and at the
+// last moment, right before the copy is renamed into place. Each edit differs
+// from the compared file in another way: its bytes alone, its identity alone,
+// or both.
+TEST_F(ConfigFileWriterTest, AnEditWhileTheCopyIsWrittenIsRefusedNotOverwritten) {
+    const std::string original = "{\"model\": \"opus\"}\n";
+    const std::string saved = "{\"model\": \"opus\", \"theme\": \"dark\"}\n";
+    const std::string sameLength = "{\"model\": \"OPUS\"}\n";
+    ASSERT_EQ(sameLength.size(), original.size());
+    const std::string temporaryPrefix = (settings.parent_path() / ".settings.json.harkwell-").string();
+    auto setModified = [&](const struct timespec& modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, settings.c_str(), times, 0), 0);
+    };
+    auto saveThroughNewFile = [&](const std::string& text) {
+        const fs::path next = root / "editor-save.tmp";
+        writeFile(next, text);
+        fs::rename(next, settings);
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> edit;
+        std::optional<std::string> after;  // the file the editor leaves
+    };
+    const Edit edits[] = {
+        {"saved in place", [&] { writeFile(settings, saved); }, saved},
+        {"saved through a new file", [&] { saveThroughNewFile(saved); }, saved},
+        {"same size and modification time, other bytes",
+         [&] {
+             struct stat before {};
+             ::stat(settings.c_str(), &before);
+             writeFile(settings, sameLength);
+             setModified(before.st_mtim);
+         },
+         sameLength},
+        {"same bytes in a new file", [&] { saveThroughNewFile(original); }, original},
+        {"same bytes, touched", [&] { setModified({1'000'000'000, 0}); }, original},
+        {"deleted", [&] { fs::remove(settings); }, std::nullopt},
+    };
+    for (const char* at : {"fsync", "rename"}) {
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(e.name) + " at " + at);
+            fs::remove_all(backups);
+            writeFile(settings, original);
+            const ConfigChangePlan plan = ConfigFileWriter::plan(settings, replaceWith("{\"planned\": 1}\n"));
+            syscallLog().interference = {at, temporaryPrefix, e.edit};
+
+            EXPECT_EQ(applyError(plan), ConfigFileError::changedSincePlan(settings.string()));
+            EXPECT_TRUE(syscallLog().interfered()) << "the edit never ran";
+            EXPECT_EQ(fs::exists(settings), e.after.has_value());
+            if (e.after) {
+                EXPECT_EQ(readAll(settings), *e.after);
+            }
+            EXPECT_EQ(filesIn(backups), std::vector<fs::path>{}) << "a refused apply leaves no backup";
+            EXPECT_EQ(filesIn(settings.parent_path()).size(), e.after ? 1u : 0u) << "no temporary file left";
+        }
+    }
+
+    // No file when planned, one saved right before the new file is put in place: kept.
+    fs::remove(settings);
+    const ConfigChangePlan create = ConfigFileWriter::plan(settings, replaceWith("{\"planned\": 1}\n"));
+    syscallLog().interference = {"rename", temporaryPrefix, [&] { writeFile(settings, saved); }};
+    EXPECT_EQ(applyError(create), ConfigFileError::changedSincePlan(settings.string()));
+    EXPECT_TRUE(syscallLog().interfered()) << "the edit never ran";
+    EXPECT_EQ(readAll(settings), saved);
+    EXPECT_EQ(filesIn(settings.parent_path()), std::vector<fs::path>{settings});
 }
 
 TEST_F(ConfigFileWriterTest, NothingToWrite) {

@@ -1,5 +1,7 @@
 #include "core/sessions/NotificationPolicy.h"
 
+#include "core/capture/Utf8.h"
+
 namespace harkwell {
 
 std::string_view rawValue(NotificationKind value) {
@@ -66,7 +68,8 @@ NotificationContent makeContent(NotificationKind kind, const SessionSnapshot& se
     body.reserve(80);
     if (event.origin == EventOrigin::test) title = "Test: ";
     title += name;
-    body = session.projectLabel();
+    // The folder name is the agent's: shown isolated, it cannot reorder the text after it.
+    body = isolateOutsideText(session.projectLabel());
     switch (kind) {
         case NotificationKind::attention:
             if (session.attention == AttentionKind::input) {

@@ -241,6 +241,13 @@ TEST(NotificationPolicy, ContentTexts) {
          errorDetail("rate_limit"), "Claude Code turn failed", "Project unavailable \u2014 rate_limit."},
         {NotificationKind::reminder, Provider::claudeCode, EventOrigin::test, "/a/b", std::nullopt, {},
          "Test: Claude Code is still waiting", "b."},
+        // Outside text cannot reorder the body: an override in a folder name is
+        // dropped, a right-to-left name is isolated from the fixed text after it.
+        {NotificationKind::completion, Provider::claudeCode, EventOrigin::live, "/work/evil\u202Egnp.exe",
+         std::nullopt, {}, "Claude Code finished", "evilgnp.exe \u2014 turn completed."},
+        {NotificationKind::attention, Provider::claudeCode, EventOrigin::live, "/work/\u05E9\u05DC\u05D5\u05DD",
+         AttentionKind::permission, toolDetail("Bash"), "Claude Code needs permission",
+         "\u2068\u05E9\u05DC\u05D5\u05DD\u2069 \u2014 waiting for approval to use Bash."},
     };
     for (const Row& row : rows) {
         SessionSnapshot session;

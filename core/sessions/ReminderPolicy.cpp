@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/capture/Utf8.h"
+
 namespace harkwell::ReminderPolicy {
 
 namespace {
@@ -43,7 +45,7 @@ std::optional<NotificationContent> due(const SessionSnapshot& session, int64_t s
     content.title += displayName(session.key.provider);
     content.title += " is still waiting ";
     content.title += session.attention == AttentionKind::input ? "for your input" : "for permission";
-    content.body = session.projectLabel();
+    content.body = isolateOutsideText(session.projectLabel());
     content.body += " \u2014 waiting for ";
     content.body += std::to_string(wholeMinutes(waited));
     content.body += " min.";

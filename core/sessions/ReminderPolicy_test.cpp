@@ -76,6 +76,10 @@ TEST_F(ReminderFixture, BuildsTheReminder) {
     session.attention.reset();
     session.origin = EventOrigin::demo;
     EXPECT_EQ(dueAt(12 * 60 + 40, 1)->title, "Codex CLI is still waiting for permission");
+
+    // A folder name is outside text: its controls cannot reorder the body.
+    session.cwd = "/Users/dev/\u202Bshop\u202C";
+    EXPECT_EQ(dueAt(12 * 60 + 40, 1)->body, "shop \u2014 waiting for 12 min.");
 }
 
 TEST_F(ReminderFixture, EarnedAgainstSentAndCap) {

@@ -206,6 +206,43 @@ TEST(SessionReducer, EventAtLastAppliedTimeIsReducedButEarlierIsOutOfOrder) {
     EXPECT_EQ(s.now().lastEventType, "PermissionRequest");
 }
 
+// Order is judged against the last event that was accepted, not the last one
+// seen: an ignored event seen later must not turn an earlier, in-between one
+// away.
+TEST(SessionReducer, OrderIsJudgedAgainstTheLastAcceptedEventNotTheLastSeen) {
+    struct Row {
+        const char* name;
+        AgentEvent later;  // seen after the accepted prompt at 100, at 110
+    };
+    AgentEvent notification = makeEvent(C::informational, 110);
+    AgentEvent unknown = makeEvent(C::unrecognized, 110);
+    AgentEvent refused = makeEvent(C::activity, 110);  // refused while completed
+    const Row rows[] = {{"informational", notification}, {"unrecognized", unknown}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Session s;
+        s.feed(makeEvent(C::promptSubmitted, 100));
+        EXPECT_EQ(s.effect(row.later), Fx::ignored);
+        EXPECT_EQ(s.now().lastSeenAt, at(110));
+        EXPECT_EQ(s.now().lastAppliedAt, at(100));
+
+        AgentEvent between = makeEvent(C::attentionRequested, 105);
+        between.attention = AttentionKind::permission;
+        EXPECT_EQ(s.effect(between), Fx::applied);
+        EXPECT_EQ(s.now().status, St::needsAttention);
+        EXPECT_EQ(s.now().lastAppliedAt, at(105));
+    }
+
+    // The same with an event the transition rules refuse.
+    Session s;
+    s.feed(makeEvent(C::promptSubmitted, 100));
+    s.feed(makeEvent(C::turnCompleted, 101));
+    EXPECT_EQ(s.effect(refused), Fx::ignored);
+    EXPECT_EQ(s.now().lastSeenAt, at(110));
+    EXPECT_EQ(s.effect(makeEvent(C::promptSubmitted, 105)), Fx::applied);
+    EXPECT_EQ(s.now().status, St::working);
+}
+
 TEST(SessionReducer, ActivityMeaningDependsOnStatus) {
     Session s;
     s.feed(makeEvent(C::promptSubmitted, 0));

@@ -1,5 +1,7 @@
 #include "core/terminal/TerminalJumpResult.h"
 
+#include "core/capture/Utf8.h"
+
 namespace harkwell {
 
 using Kind = TerminalJumpResult::Kind;
@@ -86,20 +88,22 @@ std::string TerminalJumpResult::logCode() const {
 
 std::string TerminalJumpResult::message() const {
     const std::string display = app ? std::string(displayName(*app)) : std::string();
+    // An editor's name may come from its extension's window record: outside text.
+    const std::string name = isolateOutsideText(appName);
     switch (kind) {
         case Kind::focused: return "Brought the session's " + display + " tab forward.";
-        case Kind::focusedEditorTerminal: return "Brought up the session's terminal in " + appName + ".";
+        case Kind::focusedEditorTerminal: return "Brought up the session's terminal in " + name + ".";
         case Kind::broughtForward:
             if (isEditor) {
-                return "Brought " + appName + " forward. Install the Harkwell extension in " + appName +
+                return "Brought " + name + " forward. Install the Harkwell extension in " + name +
                        " to land in the session's exact terminal.";
             }
             if (matchedWindow) {
-                return "Brought up this project's " + appName + " window. Harkwell can't select the tab inside " +
-                       appName + ".";
+                return "Brought up this project's " + name + " window. Harkwell can't select the tab inside " +
+                       name + ".";
             }
             // Window titles are always readable here; none of them named the project.
-            return "Brought " + appName + " forward. None of its window titles names this project's folder.";
+            return "Brought " + name + " forward. None of its window titles names this project's folder.";
         case Kind::tabNotFound: return "No open terminal is using " + tty + ". It may have been closed.";
         case Kind::automationDenied:
             return "Harkwell isn't allowed to control " + display +

@@ -336,6 +336,9 @@ TEST(TerminalJumpResult, CodesAndMessages) {
     const Row rows[] = {
         {R::focused(TerminalApp::iTerm2), "focused-iTerm2", "Brought the session's iTerm2 tab forward."},
         {R::focusedEditorTerminal("Cursor"), "focused-editor-terminal", "Brought up the session's terminal in Cursor."},
+        // An editor's name from its extension's record is outside text: it cannot reorder the message.
+        {R::focusedEditorTerminal("Cur\u202Erosx"), "focused-editor-terminal",
+         "Brought up the session's terminal in Currosx."},
         {R::broughtForward("VS Code", true, true), "brought-forward-window",
          "Brought VS Code forward. Install the Harkwell extension in VS Code to land in the session's exact terminal."},
         {R::broughtForward("VS Code", false, true), "brought-forward-app",
