@@ -204,6 +204,7 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
         std::function<void()> plant;
         std::string reason;  // what the message says about app.lock
         bool needsRoot = false;
+        bool logged = true;  // a data folder that isn't ours takes no log either
     };
     const Case cases[] = {
         {"a link to a file", [&] { fs::create_symlink(target, lock); }, "Too many levels of symbolic links"},
@@ -218,6 +219,8 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
              ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
          },
          "belongs to another user (uid 65534)", true},
+        {"a data folder of another user", [&] { ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0); },
+         "belongs to another user", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,8 +246,10 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
         std::ifstream log(data / "logs" / "app.log");
         std::stringstream logText;
         logText << log.rdbuf();
-        EXPECT_NE(logText.str().find(" app: not started: could not lock its data folder ("), std::string::npos)
-            << logText.str();
+        if (c.logged) {
+            EXPECT_NE(logText.str().find(" app: not started: could not lock its data folder ("), std::string::npos)
+                << logText.str();
+        }
         EXPECT_EQ(logText.str().find("app: launch"), std::string::npos) << "the store was opened";
         EXPECT_FALSE(fs::exists(data / "Harkwell.sqlite"));
         EXPECT_FALSE(fs::exists(data / "spool"));

@@ -22,7 +22,9 @@ constexpr int64_t appLogMaxBytes = 262'144;
 SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
     const std::string lockFile = paths.appLockFile();
     try {
-        HarkwellPaths::ensureDirectory(paths.home);
+        // A data folder another user owns or may write in can't prove this
+        // copy is alone: its lock file could be swapped under us.
+        HarkwellPaths::ensurePrivateDirectory(paths.home, HarkwellPaths::Links::follow);
     } catch (const FileSystemError& error) {
         error_ = error.what();
         return;
