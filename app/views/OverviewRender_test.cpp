@@ -293,10 +293,11 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
     QQuickItem* list = shownItem(window, "splitLeadingPane");
     ASSERT_TRUE(list);
     keepViewScreenshot(window, "split-default");
-    EXPECT_EQ(window->size(), QSize(1040, 660));
+    EXPECT_EQ(shownItem(window, "rootView")->size(), QSizeF(1040, 660));
     EXPECT_EQ(list->width(), 420);
 
-    window->resize(860, 540);
+    const QSize defaultSize = window->size();
+    window->resize(window->minimumSize());
     settle(200);
     keepViewScreenshot(window, "split-minimum");
     // The detail's content wraps inside its narrower pane.
@@ -306,7 +307,7 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
     EXPECT_EQ(list->width(), 340);  // the detail gets less than its 360: the list keeps its minimum
     EXPECT_TRUE(shownItem(window, "splitTrailingPane")->width() < 360);
     EXPECT_TRUE(visibleTexts(window).contains("checkout-api"));
-    window->resize(1040, 660);
+    window->resize(defaultSize);
     settle(200);
     EXPECT_EQ(list->width(), 420);  // resizing never changed the stored width
 

@@ -236,11 +236,10 @@ Item {
                 visible: !app.demoActive
                 Layout.fillWidth: true
             }
-            Button {
+            DestructiveButton {
                 objectName: "clearSessionHistory"
                 visible: !app.demoActive
                 text: "Clear Session History\u2026"
-                palette.buttonText: Views.statusColor("failed", appearance.dark)
                 onClicked: confirmClear.open()
             }
             Item { implicitHeight: 4 }

@@ -1,0 +1,202 @@
+// Every sheet and dialog of the main window, opened and dismissed as a person
+// does it (clicks, Escape), then the window made as small as it goes and back
+// by the window manager: the app keeps running and its content keeps the
+// sizes the window promises. The same steps against the built program, as a
+// process of its own.
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/WindowDesktopSupport.h"
+#include "app/testing/DesktopPrograms.h"
+
+namespace harkwell {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+// The content area below the in-window menu bar: the default and the
+// smallest size a person can give the window.
+constexpr QSize defaultContent(1040, 660);
+constexpr QSize minimumContent(860, 540);
+
+class SheetsDesktopTest : public ::testing::Test, protected WindowFixture {
+protected:
+    QSize contentSize() const {
+        const QQuickItem* root = item("rootView");
+        return root ? QSize(qRound(root->width()), qRound(root->height())) : QSize();
+    }
+
+    // Down to the smallest size, then back to the default one; the window
+    // must follow both and still be drawn.
+    void resizeDownAndBack() {
+        const int menuBar = window->height() - contentSize().height();
+        ASSERT_TRUE(resize(window->minimumWidth(), window->minimumHeight()))
+            << "now " << window->width() << "x" << window->height();
+        EXPECT_TRUE(waitFor([&] { return contentSize() == minimumContent; }))
+            << contentSize().width() << "x" << contentSize().height();
+        ASSERT_TRUE(resize(defaultContent.width(), defaultContent.height() + menuBar));
+        EXPECT_TRUE(waitFor([&] { return contentSize() == defaultContent; }));
+        EXPECT_FALSE(grab().isNull());
+    }
+
+    void openSection(const QString& section) {
+        ASSERT_TRUE(click("sidebarRow:" + section));
+        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
+    }
+
+    void press(const QString& name) { ASSERT_TRUE(click(name)) << name.toStdString(); }
+
+    bool sheetShown() const { return popupOpen("setupReviewSheet"); }
+
+    // Keeps the window's picture under <build>/artifacts/window-desktop.
+    std::string picture(const std::string& name) const {
+        QString file = QString::fromStdString(name).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        keepScreenshot(window, file, "window-desktop");
+        return HARKWELL_BINARY_DIR "/artifacts/window-desktop/" + file.toStdString() + ".png";
+    }
+};
+
+TEST_F(SheetsDesktopTest, TheWindowOpensAtItsSizesWithTheMenuBarAboveTheContent) {
+    start();
+    EXPECT_TRUE(waitFor([&] { return contentSize() == defaultContent; }))
+        << contentSize().width() << "x" << contentSize().height();
+    resizeDownAndBack();
+    // Smaller than the minimum is refused by the window manager.
+    windowDesktop().run({"xdotool", "windowsize", xid(), "400", "300"});
+    ASSERT_TRUE(resize(window->minimumWidth(), window->minimumHeight()));
+    EXPECT_EQ(contentSize(), minimumContent);
+}
+
+TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
+    start();
+    spoolAt("live", EventCategory::promptSubmitted, 60);
+    ingest(app->model());
+    ASSERT_GT(app->model().storedEventCount(), 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> shown;
+        std::function<void()> dismiss;
+    };
+    const std::vector<Step> steps = {
+        {"set-up review closed with Escape",
+         [&] { openSection("integrations"); press("setupAction-setUp"); },
+         [&] { return sheetShown() && item("sheetButton-apply"); },
+         [&] { key("Escape"); }},
+        {"set-up review cancelled",
+         [&] { press("setupAction-setUp"); },
+         [&] { return sheetShown() && item("sheetButton-cancel"); },
+         [&] { press("sheetButton-cancel"); }},
+        {"set-up review applied and done",
+         [&] { press("setupAction-setUp"); press("sheetButton-apply"); },
+         [&] { return sheetShown() && item("sheetButton-done"); },
+         [&] { press("sheetButton-done"); }},
+        {"removal review closed with Escape",
+         [&] { press("setupAction-uninstall"); },
+         [&] { return sheetShown() && item("sheetButton-apply"); },
+         [&] { key("Escape"); }},
+        {"about dialog",
+         [&] {
+             QQuickItem* menu = textItem(waitForItem("menuBar"), "Harkwell");
+             ASSERT_TRUE(menu);
+             click(menu);
+             QQuickItem* about = nullptr;
+             ASSERT_TRUE(waitFor([&] {
+                 about = textItem(window->contentItem(), "About Harkwell");
+                 return about && isShown(about);
+             }));
+             click(about);
+         },
+         [&] { return popupOpen("aboutDialog"); },
+         [&] { key("Escape"); }},
+        {"activity's clear-history question",
+         [&] { openSection("activity"); press("clearAllHistory"); },
+         [&] { return popupOpen("confirmClearAll"); },
+         [&] { press("confirmationCancel"); }},
+        {"settings' clear-history question",
+         [&] { openSection("settings"); press("clearAllHistory"); },
+         [&] { return popupOpen("confirmClearHistory"); },
+         [&] { key("Escape"); }},
+        {"session's clear-history question",
+         [&] {
+             openSection("overview");
+             press("sessionRow:" + QString::fromStdString(SessionKey{Provider::claudeCode, "live"}.storageID()));
+             press("clearSessionHistory");
+         },
+         [&] { return popupOpen("confirmClearSession"); },
+         [&] { key("Escape"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.open();
+        ASSERT_TRUE(waitFor(step.shown)) << "not opened; see " << picture(step.what);
+        step.dismiss();
+        ASSERT_TRUE(waitFor([&] { return !step.shown(); })) << "not dismissed";
+        resizeDownAndBack();
+    }
+    // The answers were all "no": the history is still there.
+    EXPECT_GT(app->model().storedEventCount(), 0);
+}
+
+// The built program, as a person starts it: a review opened at launch,
+// closed with Escape, then the window at its smallest and back.
+TEST(DesktopProgram, KeepsRunningAfterAClosedReviewWhenTheWindowIsMadeSmall) {
+    const std::string program = HARKWELL_BINARY_DIR "/app/harkwell";
+    if (!QFileInfo::exists(QString::fromStdString(program))) GTEST_SKIP() << "harkwell is not built";
+    DesktopSession& desktop = windowDesktop();
+    AppProcess app(desktop, program, {{"QT_QUICK_BACKEND", "software"}}, {"--dev-review", "claude-code:set-up"});
+    ASSERT_GT(app.pid(), 0);
+    unsigned long window = 0;
+    ASSERT_TRUE(DesktopSession::waitUntil([&] {
+        const auto found = desktop.windowsNamed("^Harkwell$", true);
+        window = found.empty() ? 0 : found.front();
+        return window != 0;
+    }, 30s)) << app.log();
+    const std::string id = std::to_string(window);
+    const std::string file = desktop.folder() + "/program-window.png";
+    auto picture = [&] {
+        desktop.run({"import", "-window", id, file});
+        return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    };
+    // The share of pixels two pictures of the window differ in.
+    auto difference = [](const QImage& a, const QImage& b) {
+        if (a.isNull() || a.size() != b.size()) return 1.0;
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return double(differ) / (a.width() * a.height());
+    };
+    // The sheet is up (and drawn) once two pictures in a row agree.
+    QImage withSheet;
+    ASSERT_TRUE(DesktopSession::waitUntil([&] {
+        const QImage now = picture();
+        const bool steady = !now.isNull() && difference(now, withSheet) == 0;
+        withSheet = now;
+        return steady;
+    }, 30s));
+    desktop.run({"xdotool", "windowactivate", "--sync", id});
+    desktop.run({"xdotool", "key", "--clearmodifiers", "Escape"});
+    // The sheet covers a good part of the window: closing it redraws that part.
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return difference(picture(), withSheet) > 0.1; }, 30s))
+        << "the review did not close";
+    // Smaller than the smallest size: the window manager stops at the minimum.
+    for (const auto& [width, height, expected] : {std::tuple{400, 300, 860}, std::tuple{1040, 700, 1040}}) {
+        desktop.run({"xdotool", "windowsize", id, std::to_string(width), std::to_string(height)});
+        EXPECT_TRUE(DesktopSession::waitUntil([&] {
+            const std::string info = desktop.run({"xwininfo", "-id", id}).output;
+            return info.find("Width: " + std::to_string(expected) + "\n") != std::string::npos ||
+                   !desktop.running(app.pid());
+        })) << width << "x" << height;
+        ASSERT_TRUE(desktop.running(app.pid())) << "the app ended at " << width << "x" << height << "\n" << app.log();
+    }
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace harkwell
