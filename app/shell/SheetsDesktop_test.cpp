@@ -4,7 +4,6 @@
 // sizes the window promises. The same steps against the built program, as a
 // process of its own.
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <tuple>
 
@@ -52,13 +51,6 @@ protected:
     void press(const QString& name) { ASSERT_TRUE(click(name)) << name.toStdString(); }
 
     bool sheetShown() const { return popupOpen("setupReviewSheet"); }
-
-    // Keeps the window's picture under <build>/artifacts/window-desktop.
-    std::string picture(const std::string& name) const {
-        QString file = QString::fromStdString(name).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
-        keepScreenshot(window, file, "window-desktop");
-        return HARKWELL_BINARY_DIR "/artifacts/window-desktop/" + file.toStdString() + ".png";
-    }
 };
 
 TEST_F(SheetsDesktopTest, TheWindowOpensAtItsSizesWithTheMenuBarAboveTheContent) {
@@ -135,7 +127,7 @@ TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.open();
-        ASSERT_TRUE(waitFor(step.shown)) << "not opened; see " << picture(step.what);
+        ASSERT_TRUE(waitFor(step.shown)) << "not opened; see " << keep(step.what);
         step.dismiss();
         ASSERT_TRUE(waitFor([&] { return !step.shown(); })) << "not dismissed";
         resizeDownAndBack();

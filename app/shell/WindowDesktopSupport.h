@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRect>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <map>
@@ -109,8 +110,16 @@ inline std::vector<QQuickItem*> shownTextItems(QQuickItem* root) {
 
 // The app in a real main window on the test desktop, over a scratch home.
 struct WindowFixture : ShellFixture {
+    // Declared first, so it outlives the app: every warning about the app's
+    // QML (a binding loop, a failed binding) while the test runs.
+    QmlWarningRecorder qmlWarnings;
     std::unique_ptr<HarkwellApp> app;
     QQuickWindow* window = nullptr;
+
+    ~WindowFixture() {
+        app.reset();
+        EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
+    }
 
     // Starts the app with `arguments` and waits until its window is mapped,
     // managed by the window manager and drawn.
@@ -242,6 +251,15 @@ struct WindowFixture : ShellFixture {
 
     // The window drawn as it is now.
     QImage grab() const { return window->grabWindow(); }
+
+    // Keeps the window's picture under <build>/artifacts/window-desktop;
+    // returns where.
+    std::string keep(const std::string& name) const {
+        QString file = QString::fromStdString(name);
+        file.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        keepScreenshot(window, file, "window-desktop");
+        return HARKWELL_BINARY_DIR "/artifacts/window-desktop/" + file.toStdString() + ".png";
+    }
 };
 
 }  // namespace harkwell::testing

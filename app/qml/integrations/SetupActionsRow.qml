@@ -31,11 +31,11 @@ ColumnLayout {
             spacing: 8
             Repeater {
                 model: actions.buttons
-                delegate: Button {
+                delegate: PrimaryActionButton {
                     required property var modelData
                     objectName: "setupAction-" + modelData.action
                     text: modelData.title
-                    highlighted: modelData.prominent
+                    prominent: modelData.prominent
                     enabled: modelData.enabled
                     onClicked: {
                         if (modelData.action === "test") app.sendTestEvent(actions.provider)

@@ -249,7 +249,7 @@ Popup {
                         objectName: "sheetButton-" + modelData.role
                         text: modelData.title
                         enabled: modelData.enabled
-                        highlighted: modelData.isDefault && !modelData.destructive
+                        prominent: modelData.isDefault && !modelData.destructive
                         destructive: modelData.destructive
                         onClicked: sheet.press(modelData.role)
                     }
