@@ -123,12 +123,14 @@ struct WindowFixture : ShellFixture {
 
     // Starts the app with `arguments` and waits until its window is mapped,
     // managed by the window manager and drawn.
-    void start(std::vector<std::string> arguments = {}, const QByteArray& settings = "welcomeSeen=true\n") {
+    // `customize` (optional) changes the app's options last.
+    void start(std::vector<std::string> arguments = {}, const QByteArray& settings = "welcomeSeen=true\n",
+               const std::function<void(HarkwellAppOptions&)>& customize = {}) {
         writeSettings(settings);
         // The desktop's own palette, also after an earlier test forced one.
         QGuiApplication::setPalette(QPalette());
         arguments.insert(arguments.begin(), "harkwell");
-        app = makeApp(std::move(arguments));
+        app = makeApp(std::move(arguments), true, customize);
         window = app->mainWindow();
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitFor([&] { return window->isExposed() && managed(); })) << "the main window never came up";

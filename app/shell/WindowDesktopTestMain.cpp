@@ -1,5 +1,6 @@
 // The window desktop tests' own main(): the private desktop (Xvfb with
-// openbox, and trayer as the tray host) comes up before the QApplication, so
+// openbox, a session bus with no notification server on it, and trayer as
+// the tray host) comes up before the QApplication, so
 // Qt runs on xcb against it, in a fixed locale and time zone.
 //
 // The tests run in a child process. A crash of the app under test ends that
@@ -45,7 +46,7 @@ void forward(int signal) {
 
 int runTests(int argc, char** argv) {
     QTemporaryDir folder(QDir::tempPath() + "/window_desktop_tests-XXXXXX");
-    harkwell::testing::DesktopSession desktop(folder.path().toStdString(), {.windowManager = true, .trayHost = true});
+    harkwell::testing::DesktopSession desktop(folder.path().toStdString(), {.windowManager = true, .sessionBus = true, .trayHost = true});
     if (!desktop.ok()) {
         std::fprintf(stderr, "test desktop: %s\n", desktop.error().c_str());
         return 1;

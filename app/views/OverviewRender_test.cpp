@@ -274,10 +274,17 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
     ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
     texts = visibleTexts(window);
-    EXPECT_TRUE(texts.contains("Notifications are off for Harkwell in system settings. Sessions are still tracked here."));
+    EXPECT_TRUE(texts.contains("No notification service is running on this desktop. Sessions are still tracked here."));
     QQuickItem* open = shownControl(window, "Open Notification Settings");
     click(window, open);
     EXPECT_EQ(desktop->calls, std::vector<std::string>{"settings:notifications"});
+    // A desktop without a settings program: nothing to open, no button.
+    desktop->hasSettings = false;
+    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    settle(50);
+    ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
+    EXPECT_FALSE(shownControl(window, "Open Notification Settings"));
 
     for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
         model().setNotificationAuthorization(quiet);

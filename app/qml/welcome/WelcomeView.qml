@@ -11,7 +11,8 @@ import "../components"
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now)
+    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now,
+                                                          app.canOpenNotificationSettings)
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
     ScreenTitleBar {
