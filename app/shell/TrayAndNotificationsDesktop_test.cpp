@@ -104,18 +104,19 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
     EXPECT_FALSE(item("permissionButton"));
     ASSERT_TRUE(click("sendTestNotification"));
     ASSERT_TRUE(waitFor([&] { return item("testNotificationResult") != nullptr; }));
-    EXPECT_EQ(item("testNotificationResult")->property("text").toString(),
+    EXPECT_EQ(item("testNotificationResult")->property("text").toString().toStdString(),
               "Not shown: no notification service is running on this desktop.");
 
     openSection("overview");
     ASSERT_TRUE(waitForItem("notificationSettingsBanner"));
     texts = visibleTexts(window, item("notificationSettingsBanner"));
-    EXPECT_EQ(texts, QStringList{none + " Sessions are still tracked here."});
+    EXPECT_EQ(texts.join(" | ").toStdString(), (none + " Sessions are still tracked here.").toStdString());
 
     app->model().setSection(SidebarSection::welcome);
     QQuickItem* row = waitForItem("checklistRow-notifications");
     ASSERT_TRUE(row);
-    EXPECT_EQ(visibleTexts(window, row), (QStringList{"Notifications", none + " Sessions are still tracked here."}));
+    EXPECT_EQ(visibleTexts(window, row).join(" | ").toStdString(),
+              ("Notifications | " + none + " Sessions are still tracked here.").toStdString());
     // Nothing is left to do here: Continue is the step.
     ASSERT_TRUE(waitForItem("continue"));
     EXPECT_TRUE(item("continue")->property("highlighted").toBool());
