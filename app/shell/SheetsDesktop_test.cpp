@@ -156,26 +156,24 @@ TEST(DesktopProgram, KeepsRunningAfterAClosedReviewWhenTheWindowIsMadeSmall) {
         desktop.run({"import", "-window", id, file});
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
     };
-    // The share of pixels two pictures of the window differ in.
-    auto difference = [](const QImage& a, const QImage& b) {
-        if (a.isNull() || a.size() != b.size()) return 1.0;
-        int differ = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return double(differ) / (a.width() * a.height());
+    // The review's preview of the change: its added lines lie on a faint
+    // green band, which nothing else on the window draws over a wide area.
+    auto bandPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.green() > 150 && c.green() - c.red() >= 10 && c.green() - c.blue() >= 7 ? 1 : 0;
+            }
+        return count;
     };
-    // The sheet is up (and drawn) once two pictures in a row agree.
-    QImage withSheet;
-    ASSERT_TRUE(DesktopSession::waitUntil([&] {
-        const QImage now = picture();
-        const bool steady = !now.isNull() && difference(now, withSheet) == 0;
-        withSheet = now;
-        return steady;
-    }, 30s));
+    int withSheet = 0;
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return (withSheet = bandPixels(picture())) > 20000; }, 30s))
+        << "the review never showed its preview";
     desktop.run({"xdotool", "windowactivate", "--sync", id});
     desktop.run({"xdotool", "key", "--clearmodifiers", "Escape"});
-    // The sheet covers a good part of the window: closing it redraws that part.
-    ASSERT_TRUE(DesktopSession::waitUntil([&] { return difference(picture(), withSheet) > 0.1; }, 30s))
+    // What is left are the green labels of the screen behind.
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return bandPixels(picture()) < withSheet / 4; }, 30s))
         << "the review did not close";
     // Smaller than the smallest size: the window manager stops at the minimum.
     for (const auto& [width, height, expected] : {std::tuple{400, 300, 860}, std::tuple{1040, 700, 1040}}) {

@@ -5,7 +5,8 @@
 //
 // The tests run in a child process. A crash of the app under test ends that
 // child without its clean-up, so the parent adopts the desktop's programs
-// (it is their subreaper) and stops whatever is left once the child ends.
+// (it is their subreaper) and stops whatever is left once the child ends,
+// and the child keeps every temporary folder inside one the parent removes.
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -45,7 +46,7 @@ void forward(int signal) {
 }
 
 int runTests(int argc, char** argv) {
-    QTemporaryDir folder(QDir::tempPath() + "/window_desktop_tests-XXXXXX");
+    QTemporaryDir folder(QDir::tempPath() + "/desktop-XXXXXX");
     harkwell::testing::DesktopSession desktop(folder.path().toStdString(), {.windowManager = true, .sessionBus = true, .trayHost = true});
     if (!desktop.ok()) {
         std::fprintf(stderr, "test desktop: %s\n", desktop.error().c_str());
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     // Listing the tests (CTest's discovery) needs no desktop.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    QTemporaryDir scratch(QDir::tempPath() + "/window_desktop_tests-XXXXXX");
+    if (scratch.isValid()) qputenv("TMPDIR", scratch.path().toLocal8Bit());
     std::fflush(nullptr);
     const pid_t tests = ::fork();
     if (tests < 0) return runTests(argc, argv);
