@@ -35,11 +35,6 @@ protected:
         return {"--dev-appearance", appearance};
     }
 
-    void openSection(const QString& section) {
-        ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
-    }
-
     Ink measure(const QQuickItem* part) const { return inkIn(grab(), windowRect(part)); }
 
     // Every shown text under `root`, as it reads where it is drawn.
@@ -72,6 +67,18 @@ protected:
         control->setProperty("enabled", false);
         EXPECT_FALSE(before == after) << what << ": drawn the same disabled as enabled";
         table.push_back(row);
+    }
+
+    // The first few wholly shown lines of the review's diff of `kind`
+    // ("added" or "removed").
+    void addDiffLines(const QString& kind) {
+        int lines = 0;
+        for (QQuickItem* line : namedItems(window, "diffLine-" + kind))
+            if (isShown(line) && visibleRect(line) == windowRect(line) && ++lines <= 4)
+                table.push_back({kind.toStdString() + " diff line \"" + line->property("text").toString().toStdString() +
+                                     "\"",
+                                 measure(line)});
+        EXPECT_GT(lines, 0) << "no " << kind.toStdString() << " line shown";
     }
 
     void check() {
@@ -110,14 +117,8 @@ TEST_P(ContrastDesktopTest, SelectionsDiffsAndDisabledControlsAsDrawn) {
     // exist and no terminal is known, so Reveal and Show in Terminal are off.
     app->model().exploreDemo();
     ASSERT_TRUE(waitFor([&] { return item("sessionDetail") != nullptr; }));
-    std::vector<QString> rows;
-    // The eight demo sessions; the list makes their rows as it fills.
-    ASSERT_TRUE(waitFor([&] {
-        rows.clear();
-        for (QQuickItem* each : sceneItems(window))
-            if (each->objectName().startsWith("sessionRow:") && isShown(each)) rows.push_back(each->objectName());
-        return rows.size() == 8;
-    })) << rows.size() << " rows";
+    const std::vector<QString> rows = sessionRows(8);
+    ASSERT_EQ(rows.size(), 8u);
     for (const QString& name : rows) {
         ASSERT_TRUE(click(name));
         const std::string id = name.mid(QStringLiteral("sessionRow:").size()).toStdString();
@@ -134,22 +135,12 @@ TEST_P(ContrastDesktopTest, SelectionsDiffsAndDisabledControlsAsDrawn) {
     openSection("integrations");
     ASSERT_TRUE(click("setupAction-setUp"));
     ASSERT_TRUE(waitFor([&] { return item("diffLine-added") != nullptr; }));
-    int added = 0;
-    for (QQuickItem* line : namedItems(window, "diffLine-added"))
-        if (isShown(line) && visibleRect(line) == windowRect(line) && ++added <= 4)
-            table.push_back({"added diff line \"" + line->property("text").toString().toStdString() + "\"",
-                             measure(line)});
-    ASSERT_GT(added, 0);
+    addDiffLines("added");
     ASSERT_TRUE(click("sheetButton-apply"));
     ASSERT_TRUE(click("sheetButton-done"));
     ASSERT_TRUE(click("setupAction-uninstall"));
     ASSERT_TRUE(waitFor([&] { return item("diffLine-removed") != nullptr; }));
-    int removed = 0;
-    for (QQuickItem* line : namedItems(window, "diffLine-removed"))
-        if (isShown(line) && visibleRect(line) == windowRect(line) && ++removed <= 4)
-            table.push_back({"removed diff line \"" + line->property("text").toString().toStdString() + "\"",
-                             measure(line)});
-    ASSERT_GT(removed, 0);
+    addDiffLines("removed");
     ASSERT_TRUE(click("sheetButton-cancel"));
 
     check();

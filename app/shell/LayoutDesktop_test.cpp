@@ -17,22 +17,8 @@ using namespace testing;
 
 class LayoutDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
-    void openSection(const QString& section) {
-        ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
-    }
-
-    // The menu bar's "Help" > "Welcome to Harkwell", as a person picks it.
     void chooseWelcomeCommand() {
-        QQuickItem* help = textItem(waitForItem("menuBar"), "Help");
-        ASSERT_TRUE(help);
-        click(help);
-        QQuickItem* command = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            command = textItem(window->contentItem(), "Welcome to Harkwell");
-            return command && isShown(command);
-        }));
-        click(command);
+        chooseMenuItem("Help", "Welcome to Harkwell");
         ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == "welcome"; }));
     }
 
@@ -98,13 +84,8 @@ TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
         };
         controlsApart("after Explore Demo Data");
 
-        std::vector<QString> rows;
-        ASSERT_TRUE(waitFor([&] {
-            rows.clear();
-            for (QQuickItem* each : sceneItems(window))
-                if (each->objectName().startsWith("sessionRow:") && isShown(each)) rows.push_back(each->objectName());
-            return rows.size() == 8;
-        }));
+        const std::vector<QString> rows = sessionRows(8);
+        ASSERT_EQ(rows.size(), 8u);
         for (const QString& row : rows) {
             ASSERT_TRUE(click(row));
             const std::string when = "after selecting " + row.toStdString();

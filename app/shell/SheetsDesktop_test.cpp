@@ -43,11 +43,6 @@ protected:
         EXPECT_FALSE(grab().isNull());
     }
 
-    void openSection(const QString& section) {
-        ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
-    }
-
     void press(const QString& name) { ASSERT_TRUE(click(name)) << name.toStdString(); }
 
     bool sheetShown() const { return popupOpen("setupReviewSheet"); }
@@ -94,17 +89,7 @@ TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
          [&] { return sheetShown() && item("sheetButton-apply"); },
          [&] { key("Escape"); }},
         {"about dialog",
-         [&] {
-             QQuickItem* menu = textItem(waitForItem("menuBar"), "Harkwell");
-             ASSERT_TRUE(menu);
-             click(menu);
-             QQuickItem* about = nullptr;
-             ASSERT_TRUE(waitFor([&] {
-                 about = textItem(window->contentItem(), "About Harkwell");
-                 return about && isShown(about);
-             }));
-             click(about);
-         },
+         [&] { chooseMenuItem("Harkwell", "About Harkwell"); },
          [&] { return popupOpen("aboutDialog"); },
          [&] { key("Escape"); }},
         {"activity's clear-history question",

@@ -18,11 +18,6 @@ using namespace testing;
 
 class TrayAndNotificationsDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
-    void openSection(const QString& section) {
-        ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
-    }
-
     // The window trayer embeds our icon in: the panel's child larger than
     // its own 1x1 window.
     unsigned long trayIconWindow() const {

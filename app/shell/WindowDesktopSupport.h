@@ -238,6 +238,38 @@ struct WindowFixture : ShellFixture {
                              "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
     }
 
+    // The in-window menu bar's `menu` > `entry`, as a person picks it.
+    void chooseMenuItem(const QString& menu, const QString& entry) {
+        QQuickItem* title = textItem(waitForItem("menuBar"), menu);
+        ASSERT_TRUE(title) << menu.toStdString();
+        click(title);
+        QQuickItem* command = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            command = textItem(window->contentItem(), entry);
+            return command && isShown(command);
+        })) << entry.toStdString();
+        click(command);
+    }
+
+    // A sidebar row clicked, and its section shown.
+    void openSection(const QString& section) {
+        ASSERT_TRUE(click("sidebarRow:" + section));
+        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
+    }
+
+    // The names of the session list's shown rows, once there are `count`
+    // of them (the list makes its rows as it fills).
+    std::vector<QString> sessionRows(size_t count) const {
+        std::vector<QString> rows;
+        waitFor([&] {
+            rows.clear();
+            for (QQuickItem* each : sceneItems(window))
+                if (each->objectName().startsWith("sessionRow:") && isShown(each)) rows.push_back(each->objectName());
+            return rows.size() == count;
+        });
+        return rows;
+    }
+
     // Keys as typed on the keyboard into the main window.
     void key(const std::string& keys) const {
         windowDesktop().run({"xdotool", "windowactivate", "--sync", xid()});
