@@ -100,6 +100,21 @@ TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
         openSection("overview");
         expectInView(header, "after Activity, then Sessions");
         controlsApart("after Activity, then Sessions");
+
+        // Scrolled by the user, the detail stays where it was put, also when
+        // its header changes height (a narrower window wraps its texts).
+        QQuickItem* timeline = waitForItem("sessionTimeline");
+        ASSERT_TRUE(timeline);
+        const QPoint over = settledGlobalRect(timeline).center();
+        windowDesktop().run({"xdotool", "mousemove", std::to_string(over.x()), std::to_string(over.y()), "click",
+                             "--repeat", "3", "5"});
+        auto scrolled = [&] {
+            return timeline->property("contentY").toDouble() > timeline->property("originY").toDouble() + 20;
+        };
+        ASSERT_TRUE(waitFor(scrolled)) << "the wheel did not scroll the detail";
+        ASSERT_TRUE(resize(window->minimumWidth(), window->height()));
+        settledGlobalRect(timeline);
+        EXPECT_TRUE(scrolled()) << "the detail jumped back to its top";
         app.reset();
     }
 }
