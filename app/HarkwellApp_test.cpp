@@ -65,18 +65,25 @@ TEST_F(HarkwellAppTest, MainWindowAtItsDefaultAndMinimumSize) {
     ASSERT_TRUE(waitFor([&] { return window->isExposed(); }));
     EXPECT_EQ(window->objectName(), "main");
     EXPECT_EQ(window->title(), "Harkwell");
-    EXPECT_EQ(window->size(), QSize(1040, 660));
-    EXPECT_EQ(window->minimumSize(), QSize(860, 540));
+    // The sizes are the content's; the in-window menu bar sits above it.
+    QQuickItem* content = testing::shownItem(window, "rootView");
+    ASSERT_TRUE(content);
+    const int menuBar = window->height() - qRound(content->height());
+    EXPECT_GT(menuBar, 0);
+    EXPECT_EQ(content->size(), QSizeF(1040, 660));
+    EXPECT_EQ(window->size(), QSize(1040, 660 + menuBar));
+    EXPECT_EQ(window->minimumSize(), QSize(860, 540 + menuBar));
     settle();
     QImage picture = keepScreenshot(window, "main-default");
-    EXPECT_EQ(picture.size(), QSize(1040, 660) * window->devicePixelRatio());
+    EXPECT_EQ(picture.size(), window->size() * window->devicePixelRatio());
     QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Harkwell")) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("Help"));
     EXPECT_TRUE(texts.contains("Sessions"));  // the section's screen
 
-    window->resize(860, 540);
+    window->resize(window->minimumSize());
     settle();
+    EXPECT_EQ(content->size(), QSizeF(860, 540));
     keepScreenshot(window, "main-minimum");
     texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("Help"));

@@ -466,6 +466,9 @@ public:
     // layout, whose programs the command-line steps name).
     Q_PROPERTY(QVariantMap setupPaths READ qmlSetupPaths CONSTANT)
     Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY accessibilityTrustedChanged)
+    // Whether the desktop has a notification settings program to open;
+    // looked up again whenever the permission is read.
+    Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationAuthorizationChanged)
 public:
     bool notificationsEnabled() const { return preferences_.enabled; }
     void setNotificationsEnabled(bool value);
@@ -499,6 +502,7 @@ public:
     Q_INVOKABLE void copyText(const QString& text);
     Q_INVOKABLE void revealInFiles(const QString& path);
     Q_INVOKABLE void openNotificationSettings();
+    bool canOpenNotificationSettings() const;
     Q_INVOKABLE void openAccessibilitySettings();
 
 signals:

@@ -8,8 +8,11 @@
 namespace harkwell {
 namespace {
 
-// "Not shown: notification permission is no notification service running."
+// "Not shown: notification permission is not requested yet." Denied on Linux
+// means that no notification server runs, and the result says so.
 std::string notShownText(NotificationAuthorization authorization) {
+    if (authorization == NotificationAuthorization::denied)
+        return "Not shown: no notification service is running on this desktop.";
     return "Not shown: notification permission is " + qtext(label(authorization)).toLower().toStdString() + ".";
 }
 

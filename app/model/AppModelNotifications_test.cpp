@@ -51,7 +51,7 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         {"delivered", true, {}, false, "Delivered \u201CClaude Code needs permission\u201D at 2:03:05 PM.",
          "app: notification delivered kind=attention {e} title=\"Claude Code needs permission\" deliveredInCenter=1", 1},
         {"no server", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; }, false,
-         "Not shown: notification permission is no notification service running.",
+         "Not shown: no notification service is running on this desktop.",
          "app: notification classified kind=attention {e} but not shown: authorization=denied", 0},
         {"no service", false, {}, false, "Not shown: notification permission is checking\u2026.",
          "app: notification classified kind=attention {e} but not shown: authorization=unknown", 0},
@@ -168,7 +168,7 @@ TEST_F(AppModelNotificationsTest, TestNotification) {
     const Case cases[] = {
         {"sent", true, {}, false, "Test notification sent at 2:03:05 PM.", true, 1},
         {"no server", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; }, true,
-         "Not shown: notification permission is no notification service running.", false, 0},
+         "Not shown: no notification service is running on this desktop.", false, 0},
         {"no answer", true, [&](FakeNotificationServer& s) { s.notifyError = silent; }, true,
          "Test notification failed: The notification service did not answer in time.", false, 1},
         {"no service", false, {}, true, "Not shown: notification permission is checking\u2026.", false, 0},

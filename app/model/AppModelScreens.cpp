@@ -114,6 +114,10 @@ void AppModel::revealInFiles(const QString& path) {
 
 void AppModel::openNotificationSettings() { desktopActions_->openSettings(DesktopActions::SettingsPage::notifications); }
 
+bool AppModel::canOpenNotificationSettings() const {
+    return desktopActions_->canOpenSettings(DesktopActions::SettingsPage::notifications);
+}
+
 void AppModel::openAccessibilitySettings() {
     desktopActions_->openSettings(DesktopActions::SettingsPage::accessibility);
 }

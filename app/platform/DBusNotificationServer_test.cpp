@@ -302,7 +302,7 @@ TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 0);
     ask(*model, "fake-while-gone");
     EXPECT_EQ(model->lastNotificationResult(),
-              std::optional<std::string>("Not shown: notification permission is no notification service running."));
+              std::optional<std::string>("Not shown: no notification service is running on this desktop."));
 
     startFake();
     ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
@@ -323,7 +323,7 @@ TEST_F(DesktopNotificationsTest, BusWithoutAServer) {
     EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
     ask(*model, "no-server");
     EXPECT_EQ(model->lastNotificationResult(),
-              std::optional<std::string>("Not shown: notification permission is no notification service running."));
+              std::optional<std::string>("Not shown: no notification service is running on this desktop."));
 
     // Delivering anyway fails (the bus answers for the missing server) with a
     // sentence a user can read.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <optional>
 #include <utility>
 
 #include "app/platform/DBusCall.h"
@@ -32,16 +33,24 @@ std::vector<SettingsProgram> settingsPrograms(DesktopActions::SettingsPage page)
 }
 
 
+// The first of the page's programs that is installed, with its arguments.
+std::optional<std::pair<std::string, std::vector<std::string>>> settingsProgram(DesktopActions::SettingsPage page) {
+    const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
+    for (const SettingsProgram& candidate : settingsPrograms(page)) {
+        if (auto program = ProviderDetector::findOnSearchPath(candidate.program, searchPath))
+            return std::pair{*program, candidate.arguments};
+    }
+    return std::nullopt;
+}
+
 class LinuxDesktopActions final : public DesktopActions {
 public:
     bool openSettings(SettingsPage page) override {
-        const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
-        for (const SettingsProgram& candidate : settingsPrograms(page)) {
-            if (auto program = ProviderDetector::findOnSearchPath(candidate.program, searchPath))
-                return X11JumpPlatform::startDetached(*program, candidate.arguments);
-        }
-        return false;
+        auto program = settingsProgram(page);
+        return program && X11JumpPlatform::startDetached(program->first, program->second);
     }
+
+    bool canOpenSettings(SettingsPage page) override { return settingsProgram(page).has_value(); }
 
     void revealInFiles(const std::string& path) override {
         // The containing folder is opened by the desktop's default file manager.

@@ -24,6 +24,9 @@ public:
     // Runs the desktop's settings program on that page when one is installed
     // (a fixed program and argument list); false when there is none.
     virtual bool openSettings(SettingsPage page) = 0;
+    // Whether such a program is installed, so the screens offer the button
+    // only where it opens something.
+    virtual bool canOpenSettings(SettingsPage page) = 0;
     // Shows the file or folder selected in the file manager, else opens the
     // folder that holds it; never the item itself.
     virtual void revealInFiles(const std::string& path) = 0;
@@ -37,6 +40,7 @@ public:
 class NoDesktopActions final : public DesktopActions {
 public:
     bool openSettings(SettingsPage) override { return false; }
+    bool canOpenSettings(SettingsPage) override { return false; }
     void revealInFiles(const std::string&) override {}
     bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
     bool accessibilityTrusted() override { return false; }

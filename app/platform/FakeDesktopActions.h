@@ -12,11 +12,13 @@ class FakeDesktopActions final : public DesktopActions {
 public:
     std::vector<std::string> calls;
     bool trusted = false;
+    bool hasSettings = true;  // a settings program is installed
 
     bool openSettings(SettingsPage page) override {
         calls.push_back(page == SettingsPage::notifications ? "settings:notifications" : "settings:accessibility");
         return true;
     }
+    bool canOpenSettings(SettingsPage) override { return hasSettings; }
     void revealInFiles(const std::string& path) override { calls.push_back("reveal:" + path); }
     bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         std::string call = "start:" + program;

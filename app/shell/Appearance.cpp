@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "app/shell/Style.h"
+
 namespace harkwell {
 
 Appearance::Appearance(QObject* parent)
@@ -16,6 +18,8 @@ void Appearance::apply(AppearanceMode mode) {
 }
 
 void Appearance::force(bool light) { use(light ? lightPalette() : darkPalette()); }
+
+QColor Appearance::selectionFill() const { return style::readableFill(highlight(), highlightedText()); }
 
 bool Appearance::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 

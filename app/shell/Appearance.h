@@ -36,6 +36,10 @@ class Appearance final : public QObject {
     Q_PROPERTY(QColor shadow READ shadow NOTIFY paletteChanged)
     Q_PROPERTY(QColor darkShade READ darkShade NOTIFY paletteChanged)
     Q_PROPERTY(QColor disabledText READ disabledText NOTIFY paletteChanged)
+    // The highlight as a fill under highlighted text (a selected row, a
+    // prominent button): the highlight made just dark (or light) enough for
+    // that text to read at 4.5:1, whatever the desktop's palette.
+    Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY paletteChanged)
 public:
     explicit Appearance(QObject* parent = nullptr);
 
@@ -65,6 +69,7 @@ public:
     QColor shadow() const { return current_.color(QPalette::Shadow); }
     QColor darkShade() const { return current_.color(QPalette::Dark); }
     QColor disabledText() const { return current_.color(QPalette::Disabled, QPalette::WindowText); }
+    QColor selectionFill() const;
 
     static QPalette lightPalette();
     static QPalette darkPalette();

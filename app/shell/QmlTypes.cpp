@@ -142,5 +142,10 @@ QColor ViewTexts::statusColor(const QString& status, bool dark) const {
 QColor ViewTexts::secondaryColor(bool dark) const { return style::secondaryColor(dark); }
 QColor ViewTexts::accentText(bool dark) const { return style::accentText(dark); }
 QColor ViewTexts::attentionDot() const { return style::attentionDot; }
+QColor ViewTexts::readableFill(const QColor& fill, const QColor& text) const { return style::readableFill(fill, text); }
+QColor ViewTexts::readableText(const QColor& color, const QColor& background, double minimum) const {
+    return style::readableText(color, background, minimum);
+}
+QColor ViewTexts::over(const QColor& top, const QColor& bottom) const { return style::over(top, bottom); }
 
 }  // namespace harkwell

@@ -93,6 +93,10 @@ public:
     Q_INVOKABLE QColor secondaryColor(bool dark) const;
     Q_INVOKABLE QColor accentText(bool dark) const;
     Q_INVOKABLE QColor attentionDot() const;
+    // See Style: readable fills under labels and readable text colours.
+    Q_INVOKABLE QColor readableFill(const QColor& fill, const QColor& text) const;
+    Q_INVOKABLE QColor readableText(const QColor& color, const QColor& background, double minimum = 4.5) const;
+    Q_INVOKABLE QColor over(const QColor& top, const QColor& bottom) const;
 };
 
 }  // namespace harkwell

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/shell/Appearance.h"
 #include "app/shell/SetupScreensTestSupport.h"
 #include "app/shell/Style.h"
 
@@ -241,9 +242,15 @@ TEST_F(ReviewSheetTest, UninstallIsDestructiveAndARestoreThatChangesNothingWaits
     EXPECT_FALSE(texts.join("|").contains("trusted"));  // no after note
     QQuickItem* apply = footerButton(window, "apply");
     EXPECT_EQ(apply->property("text"), "Uninstall");
+    // Its title in red while it can be pressed (as dark as it takes to read
+    // on the button), dimmed like any control while it can't.
     QObject* palette = qvariant_cast<QObject*>(apply->property("palette"));
     ASSERT_TRUE(palette);
-    EXPECT_EQ(palette->property("buttonText").value<QColor>(), style::statusColor(SessionStatus::failed, false));
+    const QColor red = qvariant_cast<QObject*>(palette->property("active"))->property("buttonText").value<QColor>();
+    EXPECT_NEAR(red.hue(), style::statusColor(SessionStatus::failed, false).hue(), 2);
+    EXPECT_GE(style::contrastRatio(red, app->appearance().button()), 4.5);
+    EXPECT_EQ(qvariant_cast<QObject*>(palette->property("disabled"))->property("buttonText").value<QColor>(),
+              app->appearance().disabledText());
 
     const ConfigBackup same{fs::path(paths.backupsDirectory()) / "settings.json.same", testNow - 1h};
     writeText(same.url, readText(claudeSettings()));

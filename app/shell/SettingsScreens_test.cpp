@@ -48,7 +48,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
          "project name, never prompt text.",
          "Enable Notifications"},
         {NotificationAuthorization::denied, "No notification service running",
-         "Notifications are turned off for Harkwell in system settings. Events are still recorded.",
+         "No notification service is running on this desktop. Events are still recorded.",
          "Open Notification Settings"},
         {NotificationAuthorization::authorized, "Allowed", nullptr, nullptr},
         {NotificationAuthorization::provisional, "Allowed quietly", nullptr, nullptr},
@@ -78,6 +78,16 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "permissionButton")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"settings:notifications"}));
+    // Without a settings program there is nothing to open: no button, the
+    // same explanation.
+    desktop->hasSettings = false;
+    model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    settle(50);
+    EXPECT_FALSE(shownItem(window, "permissionButton"));
+    EXPECT_TRUE(visibleTexts(window, shownItem(window, "permissionSection"))
+                    .contains("No notification service is running on this desktop. Events are still recorded."));
+    desktop->hasSettings = true;
     // Window access is not granted offscreen: "Allow…" opens the desktop's accessibility settings.
     ASSERT_TRUE(clickOn(window, shownItem(window, "allowAccessibility")));
     EXPECT_EQ(desktop->calls.back(), "settings:accessibility");

@@ -269,13 +269,18 @@ int SetupViewTexts::choiceIndex(const QVariantList& choices, const QVariant& val
 
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }
 
-QVariantMap SetupViewTexts::permissionRows(const QString& authorization) const {
+QVariantMap SetupViewTexts::permissionRows(const QString& authorization, bool canOpenSettings) const {
     const PermissionRows rows = harkwell::permissionRows(
-        enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown));
+        enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown),
+        canOpenSettings);
     return {{"label", qtext(rows.label)},
             {"explanation", qtext(rows.explanation)},
             {"button", qtext(rows.button)},
             {"buttonAction", qtext(rows.buttonAction)}};
+}
+
+QString SetupViewTexts::noNotificationServiceBanner() const {
+    return qtext(notificationRow(NotificationAuthorization::denied, false).detail);
 }
 
 int SetupViewTexts::hourOf(qint64 minute) const { return timeOfDay(minute).hour; }
@@ -295,7 +300,7 @@ QString SetupViewTexts::staleThresholdText(qint64 minutes) const { return qtext(
 // ---------------------------------------------------------------- welcome
 
 QVariantMap SetupViewTexts::checklist(const QVariantList& integrations, const QString& authorization,
-                                      const QDateTime& now) const {
+                                      const QDateTime& now, bool canOpenSettings) const {
     std::vector<std::pair<Provider, ProviderState>> states;
     for (const QVariant& entry : integrations) {
         const QVariantMap card = entry.toMap();
@@ -304,7 +309,7 @@ QVariantMap SetupViewTexts::checklist(const QVariantList& integrations, const QS
     }
     const auto permission =
         enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown);
-    const std::optional<NextStep> next = nextStep(states, permission);
+    const std::optional<NextStep> next = nextStep(states, permission, canOpenSettings);
 
     QVariantList rows;
     for (const auto& [provider, state] : states) {
@@ -320,7 +325,7 @@ QVariantMap SetupViewTexts::checklist(const QVariantList& integrations, const QS
             {"accessibilityLabel", qtext(checklistAccessibilityLabel(title, state.status, state.detail))},
         });
     }
-    const NotificationRow row = notificationRow(permission);
+    const NotificationRow row = notificationRow(permission, canOpenSettings);
     const QVariantMap notifications{
         {"title", "Notifications"},
         {"status", qtext(rawValue(row.status))},

@@ -56,7 +56,9 @@ public:
     Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QVariant& value) const;
     Q_INVOKABLE QString reminderFooter() const;
     // {label, explanation, button, buttonAction}
-    Q_INVOKABLE QVariantMap permissionRows(const QString& authorization) const;
+    Q_INVOKABLE QVariantMap permissionRows(const QString& authorization, bool canOpenSettings) const;
+    // What the sessions screen's banner says while no notification service runs.
+    Q_INVOKABLE QString noNotificationServiceBanner() const;
     Q_INVOKABLE int hourOf(qint64 minuteOfDay) const;
     Q_INVOKABLE int minuteOf(qint64 minuteOfDay) const;
     Q_INVOKABLE qint64 minuteOfDay(int hour, int minute) const;
@@ -71,7 +73,7 @@ public:
     // {rows: [{provider, title, status, detail, note, action, isNext, accessibilityLabel}],
     //  notifications: {...same, button, buttonAction}, continueProminent}
     Q_INVOKABLE QVariantMap checklist(const QVariantList& integrations, const QString& authorization,
-                                      const QDateTime& now) const;
+                                      const QDateTime& now, bool canOpenSettings) const;
     // The status's symbol ("" for the progress indicator) and colour role.
     Q_INVOKABLE QString statusSymbol(const QString& status) const;
     Q_INVOKABLE QString statusColourRole(const QString& status) const;

@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace harkwell::style {
 
@@ -22,6 +23,49 @@ QColor statusColor(SessionStatus status, bool dark) {
 
 QColor secondaryColor(bool dark) {
     return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f) : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.6f);
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// `color` moved in lightness (towards black when `darker`, else towards
+// white) until `reads` holds, or as far as it goes.
+template <class Reads> QColor shiftUntil(const QColor& color, bool darker, Reads reads) {
+    QColor c = color.toHsl();
+    c.setAlphaF(1.0f);
+    for (int step = 0; step < 100 && !reads(c); ++step) {
+        const float l = std::clamp(c.lightnessF() + (darker ? -0.01f : 0.01f), 0.0f, 1.0f);
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), l);
+    }
+    return c.toRgb();
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+QColor readableFill(const QColor& fill, const QColor& text, double minimum) {
+    const bool lightText = luminance(text) > 0.5;
+    return shiftUntil(fill, lightText, [&](const QColor& c) { return contrastRatio(c, text) >= minimum; });
+}
+
+QColor readableText(const QColor& color, const QColor& background, double minimum) {
+    const bool lightBackground = luminance(background) > 0.18;
+    return shiftUntil(color, lightBackground, [&](const QColor& c) { return contrastRatio(c, background) >= minimum; });
 }
 
 QPainterPath pulseGlyph(const QRectF& box) {

@@ -30,6 +30,20 @@ QColor statusColor(SessionStatus status, bool dark);
 // The secondary label colour.
 QColor secondaryColor(bool dark);
 
+// How well two opaque colours read on each other, as WCAG measures it: from
+// 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` drawn over an opaque `bottom` (its alpha blended in).
+QColor over(const QColor& top, const QColor& bottom);
+// `fill` with `text` on it at `minimum` contrast: made darker (under light
+// text) or lighter (under dark text) just as far as that takes, so a
+// selection or a prominent button keeps the desktop's accent hue while every
+// label on it stays readable.
+QColor readableFill(const QColor& fill, const QColor& text, double minimum = 4.5);
+// `color` as text on `background` at `minimum` contrast: darker on a light
+// background, lighter on a dark one, only as far as that takes.
+QColor readableText(const QColor& color, const QColor& background, double minimum = 4.5);
+
 // The pulse line through six points of `box`; stroked, never filled.
 QPainterPath pulseGlyph(const QRectF& box);
 

@@ -89,7 +89,8 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
                            "Show Details"}));
     EXPECT_EQ(shownItem(window, "statusIcon", codex)->property("name"), "exclamationmark.triangle.fill");
     EXPECT_EQ(visibleTexts(window, row(window, "notifications")),
-              (QStringList{"Notifications", "Turned off for Harkwell in system settings. Sessions are still tracked here.",
+              (QStringList{"Notifications",
+                           "No notification service is running on this desktop. Sessions are still tracked here.",
                            "Open Notification Settings"}));
     EXPECT_EQ(prominent(window), (QStringList{"Set Up\u2026"}));
 

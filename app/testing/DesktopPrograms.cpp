@@ -59,14 +59,16 @@ void writeAppSettings(const DesktopSession& desktop, const std::string& keys) {
 }
 
 AppProcess::AppProcess(DesktopSession& desktop, const std::string& program,
-                       const std::map<std::string, std::string>& extraEnv)
+                       const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& arguments)
     : desktop_(desktop) {
     // The app finds its data folder through HOME, as the hook and harkwellctl do.
     const HarkwellPaths paths(desktop.home() + "/.local/share/Harkwell");
     dataFolder_ = paths.home;
     logFile_ = paths.appLogFile();
     logStart_ = readTextFile(logFile_).size();
-    pid_ = desktop_.start({program}, extraEnv);
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid_ = desktop_.start(argv, extraEnv);
 }
 
 AppProcess::~AppProcess() { stop(); }

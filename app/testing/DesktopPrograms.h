@@ -47,12 +47,14 @@ std::string dunstctl(const DesktopSession& desktop, std::vector<std::string> arg
 void writeAppSettings(const DesktopSession& desktop, const std::string& keys);
 
 // The built `harkwell` running on the desktop with the desktop's home as its
-// own, so its data folder, settings and log are the test's. Stopped (SIGTERM,
-// as at logout) when this object goes.
+// own, so its data folder, settings and log are the test's, started with
+// `arguments` (launch switches). Stopped (SIGTERM, as at logout) when this
+// object goes.
 class AppProcess {
 public:
     AppProcess(DesktopSession& desktop, const std::string& program,
-               const std::map<std::string, std::string>& extraEnv = {});
+               const std::map<std::string, std::string>& extraEnv = {},
+               const std::vector<std::string>& arguments = {});
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

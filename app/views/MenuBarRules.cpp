@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/views/SettingsViews.h"
+
 namespace harkwell {
 
 std::string menuBarAccessibilityLabel(int64_t attentionCount) {
@@ -21,9 +23,8 @@ std::optional<std::string> silentProviderLine(const std::vector<Provider>& silen
 }
 
 std::optional<std::string> notificationsOffLine(NotificationAuthorization authorization) {
-    if (authorization != NotificationAuthorization::denied &&
-        authorization != NotificationAuthorization::notDetermined)
-        return std::nullopt;
+    if (authorization == NotificationAuthorization::denied) return std::string(noNotificationService);
+    if (authorization != NotificationAuthorization::notDetermined) return std::nullopt;
     return "Notifications are off. Open Harkwell \u203a Notifications to enable them.";
 }
 

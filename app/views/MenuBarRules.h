@@ -24,7 +24,8 @@ inline constexpr size_t menuBarAttentionLimit = 3;
 
 // Names only the first silent agent, also when both are silent.
 std::optional<std::string> silentProviderLine(const std::vector<Provider>& silentProviders);
-// Shown while notifications are off or not yet asked for.
+// Shown while notifications are not yet asked for, or no notification
+// service runs.
 std::optional<std::string> notificationsOffLine(NotificationAuthorization authorization);
 
 struct PanelPoint {

@@ -30,8 +30,10 @@ TEST(MenuBarLines, NotificationsOffOnlyWhenDeniedOrNotAsked) {
         bool off = a == NotificationAuthorization::denied || a == NotificationAuthorization::notDetermined;
         EXPECT_EQ(notificationsOffLine(a).has_value(), off) << rawValue(a);
     }
-    EXPECT_EQ(notificationsOffLine(NotificationAuthorization::denied),
+    EXPECT_EQ(notificationsOffLine(NotificationAuthorization::notDetermined),
               "Notifications are off. Open Harkwell \u203a Notifications to enable them.");
+    EXPECT_EQ(notificationsOffLine(NotificationAuthorization::denied),
+              "No notification service is running on this desktop.");
 }
 
 TEST(MenuBarPanel, OpensNextToTheIconInsideTheScreen) {

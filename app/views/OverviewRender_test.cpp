@@ -275,10 +275,17 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
     ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
     texts = visibleTexts(window);
-    EXPECT_TRUE(texts.contains("Notifications are off for Harkwell in system settings. Sessions are still tracked here."));
+    EXPECT_TRUE(texts.contains("No notification service is running on this desktop. Sessions are still tracked here."));
     QQuickItem* open = shownControl(window, "Open Notification Settings");
     click(window, open);
     EXPECT_EQ(desktop->calls, std::vector<std::string>{"settings:notifications"});
+    // A desktop without a settings program: nothing to open, no button.
+    desktop->hasSettings = false;
+    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    settle(50);
+    ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
+    EXPECT_FALSE(shownControl(window, "Open Notification Settings"));
 
     for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
         model().setNotificationAuthorization(quiet);
@@ -294,10 +301,11 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
     QQuickItem* list = shownItem(window, "splitLeadingPane");
     ASSERT_TRUE(list);
     keepViewScreenshot(window, "split-default");
-    EXPECT_EQ(window->size(), QSize(1040, 660));
+    EXPECT_EQ(shownItem(window, "rootView")->size(), QSizeF(1040, 660));
     EXPECT_EQ(list->width(), 420);
 
-    window->resize(860, 540);
+    const QSize defaultSize = window->size();
+    window->resize(window->minimumSize());
     settle(200);
     keepViewScreenshot(window, "split-minimum");
     // The detail's content wraps inside its narrower pane.
@@ -307,7 +315,7 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
     EXPECT_EQ(list->width(), 340);  // the detail gets less than its 360: the list keeps its minimum
     EXPECT_TRUE(shownItem(window, "splitTrailingPane")->width() < 360);
     EXPECT_TRUE(visibleTexts(window).contains("checkout-api"));
-    window->resize(1040, 660);
+    window->resize(defaultSize);
     settle(200);
     EXPECT_EQ(list->width(), 420);  // resizing never changed the stored width
 

@@ -35,10 +35,12 @@ std::string reminderFooter() {
            std::to_string(ReminderPolicy::maxReminders) + " times per wait and follow pause and quiet hours.";
 }
 
-std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization) {
+std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization, bool canOpenSettings) {
     switch (authorization) {
         case NotificationAuthorization::notDetermined: return PermissionButton{"Enable Notifications", "request"};
-        case NotificationAuthorization::denied: return PermissionButton{"Open Notification Settings", "openSettings"};
+        case NotificationAuthorization::denied:
+            if (!canOpenSettings) break;
+            return PermissionButton{"Open Notification Settings", "openSettings"};
         case NotificationAuthorization::unknown:
         case NotificationAuthorization::authorized:
         case NotificationAuthorization::provisional: break;
@@ -46,7 +48,7 @@ std::optional<PermissionButton> permissionButton(NotificationAuthorization autho
     return std::nullopt;
 }
 
-PermissionRows permissionRows(NotificationAuthorization authorization) {
+PermissionRows permissionRows(NotificationAuthorization authorization, bool canOpenSettings) {
     PermissionRows rows;
     rows.label = std::string(label(authorization));
     switch (authorization) {
@@ -56,14 +58,13 @@ PermissionRows permissionRows(NotificationAuthorization authorization) {
                 "and project name, never prompt text.";
             break;
         case NotificationAuthorization::denied:
-            rows.explanation =
-                "Notifications are turned off for Harkwell in system settings. Events are still recorded.";
+            rows.explanation = std::string(noNotificationService) + " Events are still recorded.";
             break;
         case NotificationAuthorization::unknown:
         case NotificationAuthorization::authorized:
         case NotificationAuthorization::provisional: break;
     }
-    if (auto button = permissionButton(authorization)) {
+    if (auto button = permissionButton(authorization, canOpenSettings)) {
         rows.button = button->title;
         rows.buttonAction = button->action;
     }

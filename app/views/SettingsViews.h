@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model/AppEnums.h"
@@ -32,14 +33,19 @@ std::optional<size_t> choiceIndex(const std::vector<Choice>& choices, int64_t va
 // The Notifications screen's footer of the click and reminder section.
 std::string reminderFooter();
 
+// On Linux the permission is denied only when no notification server runs:
+// every screen says that, in these words, rather than naming a setting.
+inline constexpr std::string_view noNotificationService = "No notification service is running on this desktop.";
+
 // The button that moves the permission on: "Enable Notifications" ("request")
 // while not asked yet, "Open Notification Settings" ("openSettings") while
-// denied; none otherwise. The settings and the welcome checklist both offer it.
+// denied and the desktop has a settings program to open (`canOpenSettings`);
+// none otherwise. The settings and the welcome checklist both offer it.
 struct PermissionButton {
     std::string title;
     std::string action;
 };
-std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization);
+std::optional<PermissionButton> permissionButton(NotificationAuthorization authorization, bool canOpenSettings);
 
 // The permission section's rows for an authorization.
 struct PermissionRows {
@@ -50,7 +56,7 @@ struct PermissionRows {
 
     bool operator==(const PermissionRows&) const = default;
 };
-PermissionRows permissionRows(NotificationAuthorization authorization);
+PermissionRows permissionRows(NotificationAuthorization authorization, bool canOpenSettings);
 
 // Quiet hours keep minutes after local midnight; the picker shows them as a
 // time of day, converted directly (never through a date of today, which

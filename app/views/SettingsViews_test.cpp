@@ -44,22 +44,29 @@ TEST(SettingsTexts, ReminderFooterAndValueTexts) {
 TEST(PermissionSection, RowsPerAuthorization) {
     using A = NotificationAuthorization;
     for (A a : {A::unknown, A::authorized, A::provisional}) {
-        const auto rows = permissionRows(a);
+        const auto rows = permissionRows(a, true);
         EXPECT_FALSE(rows.explanation) << rawValue(a);
         EXPECT_FALSE(rows.button) << rawValue(a);
     }
-    EXPECT_EQ(permissionRows(A::unknown).label, "Checking\u2026");
-    EXPECT_EQ(permissionRows(A::provisional).label, "Allowed quietly");
-    const auto asked = permissionRows(A::notDetermined);
-    EXPECT_EQ(asked.label, "Not requested yet");
-    EXPECT_EQ(asked.button, "Enable Notifications");
-    EXPECT_EQ(asked.buttonAction, "request");
-    const auto denied = permissionRows(A::denied);
+    EXPECT_EQ(permissionRows(A::unknown, true).label, "Checking\u2026");
+    EXPECT_EQ(permissionRows(A::provisional, true).label, "Allowed quietly");
+    for (bool settingsProgram : {true, false}) {
+        const auto asked = permissionRows(A::notDetermined, settingsProgram);
+        EXPECT_EQ(asked.label, "Not requested yet");
+        EXPECT_EQ(asked.button, "Enable Notifications");
+        EXPECT_EQ(asked.buttonAction, "request");
+    }
+    // Denied means no notification service runs: the row, the text under it
+    // and the result of a test all say so; the settings button shows only
+    // where a settings program is there to open.
+    const auto denied = permissionRows(A::denied, true);
     EXPECT_EQ(denied.label, "No notification service running");
-    EXPECT_EQ(denied.explanation,
-              "Notifications are turned off for Harkwell in system settings. Events are still recorded.");
+    EXPECT_EQ(denied.explanation, "No notification service is running on this desktop. Events are still recorded.");
     EXPECT_EQ(denied.button, "Open Notification Settings");
     EXPECT_EQ(denied.buttonAction, "openSettings");
+    const auto nothingToOpen = permissionRows(A::denied, false);
+    EXPECT_EQ(nothingToOpen.explanation, denied.explanation);
+    EXPECT_FALSE(nothingToOpen.button);
 }
 
 TEST(QuietHoursTime, MinutesAndTimesOfDayConvertDirectly) {

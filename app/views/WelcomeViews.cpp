@@ -81,7 +81,7 @@ std::optional<std::string> providerNote(Provider provider, StepStatus status) {
     return "Reports prompts, finished turns and session end. Approval alerts are still being tested.";
 }
 
-NotificationRow notificationRow(NotificationAuthorization authorization) {
+NotificationRow notificationRow(NotificationAuthorization authorization, bool canOpenSettings) {
     const std::string privacy = "Banners name the agent and the project, never your prompt.";
     NotificationRow row;
     switch (authorization) {
@@ -93,11 +93,11 @@ NotificationRow notificationRow(NotificationAuthorization authorization) {
                    std::nullopt, ""};
             break;
         case NotificationAuthorization::denied:
-            row = {StepStatus::toDo, "Turned off for Harkwell in system settings. Sessions are still tracked here.",
+            row = {StepStatus::toDo, std::string(noNotificationService) + " Sessions are still tracked here.",
                    std::nullopt, ""};
             break;
     }
-    if (auto button = permissionButton(authorization)) {
+    if (auto button = permissionButton(authorization, canOpenSettings)) {
         row.button = button->title;
         row.buttonAction = button->action;
     }
@@ -105,13 +105,12 @@ NotificationRow notificationRow(NotificationAuthorization authorization) {
 }
 
 std::optional<NextStep> nextStep(const std::vector<std::pair<Provider, ProviderState>>& agents,
-                                 NotificationAuthorization authorization) {
+                                 NotificationAuthorization authorization, bool canOpenSettings) {
     for (const auto& [provider, state] : agents) {
         if (state.action == ProviderAction::setUp || state.action == ProviderAction::repair)
             return NextStep{provider};
     }
-    if (authorization == NotificationAuthorization::notDetermined || authorization == NotificationAuthorization::denied)
-        return NextStep{std::nullopt};
+    if (permissionButton(authorization, canOpenSettings)) return NextStep{std::nullopt};
     return std::nullopt;
 }
 

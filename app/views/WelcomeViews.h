@@ -60,17 +60,17 @@ struct NotificationRow {
 
     bool operator==(const NotificationRow&) const = default;
 };
-NotificationRow notificationRow(NotificationAuthorization authorization);
+NotificationRow notificationRow(NotificationAuthorization authorization, bool canOpenSettings);
 
 // The next step: the first agent to set up or repair, else the notification
-// permission while it is not asked for or denied, else nothing (also while
-// the permission is still being checked).
+// permission while it is not asked for, or denied with a settings program to
+// open, else nothing (also while the permission is still being checked).
 struct NextStep {
     std::optional<Provider> provider;  // none: the notifications
     bool operator==(const NextStep&) const = default;
 };
 std::optional<NextStep> nextStep(const std::vector<std::pair<Provider, ProviderState>>& agents,
-                                 NotificationAuthorization authorization);
+                                 NotificationAuthorization authorization, bool canOpenSettings);
 
 // "Claude Code, to do. Found on this computer. …"
 std::string checklistAccessibilityLabel(std::string_view title, StepStatus status, std::string_view detail);

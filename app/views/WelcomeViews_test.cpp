@@ -70,15 +70,22 @@ TEST(WelcomeChecklist, NotesOnlyUnderDoneAndToDoRows) {
 TEST(WelcomeChecklist, NotificationRowPerAuthorization) {
     using A = NotificationAuthorization;
     const std::string privacy = "Banners name the agent and the project, never your prompt.";
-    EXPECT_EQ(notificationRow(A::authorized), (NotificationRow{StepStatus::done, "On. " + privacy, std::nullopt, ""}));
-    EXPECT_EQ(notificationRow(A::provisional).status, StepStatus::done);
-    EXPECT_EQ(notificationRow(A::unknown), (NotificationRow{StepStatus::checking, "Checking\u2026", std::nullopt, ""}));
-    EXPECT_EQ(notificationRow(A::notDetermined),
+    EXPECT_EQ(notificationRow(A::authorized, true),
+              (NotificationRow{StepStatus::done, "On. " + privacy, std::nullopt, ""}));
+    EXPECT_EQ(notificationRow(A::provisional, true).status, StepStatus::done);
+    EXPECT_EQ(notificationRow(A::unknown, true),
+              (NotificationRow{StepStatus::checking, "Checking\u2026", std::nullopt, ""}));
+    EXPECT_EQ(notificationRow(A::notDetermined, false),
               (NotificationRow{StepStatus::toDo, "Get a banner when an agent needs you, finishes or fails. " + privacy,
                                "Enable Notifications", "request"}));
-    EXPECT_EQ(notificationRow(A::denied).button, "Open Notification Settings");
-    EXPECT_EQ(notificationRow(A::denied).detail,
-              "Turned off for Harkwell in system settings. Sessions are still tracked here.");
+    EXPECT_EQ(notificationRow(A::denied, true).button, "Open Notification Settings");
+    EXPECT_EQ(notificationRow(A::denied, true).detail,
+              "No notification service is running on this desktop. Sessions are still tracked here.");
+    // No settings program to open: no button.
+    EXPECT_EQ(notificationRow(A::denied, false),
+              (NotificationRow{StepStatus::toDo,
+                               "No notification service is running on this desktop. Sessions are still tracked here.",
+                               std::nullopt, ""}));
 }
 
 TEST(WelcomeChecklist, NextStep) {
@@ -88,8 +95,8 @@ TEST(WelcomeChecklist, NextStep) {
     const ProviderState settled{StepStatus::done, "", ProviderAction::none};
     const ProviderState details{StepStatus::problem, "", ProviderAction::showDetails};
     const ProviderState checking{StepStatus::checking, "", ProviderAction::none};
-    auto next = [](ProviderState claude, ProviderState codex, A a) {
-        return nextStep({{Provider::claudeCode, claude}, {Provider::codexCLI, codex}}, a);
+    auto next = [](ProviderState claude, ProviderState codex, A a, bool settingsProgram = true) {
+        return nextStep({{Provider::claudeCode, claude}, {Provider::codexCLI, codex}}, a, settingsProgram);
     };
     // Both need set-up: Claude Code first.
     EXPECT_EQ(next(setUp, setUp, A::notDetermined), NextStep{Provider::claudeCode});
@@ -98,6 +105,9 @@ TEST(WelcomeChecklist, NextStep) {
     EXPECT_EQ(next(details, setUp, A::authorized), NextStep{Provider::codexCLI});
     EXPECT_EQ(next(checking, checking, A::notDetermined), NextStep{std::nullopt});
     EXPECT_EQ(next(settled, settled, A::denied), NextStep{std::nullopt});
+    // Without a notification service and nothing to open, nothing is left to do.
+    EXPECT_EQ(next(settled, settled, A::denied, false), std::nullopt);
+    EXPECT_EQ(next(settled, settled, A::notDetermined, false), NextStep{std::nullopt});
     for (A a : {A::authorized, A::provisional, A::unknown}) EXPECT_EQ(next(settled, details, a), std::nullopt);
 }
 

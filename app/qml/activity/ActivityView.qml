@@ -26,14 +26,13 @@ Pane {
             Layout.fillWidth: true
             title: "Activity"
             subtitle: SessionViews.activitySubtitle(activity.countShown, app.demoActive)
-            Button {
+            DestructiveButton {
                 objectName: "clearAllHistory"
                 visible: !app.demoActive
                 enabled: app.storedEventCount > 0
                 text: "Clear History\u2026"
                 icon.width: 0
                 font.pixelSize: 12
-                palette.buttonText: Views.statusColor("failed", appearance.dark)
                 ToolTip.visible: hovered
                 ToolTip.delay: 800
                 ToolTip.text: "Delete every stored event and session snapshot"
@@ -45,7 +44,7 @@ Pane {
                     width: 13
                     height: 13
                     name: "trash"
-                    color: parent.enabled ? Views.statusColor("failed", appearance.dark) : appearance.disabledText
+                    color: parent.enabled ? parent.red : appearance.disabledText
                 }
             }
         }

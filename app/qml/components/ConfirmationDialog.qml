@@ -38,10 +38,9 @@ Dialog {
             text: "Cancel"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        DestructiveButton {
             objectName: "confirmationAction"
             text: dialog.actionText
-            palette.buttonText: Views.statusColor("failed", appearance.dark)
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

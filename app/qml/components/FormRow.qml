@@ -7,6 +7,8 @@ import QtQuick.Layouts
 RowLayout {
     id: row
     property alias label: labelText.text
+    // A row whose control is disabled dims its label too.
+    property alias labelEnabled: labelText.enabled
 
     spacing: 12
     Layout.fillWidth: true

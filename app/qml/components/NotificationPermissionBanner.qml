@@ -81,13 +81,17 @@ Item {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Notifications are off for Harkwell in system settings. Sessions are still tracked here."
+                // On Linux the permission is denied only when no notification service runs.
+                text: SetupViews.noNotificationServiceBanner()
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: banner.secondary
                 font.pixelSize: 12
             }
             Button {
+                objectName: "openNotificationSettings"
+                // Only where the desktop has a settings program to open.
+                visible: app.canOpenNotificationSettings
                 text: "Open Notification Settings"
                 onClicked: app.openNotificationSettings()
             }

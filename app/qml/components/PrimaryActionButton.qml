@@ -1,8 +1,33 @@
-// The look of a screen's main call to action: the style's prominent
-// (highlighted) button, nothing of its own.
+// The look of a screen's main call to action: the button filled with the
+// accent colour, its title in the highlighted-text colour (which reads on the
+// fill at 4.5:1 or better, Appearance.selectionFill). `prominent` false draws
+// the style's plain button, for a button that is the main call only in some
+// states. A disabled one keeps its fill, faded, and a dimmed title.
 import QtQuick
 import QtQuick.Controls
 
 Button {
-    highlighted: true
+    id: control
+    property bool prominent: true
+    readonly property color fill: appearance.selectionFill
+
+    highlighted: prominent
+
+    palette.active.buttonText: prominent ? appearance.highlightedText : appearance.buttonText
+    palette.inactive.buttonText: prominent ? appearance.highlightedText : appearance.buttonText
+    palette.disabled.buttonText: prominent ? Qt.rgba(appearance.highlightedText.r, appearance.highlightedText.g,
+                                                     appearance.highlightedText.b, 0.75)
+                                           : appearance.disabledText
+
+    // Laid over the style's own face (so size, shape and focus frame stay
+    // the style's), under the title.
+    Rectangle {
+        parent: control.background
+        anchors.fill: parent
+        visible: control.prominent
+        opacity: control.enabled ? 1 : 0.45
+        radius: 3
+        color: control.down ? Qt.darker(control.fill, 1.15) : control.fill
+        border.color: Qt.darker(control.fill, 1.25)
+    }
 }

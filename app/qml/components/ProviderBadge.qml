@@ -6,7 +6,9 @@ Item {
     id: badge
     property string provider: ""     // the provider's raw value
     property bool dark: appearance.dark
-    readonly property color tint: Views.secondaryColor(dark)
+    // On a selected row: in the row's highlighted-text colour.
+    property bool onSelection: false
+    readonly property color tint: onSelection ? appearance.highlightedText : Views.secondaryColor(dark)
 
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2

@@ -10,9 +10,13 @@ FormRow {
     property alias switchEnabled: control.enabled
     signal toggledTo(bool value)
 
+    labelEnabled: control.enabled
+
     Switch {
         id: control
         objectName: "switch"
+        // The style draws a disabled switch as an enabled one.
+        opacity: enabled ? 1 : 0.45
         checked: row.value
         Accessible.name: row.label
         onToggled: {

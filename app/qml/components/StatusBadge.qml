@@ -1,17 +1,20 @@
 // A session's status in words and colour: symbol and name on a tinted capsule.
+// On a selected row the status colour would not read on the selection, so
+// the badge takes the row's highlighted-text colour on a darker capsule.
 import QtQuick
 import Harkwell 1.0
 
 Rectangle {
     id: badge
     property string status: "unknown"  // the status's raw value, as displayed (stale included)
+    property bool onSelection: false
     readonly property string name: SessionViews.statusName(status)
-    readonly property color tint: Views.statusColor(status, appearance.dark)
+    readonly property color tint: onSelection ? appearance.highlightedText : Views.statusColor(status, appearance.dark)
 
     implicitWidth: row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 4
     radius: height / 2
-    color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+    color: onSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Status: " + name
 

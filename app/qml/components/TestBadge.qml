@@ -1,12 +1,14 @@
-// Marks a test session or event.
+// Marks a test session or event. On a selected row it takes the row's
+// highlighted-text colour, as every text there does.
 import QtQuick
 
 Rectangle {
-    readonly property color purple: appearance.dark ? "#bf5af2" : "#af52de"
+    property bool onSelection: false
+    readonly property color purple: onSelection ? appearance.highlightedText : appearance.dark ? "#bf5af2" : "#af52de"
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
     radius: height / 2
-    color: Qt.rgba(purple.r, purple.g, purple.b, 0.15)
+    color: onSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(purple.r, purple.g, purple.b, 0.15)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Test event, not from a live agent session"
 

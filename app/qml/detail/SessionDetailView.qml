@@ -14,10 +14,15 @@ Item {
     required property var detail  // a SessionDetail
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
-    // A new selection closes a confirmation asked for the previous one.
+    // A new selection closes a confirmation asked for the previous one and
+    // shows the new session from its top.
     Connections {
         target: view.detail
-        function onSessionIDChanged() { confirmClear.close() }
+        function onSessionIDChanged() {
+            confirmClear.close()
+            timeline.pinnedToTop = true
+            timeline.toTop()
+        }
     }
 
     ListView {
@@ -27,7 +32,23 @@ Item {
         clip: true
         spacing: 6
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            onPressedChanged: if (pressed) timeline.pinnedToTop = false
+        }
+
+        // The detail stays at its top until the user scrolls. The header (the
+        // facts above the events) takes its height from the session's texts
+        // after it is made, and the list keeps its offset while the header
+        // grows above it: without this the project, status and explanation
+        // ended up scrolled out of view.
+        property bool pinnedToTop: true
+        function toTop() {
+            if (pinnedToTop) contentY = originY
+        }
+        onOriginYChanged: toTop()
+        onContentHeightChanged: toTop()
+        onMovementStarted: pinnedToTop = false
         model: EventRows {
             id: events
             sourceModel: app.selectedSessionEvents
@@ -113,30 +134,55 @@ Item {
                         color: view.secondary
                         font.pixelSize: 13
                     }
-                    SelectableLabel {
-                        wrapMode: TextEdit.WrapAnywhere
+                    // The path, selectable while it fits in three lines; a
+                    // longer one is cut at the end of the third.
+                    Item {
                         objectName: "factPath"
                         visible: view.detail.hasCwd
                         Layout.fillWidth: true
-                        text: view.detail.cwd
-                        // At most three lines of a long path.
-                        Layout.maximumHeight: Math.ceil(font.pixelSize * 1.4 * 3)
-                        clip: true
+                        implicitHeight: shortPath.implicitHeight
+                        SelectableLabel {
+                            id: fullPath
+                            width: parent.width
+                            visible: !shortPath.truncated
+                            wrapMode: TextEdit.WrapAnywhere
+                            text: view.detail.cwd
+                        }
+                        Label {
+                            id: shortPath
+                            width: parent.width
+                            visible: truncated
+                            text: view.detail.cwd
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WrapAnywhere
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                            color: fullPath.color
+                            font: fullPath.font
+                        }
                     }
-                    // The buttons wrap under each other in a narrow pane.
-                    Flow {
+                    // Side by side, or under each other in a narrow pane.
+                    Item {
                         visible: view.detail.hasCwd
                         Layout.fillWidth: true
-                        spacing: 6
-                        SmallButton {
-                            text: "Copy Path"
-                            onClicked: view.detail.copyPath()
-                        }
-                        SmallButton {
-                            objectName: "revealButton"
-                            text: "Reveal in Files"
-                            enabled: view.detail.pathExists
-                            onClicked: view.detail.reveal()
+                        implicitHeight: pathButtons.height
+                        Grid {
+                            id: pathButtons
+                            columns: parent.width >= copyPath.implicitWidth + reveal.implicitWidth + spacing ? 2 : 1
+                            spacing: 6
+                            SmallButton {
+                                id: copyPath
+                                objectName: "copyPathButton"
+                                text: "Copy Path"
+                                onClicked: view.detail.copyPath()
+                            }
+                            SmallButton {
+                                id: reveal
+                                objectName: "revealButton"
+                                text: "Reveal in Files"
+                                enabled: view.detail.pathExists
+                                onClicked: view.detail.reveal()
+                            }
                         }
                     }
                 }
@@ -236,11 +282,10 @@ Item {
                 visible: !app.demoActive
                 Layout.fillWidth: true
             }
-            Button {
+            DestructiveButton {
                 objectName: "clearSessionHistory"
                 visible: !app.demoActive
                 text: "Clear Session History\u2026"
-                palette.buttonText: Views.statusColor("failed", appearance.dark)
                 onClicked: confirmClear.open()
             }
             Item { implicitHeight: 4 }

@@ -41,30 +41,36 @@ CardBox {
         textFormat: Text.PlainText
         font.pixelSize: 12
     }
-    Repeater {
-        model: editorCard.editors
-        delegate: RowLayout {
-            required property var modelData
-            Layout.fillWidth: true
-            Label {
-                text: modelData.name
-                textFormat: Text.PlainText
-            }
-            Item { Layout.fillWidth: true }
-            SymbolLabel {
-                visible: modelData.hasExtension
-                symbol: "checkmark.circle.fill"
-                text: "Extension installed"
-                color: SetupViews.color("green", appearance.dark)
-                wraps: false
-            }
-            Button {
-                objectName: "installExtension-" + modelData.bundleIdentifier
-                visible: !modelData.hasExtension
-                text: modelData.installTitle
-                ToolTip.visible: hovered
-                ToolTip.text: modelData.installToolTip
-                onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+    // The editors found change with each look; a Column owns their rows.
+    Column {
+        id: editorRows
+        visible: editorCard.editors.length > 0
+        Layout.fillWidth: true
+        Repeater {
+            model: editorCard.editors
+            delegate: RowLayout {
+                required property var modelData
+                width: editorRows.width
+                Label {
+                    text: modelData.name
+                    textFormat: Text.PlainText
+                }
+                Item { Layout.fillWidth: true }
+                SymbolLabel {
+                    visible: modelData.hasExtension
+                    symbol: "checkmark.circle.fill"
+                    text: "Extension installed"
+                    color: SetupViews.color("green", appearance.dark)
+                    wraps: false
+                }
+                Button {
+                    objectName: "installExtension-" + modelData.bundleIdentifier
+                    visible: !modelData.hasExtension
+                    text: modelData.installTitle
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.installToolTip
+                    onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+                }
             }
         }
     }

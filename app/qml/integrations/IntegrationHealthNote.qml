@@ -41,16 +41,22 @@ ColumnLayout {
         color: note.secondary
         font.pixelSize: 12
     }
-    Repeater {
-        model: note.health.kind === "silent" ? note.health.tips : []
-        delegate: Label {
-            required property string modelData
-            text: modelData
-            textFormat: Text.PlainText
-            color: note.secondary
-            font.pixelSize: 12
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
+    // The tips come and go with the agent's health; a Column owns them.
+    Column {
+        id: tips
+        visible: note.health.kind === "silent"
+        Layout.fillWidth: true
+        Repeater {
+            model: note.health.kind === "silent" ? note.health.tips : []
+            delegate: Label {
+                required property string modelData
+                width: tips.width
+                text: modelData
+                textFormat: Text.PlainText
+                color: note.secondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
         }
     }
 }

@@ -35,13 +35,20 @@ CardBox {
         }
     }
 
-    Repeater {
-        model: providerCard.detected ? providerCard.card.evidence : []
-        delegate: SelectableLabel {
-            required property string modelData
-            text: modelData
-            color: providerCard.secondary
-            Layout.fillWidth: true
+    // The lines change with each detection; a Column owns them (a layout
+    // could lay out lines that are gone before its next polish).
+    Column {
+        id: evidence
+        visible: providerCard.detected
+        Layout.fillWidth: true
+        Repeater {
+            model: providerCard.detected ? providerCard.card.evidence : []
+            delegate: SelectableLabel {
+                required property string modelData
+                width: evidence.width
+                text: modelData
+                color: providerCard.secondary
+            }
         }
     }
     RowLayout {

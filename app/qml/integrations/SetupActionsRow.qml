@@ -25,17 +25,22 @@ ColumnLayout {
 
     RowLayout {
         spacing: 8
-        Repeater {
-            model: actions.buttons
-            delegate: Button {
-                required property var modelData
-                objectName: "setupAction-" + modelData.action
-                text: modelData.title
-                highlighted: modelData.prominent
-                enabled: modelData.enabled
-                onClicked: {
-                    if (modelData.action === "test") app.sendTestEvent(actions.provider)
-                    else app.beginSetup(modelData.action, actions.provider)
+        // The buttons change with the agent's state; a Row owns them, so no
+        // layout ever holds on to a button that is gone.
+        Row {
+            spacing: 8
+            Repeater {
+                model: actions.buttons
+                delegate: PrimaryActionButton {
+                    required property var modelData
+                    objectName: "setupAction-" + modelData.action
+                    text: modelData.title
+                    prominent: modelData.prominent
+                    enabled: modelData.enabled
+                    onClicked: {
+                        if (modelData.action === "test") app.sendTestEvent(actions.provider)
+                        else app.beginSetup(modelData.action, actions.provider)
+                    }
                 }
             }
         }

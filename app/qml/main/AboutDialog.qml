@@ -1,8 +1,10 @@
+// "About Harkwell" from the app menu: the brand, the version and what it does.
 import QtQuick
 import QtQuick.Controls
 import "../components"
 
 Dialog {
+    objectName: "aboutDialog"
     title: "About Harkwell"
     modal: true
     standardButtons: Dialog.Ok

@@ -12,10 +12,12 @@ AppWindow {
     id: window
     objectName: "main"
     title: "Harkwell"
+    // The sizes are the content's: the in-window menu bar comes on top.
+    readonly property real menuBarHeight: menuBar ? menuBar.implicitHeight : 0
     width: 1040
-    height: 660
+    height: 660 + menuBarHeight
     minimumWidth: 860
-    minimumHeight: 540
+    minimumHeight: 540 + menuBarHeight
     visible: false
 
     menuBar: MenuBar {

@@ -69,41 +69,47 @@ Pane {
             color: view.secondary
         }
 
-        Repeater {
-            model: FirstRows {
-                id: attention
-                sourceModel: app.attentionSessions
-                limit: 3
-            }
-            delegate: ItemDelegate {
-                id: row
-                required property string storageID
-                required property string provider
-                required property string projectLabel
-                required property var statusSince
-                Layout.fillWidth: true
-                padding: 4
-                contentItem: RowLayout {
-                    spacing: 6
-                    ProviderBadge { provider: row.provider }
-                    Label {
-                        text: row.projectLabel
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        text: Views.age(row.statusSince, app.now)
-                        textFormat: Text.PlainText
-                        color: view.secondary
-                        font.pixelSize: 10
-                    }
+        // The rows come and go while the panel is hidden; a Column owns
+        // them (a hidden window never polishes, so a layout would keep
+        // laying out rows that are gone).
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: FirstRows {
+                    id: attention
+                    sourceModel: app.attentionSessions
+                    limit: 3
                 }
-                onClicked: {
-                    app.openMainWindow()
-                    app.reveal(row.storageID)
-                    view.actionTaken()
+                delegate: ItemDelegate {
+                    id: row
+                    required property string storageID
+                    required property string provider
+                    required property string projectLabel
+                    required property var statusSince
+                    width: parent.width
+                    padding: 4
+                    contentItem: RowLayout {
+                        spacing: 6
+                        ProviderBadge { provider: row.provider }
+                        Label {
+                            text: row.projectLabel
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            text: Views.age(row.statusSince, app.now)
+                            textFormat: Text.PlainText
+                            color: view.secondary
+                            font.pixelSize: 10
+                        }
+                    }
+                    onClicked: {
+                        app.openMainWindow()
+                        app.reveal(row.storageID)
+                        view.actionTaken()
+                    }
                 }
             }
         }

@@ -34,7 +34,9 @@ Item {
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         radius: 6
-        color: row.selected ? appearance.highlight
+        // Every text on a selected row is drawn in the highlighted-text
+        // colour, which reads at 4.5:1 on this fill.
+        color: row.selected ? appearance.selectionFill
              : hover.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
              : "transparent"
     }
@@ -52,7 +54,7 @@ Item {
         x: 14
         y: 8
         provider: row.provider
-        dark: appearance.dark || row.selected
+        onSelection: row.selected
     }
     Text {
         id: project
@@ -73,6 +75,7 @@ Item {
     TestBadge {
         id: testBadge
         visible: row.origin === "test"
+        onSelection: row.selected
         anchors.left: project.right
         anchors.leftMargin: 6
         anchors.verticalCenter: providerBadge.verticalCenter
@@ -83,6 +86,7 @@ Item {
         anchors.rightMargin: 14
         anchors.verticalCenter: providerBadge.verticalCenter
         status: row.status
+        onSelection: row.selected
     }
     Text {
         objectName: "sessionRowCaption"

@@ -63,7 +63,7 @@ Rectangle {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 6
-                    color: row.current ? appearance.highlight
+                    color: row.current ? appearance.selectionFill
                          : row.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
                          : "transparent"
                 }

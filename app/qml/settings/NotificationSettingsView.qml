@@ -11,7 +11,8 @@ import "../components"
 Item {
     id: screen
     objectName: "notificationSettingsView"
-    readonly property var permission: SetupViews.permissionRows(app.notificationAuthorization)
+    readonly property var permission: SetupViews.permissionRows(app.notificationAuthorization,
+                                                                app.canOpenNotificationSettings)
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
     Component.onCompleted: {

@@ -166,10 +166,9 @@ Item {
                         onClicked: app.revealInFiles(app.setupPaths.dataFolder)
                     }
                 }
-                Button {
+                DestructiveButton {
                     objectName: "clearAllHistory"
                     text: "Clear All History\u2026"
-                    palette.buttonText: SetupViews.color("red", appearance.dark)
                     onClicked: confirmClear.open()
                 }
             }
@@ -211,10 +210,9 @@ Item {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
-            Button {
+            DestructiveButton {
                 objectName: "confirmClear"
                 text: "Clear All History"
-                palette.buttonText: SetupViews.color("red", appearance.dark)
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     confirmClear.close()

@@ -1,5 +1,6 @@
 // A planned settings-file change, line by line: removed lines red on a faint
-// red band, added lines green on a faint green band, unchanged lines plain,
+// red band, added lines green on a faint green band (both dark or light enough
+// to read well on their band), unchanged lines plain,
 // "⋯" where unchanged stretches are skipped. Long lines wrap; the block is
 // 120 to 200 high and scrolls; each line can be selected and copied.
 import QtQuick
@@ -13,10 +14,20 @@ Rectangle {
     property string diff
     readonly property var lines: SetupViews.diffLines(diff)
     readonly property bool dark: appearance.dark
+    // The block over the sheet, and each band over the block: what a line's
+    // text is drawn on.
+    readonly property color blockColor: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+    readonly property color block: Views.over(blockColor, appearance.window)
+    readonly property color addedBand: Qt.rgba(0.2, 0.78, 0.35, 0.1)
+    readonly property color removedBand: Qt.rgba(1.0, 0.23, 0.19, 0.1)
+    // Green and red as dark (or light) as it takes to read on their bands:
+    // 5.5:1, so the thin strokes of small monospaced text still reach 4.5:1.
+    readonly property color addedText: Views.readableText(SetupViews.color("green", dark), Views.over(addedBand, block), 5.5)
+    readonly property color removedText: Views.readableText(SetupViews.color("red", dark), Views.over(removedBand, block), 5.5)
 
     implicitHeight: Math.max(120, Math.min(200, rows.implicitHeight + 12))
     radius: 6
-    color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+    color: blockColor
     Accessible.role: Accessible.StaticText
     Accessible.name: "Preview of the change"
 
@@ -39,8 +50,8 @@ Rectangle {
                     required property var modelData
                     width: rows.width
                     height: line.implicitHeight
-                    color: modelData.kind === "added" ? Qt.rgba(0.2, 0.78, 0.35, 0.1)
-                         : modelData.kind === "removed" ? Qt.rgba(1.0, 0.23, 0.19, 0.1)
+                    color: modelData.kind === "added" ? diffView.addedBand
+                         : modelData.kind === "removed" ? diffView.removedBand
                          : "transparent"
                     TextEdit {
                         id: line
@@ -57,8 +68,8 @@ Rectangle {
                         selectionColor: appearance.highlight
                         selectedTextColor: appearance.highlightedText
                         color: modelData.kind === "skipped" ? Views.secondaryColor(diffView.dark)
-                             : modelData.kind === "added" ? SetupViews.color("green", diffView.dark)
-                             : modelData.kind === "removed" ? SetupViews.color("red", diffView.dark)
+                             : modelData.kind === "added" ? diffView.addedText
+                             : modelData.kind === "removed" ? diffView.removedText
                              : appearance.windowText
                     }
                 }

@@ -236,16 +236,23 @@ Popup {
                 onClicked: sheet.press("showFile")
             }
             Item { Layout.fillWidth: true }
-            Repeater {
-                model: sheet.texts.footerTrailing || []
-                delegate: Button {
-                    required property var modelData
-                    objectName: "sheetButton-" + modelData.role
-                    text: modelData.title
-                    enabled: modelData.enabled
-                    highlighted: modelData.isDefault && !modelData.destructive
-                    palette.buttonText: modelData.destructive ? SetupViews.color("red", appearance.dark) : appearance.buttonText
-                    onClicked: sheet.press(modelData.role)
+            // The buttons change with the phase, and the last ones go when the
+            // review ends. A Row owns them: a layout only forgets a lost child
+            // in its next polish, which a closed sheet never gets, and the
+            // sheet's size (bound to the window's) would lay out the freed one.
+            Row {
+                spacing: 6
+                Repeater {
+                    model: sheet.texts.footerTrailing || []
+                    delegate: DestructiveButton {
+                        required property var modelData
+                        objectName: "sheetButton-" + modelData.role
+                        text: modelData.title
+                        enabled: modelData.enabled
+                        prominent: modelData.isDefault && !modelData.destructive
+                        destructive: modelData.destructive
+                        onClicked: sheet.press(modelData.role)
+                    }
                 }
             }
         }

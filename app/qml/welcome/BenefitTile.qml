@@ -1,41 +1,38 @@
-// One of the welcome screen's three benefits: symbol, title, text.
+// One of the welcome screen's three benefits: symbol, title, text. The
+// screen gives it its width; its height follows from the wrapped text.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Harkwell 1.0
 
-ColumnLayout {
+Column {
     id: tile
     property string symbol
     property string title
     property string text
 
     spacing: 6
-    Layout.fillWidth: true
-    Layout.preferredWidth: 1
-    Layout.alignment: Qt.AlignTop
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ". " + text
 
     SetupSymbol {
         name: tile.symbol
         color: appearance.highlight
-        Layout.preferredWidth: 28
-        Layout.preferredHeight: 28
+        width: 28
+        height: 28
     }
     Label {
+        width: tile.width
         text: tile.title
         textFormat: Text.PlainText
         font.weight: Font.DemiBold
         wrapMode: Text.Wrap
-        Layout.fillWidth: true
     }
     Label {
+        width: tile.width
         text: tile.text
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Views.secondaryColor(appearance.dark)
         wrapMode: Text.Wrap
-        Layout.fillWidth: true
     }
 }

@@ -1,24 +1,25 @@
 // One checklist row: the status icon, title, detail and optional note, and
-// the action the caller puts in.
+// the action the caller puts in. The caller gives it its width; the text
+// column takes what the icon and the action leave, so its height is known
+// as soon as the row is made.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Harkwell 1.0
 
-RowLayout {
+Item {
     id: checklistRow
     // {title, status, detail, note, accessibilityLabel}
     property var row: ({})
     default property alias action: actionArea.data
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
-    spacing: 12
-    Layout.topMargin: 10
-    Layout.bottomMargin: 10
+    implicitHeight: Math.max(20, texts.implicitHeight, actionArea.height) + 20
 
     Item {
-        Layout.preferredWidth: 20
-        Layout.preferredHeight: 20
+        id: icon
+        width: 20
+        height: 20
+        anchors.verticalCenter: parent.verticalCenter
         SetupSymbol {
             objectName: "statusIcon"
             anchors.fill: parent
@@ -33,35 +34,43 @@ RowLayout {
             running: visible
         }
     }
-    ColumnLayout {
+    Column {
+        id: texts
+        x: icon.width + 12
+        width: checklistRow.width - x - (actionArea.width > 0 ? actionArea.width + 12 : 0)
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        Layout.fillWidth: true
         Accessible.role: Accessible.StaticText
         Accessible.name: checklistRow.row.accessibilityLabel || ""
         Label {
+            width: texts.width
             text: checklistRow.row.title || ""
             textFormat: Text.PlainText
             font.weight: Font.Medium
+            elide: Text.ElideRight
         }
         Label {
+            width: texts.width
             text: checklistRow.row.detail || ""
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: checklistRow.secondary
             wrapMode: Text.Wrap
-            Layout.fillWidth: true
         }
         Label {
+            width: texts.width
             visible: (checklistRow.row.note || "") !== ""
             text: checklistRow.row.note || ""
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: SetupViews.color("tertiary", appearance.dark)
             wrapMode: Text.Wrap
-            Layout.fillWidth: true
         }
     }
-    RowLayout {
+    Row {
         id: actionArea
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
     }
 }

@@ -11,7 +11,8 @@ import "../components"
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now)
+    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now,
+                                                          app.canOpenNotificationSettings)
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
     ScreenTitleBar {
@@ -28,28 +29,33 @@ Item {
         anchors.bottom: bottomBar.top
         contentWidth: availableWidth
 
-        ColumnLayout {
+        // Positioners with widths given from the top down, no layouts: each
+        // wrapped text has its width before anything asks for its height, so
+        // the page comes out the same on every visit. (Layouts asked first and
+        // kept the answers of the narrow first pass: a gap that pushed the
+        // checklist off screen, a divider drawn through a row.)
+        Column {
             id: content
             width: Math.min(600, scroll.availableWidth - 48)
             x: (scroll.availableWidth - width) / 2
+            topPadding: 24
+            bottomPadding: 16
             spacing: 24
 
-            Item { Layout.preferredHeight: 0 }
-
-            ColumnLayout {
+            Column {
                 objectName: "welcomeHeader"
+                width: content.width
                 spacing: 8
-                Layout.alignment: Qt.AlignHCenter
                 Accessible.role: Accessible.Heading
                 Accessible.name: "Welcome to Harkwell. Know which coding agent needs you."
                 BrandMark {
                     size: 56
                     cornerRatio: 0.27
                     bold: false
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                 }
                 Row {
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     Accessible.ignored: true
                     Label {
                         text: "Welcome to "
@@ -72,104 +78,117 @@ Item {
                     }
                 }
                 Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
                     text: "Know which coding agent needs you."
                     textFormat: Text.PlainText
                     font.pixelSize: 16
                     color: screen.secondary
-                    Layout.alignment: Qt.AlignHCenter
                     Accessible.ignored: true
                 }
             }
 
-            RowLayout {
+            Row {
+                id: tiles
+                objectName: "benefitTiles"
+                width: content.width
                 spacing: 18
-                Layout.fillWidth: true
+                // The three tiles share the row equally.
+                readonly property real tileWidth: (width - 2 * spacing) / 3
                 BenefitTile {
+                    width: tiles.tileWidth
                     symbol: "rectangle.stack"
                     title: "Every session in one list"
                     text: "Claude Code and Codex side by side, each with the reason for its status."
                 }
                 BenefitTile {
+                    width: tiles.tileWidth
                     symbol: "bell.badge"
                     title: "An alert when needed"
                     text: "A notification when Claude Code asks for permission, or a turn finishes or fails."
                 }
                 BenefitTile {
+                    width: tiles.tileWidth
                     symbol: "lock.shield"
                     title: "Private by design"
                     text: "Event metadata only, never prompts or code, and it stays on this computer."
                 }
             }
 
-            ColumnLayout {
+            Column {
+                width: content.width
                 spacing: 8
-                Layout.fillWidth: true
                 Label {
+                    objectName: "checklistHeading"
                     text: "Get set up"
                     textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                 }
                 CardBox {
+                    id: card
                     objectName: "checklist"
+                    width: content.width
                     columnSpacing: 0
                     padding: 10
-                    Layout.fillWidth: true
-                    Repeater {
-                        model: screen.checklist.rows
-                        delegate: ColumnLayout {
-                            required property var modelData
-                            spacing: 0
-                            Layout.fillWidth: true
-                            ChecklistRow {
-                                objectName: "checklistRow-" + modelData.provider
-                                row: modelData
-                                Layout.fillWidth: true
-                                Button {
-                                    objectName: "checklistAction"
-                                    visible: modelData.action === "setUp" || modelData.action === "repair"
-                                    text: modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
-                                    highlighted: modelData.isNext
-                                    enabled: app.hasBundledHelper
-                                    ToolTip.visible: hovered && !app.hasBundledHelper
-                                    ToolTip.text: screen.checklist.missingHelperToolTip
-                                    onClicked: app.beginSetup(modelData.action, modelData.provider)
+                    Column {
+                        id: rows
+                        width: card.availableWidth
+                        Repeater {
+                            model: screen.checklist.rows
+                            delegate: Column {
+                                required property var modelData
+                                width: rows.width
+                                ChecklistRow {
+                                    objectName: "checklistRow-" + modelData.provider
+                                    width: rows.width
+                                    row: modelData
+                                    PrimaryActionButton {
+                                        objectName: "checklistAction"
+                                        visible: modelData.action === "setUp" || modelData.action === "repair"
+                                        text: modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
+                                        prominent: modelData.isNext
+                                        enabled: app.hasBundledHelper
+                                        ToolTip.visible: hovered && !app.hasBundledHelper
+                                        ToolTip.text: screen.checklist.missingHelperToolTip
+                                        onClicked: app.beginSetup(modelData.action, modelData.provider)
+                                    }
+                                    Button {
+                                        objectName: "showDetails"
+                                        visible: modelData.action === "showDetails"
+                                        text: "Show Details"
+                                        onClicked: app.section = "integrations"
+                                    }
                                 }
-                                Button {
-                                    objectName: "showDetails"
-                                    visible: modelData.action === "showDetails"
-                                    text: "Show Details"
-                                    onClicked: app.section = "integrations"
-                                }
+                                Divider { objectName: "checklistDivider"; width: rows.width }
                             }
-                            Divider { Layout.fillWidth: true }
                         }
-                    }
-                    ChecklistRow {
-                        objectName: "checklistRow-notifications"
-                        row: screen.checklist.notifications
-                        Layout.fillWidth: true
-                        Button {
-                            objectName: "notificationAction"
-                            visible: screen.checklist.notifications.button !== ""
-                            text: screen.checklist.notifications.button
-                            highlighted: screen.checklist.notifications.isNext
-                            onClicked: {
-                                if (screen.checklist.notifications.buttonAction === "request")
-                                    app.requestNotificationPermissionNow()
-                                else
-                                    app.openNotificationSettings()
+                        ChecklistRow {
+                            objectName: "checklistRow-notifications"
+                            width: rows.width
+                            row: screen.checklist.notifications
+                            PrimaryActionButton {
+                                objectName: "notificationAction"
+                                visible: screen.checklist.notifications.button !== ""
+                                text: screen.checklist.notifications.button
+                                prominent: screen.checklist.notifications.isNext
+                                onClicked: {
+                                    if (screen.checklist.notifications.buttonAction === "request")
+                                        app.requestNotificationPermissionNow()
+                                    else
+                                        app.openNotificationSettings()
+                                }
                             }
                         }
                     }
                 }
                 Label {
+                    width: content.width
                     text: "You can change these later in Integrations and Notifications."
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.pixelSize: 11
                     color: screen.secondary
                 }
             }
-            Item { Layout.preferredHeight: 0 }
         }
     }
 
@@ -194,10 +213,10 @@ Item {
                 onClicked: app.exploreDemo()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            PrimaryActionButton {
                 objectName: "continue"
                 text: "Continue"
-                highlighted: screen.checklist.continueProminent
+                prominent: screen.checklist.continueProminent
                 onClicked: app.section = "overview"
             }
         }

@@ -1,0 +1,18 @@
+// A button whose action deletes something: its title in red (as dark or light
+// as it takes to read on the button) while it can be pressed, dimmed like
+// every other control while it can't. With `destructive` false it is a plain
+// or a prominent button (the review sheet's buttons change their role with
+// the action).
+import QtQuick
+import QtQuick.Controls
+import Harkwell 1.0
+
+PrimaryActionButton {
+    property bool destructive: true
+    readonly property color red: Views.readableText(Views.statusColor("failed", appearance.dark), appearance.button, 5)
+    readonly property color title: destructive ? red : prominent ? appearance.highlightedText : appearance.buttonText
+
+    prominent: false
+    palette.active.buttonText: title
+    palette.inactive.buttonText: title
+}
