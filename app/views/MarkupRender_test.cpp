@@ -11,6 +11,7 @@
 #include "app/shell/IslandController.h"
 #include "app/shell/MenuBarItem.h"
 #include "app/views/ViewsTestSupport.h"
+#include "store/IngestionEngine.h"
 
 namespace harkwell {
 namespace {
@@ -41,7 +42,9 @@ TEST_F(MarkupRender, OutsideTextIsDrawnAsItsCharactersOnEveryScreen) {
                          "PermissionRequest", 60, "/work/" + folder.toStdString());
     e.detail.toolName = tool.toStdString();
     e.tty = terminal.toStdString();
-    spool(e);
+    // The spool takes no such identifiers (the hook never writes them), but a
+    // store written before, or by hand, may hold them.
+    IngestionEngine(paths).ingest({e}, NotificationPreferences::defaults(), testNow, FixedOffsetCalendar());
     QQuickWindow* main = launch({"--dev-select-first-session", "--dev-island-open"});
     ASSERT_TRUE(main);
     ASSERT_TRUE(waitFor([&] { return model().selectedSessionID().has_value(); }));
