@@ -10,7 +10,7 @@
 
 #include "app/platform/DBusCall.h"
 #include "app/platform/X11JumpPlatform.h"
-#include "core/integration/ProviderDetector.h"
+#include "core/capture/ExecutableSearch.h"
 
 namespace harkwell {
 namespace {
@@ -35,9 +35,9 @@ std::vector<SettingsProgram> settingsPrograms(DesktopActions::SettingsPage page)
 class LinuxDesktopActions final : public DesktopActions {
 public:
     bool openSettings(SettingsPage page) override {
-        const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
+        const std::vector<std::string> searchPath = ExecutableSearch::environmentSearchPath();
         for (const SettingsProgram& candidate : settingsPrograms(page)) {
-            if (auto program = ProviderDetector::findOnSearchPath(candidate.program, searchPath))
+            if (auto program = ExecutableSearch::findOnSearchPath(candidate.program, searchPath))
                 return X11JumpPlatform::startDetached(*program, candidate.arguments);
         }
         return false;
