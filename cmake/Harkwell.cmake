@@ -40,6 +40,12 @@ function(harkwell_static_program target)
   endif()
 endfunction()
 
+# How tests print the project's values when a comparison fails: a library of
+# PrintTo functions that also puts its header in front of every source of the
+# test. Each layer's folder names its own (whose printers include those of
+# the layers below) for itself and the folders under it.
+set(HARKWELL_TEST_PRINTERS HarkwellCoreTesting)
+
 # harkwell_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable per folder; every test case becomes a CTest test.
 function(harkwell_test)
@@ -49,7 +55,7 @@ function(harkwell_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   harkwell_warnings(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${HARKWELL_TEST_PRINTERS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     HARKWELL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     HARKWELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -17,6 +17,7 @@
 
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
+#include "core/capture/ExecutableSearch.h"
 #include "core/capture/FileIO.h"
 #include "core/diagnostics/DiagnosticsReport.h"
 #include "core/capture/HarkwellPaths.h"
@@ -224,7 +225,7 @@ int hooksStatus(const HookTarget& target) {
 int hooksChange(const HookTarget& target, const std::string& subCommand) {
     const bool uninstall = subCommand == "uninstall";
     auto executable = target.spec.executablePath();
-    if (!uninstall && executable && !ProviderDetector::isExecutableFile(*executable)) {
+    if (!uninstall && executable && !ExecutableSearch::isExecutableFile(*executable)) {
         fail("Helper not found or not executable at " + *executable +
                  ".\nRun: harkwellctl helper install --from <path to harkwell-hook>, or pass --helper <path>. "
                  "Nothing was written.",

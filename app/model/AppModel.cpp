@@ -29,15 +29,6 @@ std::vector<std::string> processArguments() {
 
 }  // namespace
 
-std::string AppModel::appVersion() {
-#ifdef HARKWELL_VERSION
-    static const std::string version = std::string(HARKWELL_VERSION).empty() ? "dev" : HARKWELL_VERSION;
-#else
-    static const std::string version = "dev";
-#endif
-    return version;
-}
-
 AppModel::AppModel(AppModelOptions options, QObject* parent)
     : QObject(parent),
       // 1. Services fixed at construction; the data folder is resolved once.

@@ -24,16 +24,6 @@ QStringList providerList(const std::vector<Provider>& providers) {
     return list;
 }
 
-std::string_view rawValue(IntegrationHealth::Kind kind) {
-    switch (kind) {
-        case IntegrationHealth::Kind::waiting: return "waiting";
-        case IntegrationHealth::Kind::silent: return "silent";
-        case IntegrationHealth::Kind::receiving: return "receiving";
-        case IntegrationHealth::Kind::notApplicable: return "notApplicable";
-    }
-    return "";
-}
-
 }  // namespace
 
 QVariantMap AppModel::qmlSetupReview() const {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "core/capture/ExecutableSearch.h"
 #include "core/terminal/EditorBridge.h"
 
 namespace harkwell {
@@ -15,7 +16,7 @@ namespace harkwell {
 void AppModel::setUpScreens(AppModelOptions& options) {
     desktopActions_ = options.desktopActions ? std::move(options.desktopActions) : std::make_shared<NoDesktopActions>();
     editorSearchPath_ =
-        options.editorSearchPath ? std::move(*options.editorSearchPath) : ProviderDetector::environmentSearchPath();
+        options.editorSearchPath ? std::move(*options.editorSearchPath) : ExecutableSearch::environmentSearchPath();
     appProgramFolder_ = options.appProgramFolder ? std::move(*options.appProgramFolder)
                                                  : QCoreApplication::applicationDirPath().toStdString();
     accessibilityTrusted_ = desktopActions_->accessibilityTrusted();

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "app/model/Detached.h"
+#include "core/capture/ExecutableSearch.h"
 #include "core/capture/HarkwellPaths.h"
 
 namespace harkwell {
@@ -67,7 +68,7 @@ SetupNeed AppModel::setupNeed(Provider provider) const {
 }
 
 std::optional<std::filesystem::path> AppModel::bundledHelperURL() const {
-    if (!ProviderDetector::isExecutableFile(bundledHelperCandidate_)) return std::nullopt;
+    if (!ExecutableSearch::isExecutableFile(bundledHelperCandidate_)) return std::nullopt;
     return std::filesystem::path(bundledHelperCandidate_);
 }
 

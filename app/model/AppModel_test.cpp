@@ -683,5 +683,16 @@ TEST_F(AppModelTest, ADataFolderOfAnotherUserIsRefusedAndShown) {
                                          "of its own");
 }
 
+// The version is compiled into one file of the model alone; a build that
+// lost its definition would show "dev" and no test would notice.
+TEST(AppVersion, IsTheProjectVersion) {
+    QFile project(HARKWELL_SOURCE_DIR "/CMakeLists.txt");
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    const std::string text = project.readAll().toStdString();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(project\(Harkwell VERSION ([0-9.]+))")));
+    EXPECT_EQ(AppModel::appVersion(), match[1].str());
+}
+
 }  // namespace
 }  // namespace harkwell

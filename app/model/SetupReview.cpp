@@ -68,24 +68,4 @@ std::string_view diagnosticsLabel(const HookInstallState& state) {
     return "";
 }
 
-std::string_view rawValue(HookInstallState::Kind kind) {
-    switch (kind) {
-        case HookInstallState::Kind::partial: return "partial";
-        case HookInstallState::Kind::needsRepair: return "needsRepair";
-        case HookInstallState::Kind::notConfigured: return "notConfigured";
-        case HookInstallState::Kind::installed: return "installed";
-    }
-    return "";
-}
-
-std::string_view rawValue(HelperStatus status) {
-    switch (status) {
-        case HelperStatus::current: return "current";
-        case HelperStatus::missing: return "missing";
-        case HelperStatus::outdated: return "outdated";
-        case HelperStatus::notExecutable: return "notExecutable";
-    }
-    return "";
-}
-
 }  // namespace harkwell

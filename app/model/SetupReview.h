@@ -109,9 +109,6 @@ SetupNeed setupNeed(const std::map<Provider, HookInstallState>& states, std::opt
 // "Partially configured", "Needs repair", "Not configured".
 std::string_view diagnosticsLabel(const HookInstallState& state);
 
-std::string_view rawValue(HookInstallState::Kind kind);
-std::string_view rawValue(HelperStatus status);
-
 // The last test event of one agent.
 struct TestEventResult {
     bool succeeded = false;

@@ -11,7 +11,7 @@
 
 #include "app/platform/DBusCall.h"
 #include "app/platform/X11JumpPlatform.h"
-#include "core/integration/ProviderDetector.h"
+#include "core/capture/ExecutableSearch.h"
 
 namespace harkwell {
 namespace {
@@ -32,12 +32,11 @@ std::vector<SettingsProgram> settingsPrograms(DesktopActions::SettingsPage page)
     return {};
 }
 
-
 // The first of the page's programs that is installed, with its arguments.
 std::optional<std::pair<std::string, std::vector<std::string>>> settingsProgram(DesktopActions::SettingsPage page) {
-    const std::vector<std::string> searchPath = ProviderDetector::environmentSearchPath();
+    const std::vector<std::string> searchPath = ExecutableSearch::environmentSearchPath();
     for (const SettingsProgram& candidate : settingsPrograms(page)) {
-        if (auto program = ProviderDetector::findOnSearchPath(candidate.program, searchPath))
+        if (auto program = ExecutableSearch::findOnSearchPath(candidate.program, searchPath))
             return std::pair{*program, candidate.arguments};
     }
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "core/integration/ProviderDetector.h"
+#include "core/capture/ExecutableSearch.h"
 
 namespace harkwell {
 
@@ -92,7 +92,7 @@ bool X11JumpPlatform::startDetached(const std::string& program, const std::vecto
 }
 
 std::shared_ptr<JumpPlatform> makeDesktopJumpPlatform() {
-    return std::make_shared<X11JumpPlatform>(qtX11Connection(), ProviderDetector::environmentSearchPath());
+    return std::make_shared<X11JumpPlatform>(qtX11Connection(), ExecutableSearch::environmentSearchPath());
 }
 
 }  // namespace harkwell

@@ -3,7 +3,6 @@
 #include <QQmlEngine>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "app/model/DateStyles.h"
@@ -36,21 +35,10 @@ std::optional<ProviderDetection::State> detectionOf(const QVariantMap& card) {
     return enumFromRaw<ProviderDetection::State>(text(card.value("detectionState")));
 }
 
-// The first of `cases` whose raw value is `raw`.
-template <class E, size_t N> std::optional<E> parse(const std::string& raw, const std::array<E, N>& cases) {
-    for (E value : cases)
-        if (rawValue(value) == raw) return value;
-    return std::nullopt;
-}
-
-std::optional<HelperStatus> helperStatusOf(const QString& raw) {
-    return parse(raw.toStdString(), std::array{HelperStatus::current, HelperStatus::missing, HelperStatus::outdated,
-                                               HelperStatus::notExecutable});
-}
+std::optional<HelperStatus> helperStatusOf(const QString& raw) { return enumFromRaw<HelperStatus>(raw.toStdString()); }
 
 std::optional<HookInstallState> hookStateOf(const QVariantMap& card) {
-    using K = HookInstallState::Kind;
-    auto kind = parse(text(card.value("hookState")), std::array{K::partial, K::needsRepair, K::notConfigured, K::installed});
+    auto kind = enumFromRaw<HookInstallState::Kind>(text(card.value("hookState")));
     if (!kind) return std::nullopt;
     HookInstallState state;
     state.kind = *kind;
@@ -60,12 +48,9 @@ std::optional<HookInstallState> hookStateOf(const QVariantMap& card) {
 }
 
 IntegrationHealth healthOf(const QVariantMap& card) {
-    const QString kind = card.value("health").toString();
-    const Date date = toDate(card.value("healthDate").toDateTime());
-    if (kind == "waiting") return IntegrationHealth::waiting(date);
-    if (kind == "silent") return IntegrationHealth::silent(date);
-    if (kind == "receiving") return IntegrationHealth::receiving(date);
-    return IntegrationHealth::notApplicable();
+    const auto kind = enumFromRaw<IntegrationHealth::Kind>(text(card.value("health")));
+    if (!kind || *kind == IntegrationHealth::Kind::notApplicable) return IntegrationHealth::notApplicable();
+    return {*kind, toDate(card.value("healthDate").toDateTime())};
 }
 
 StepperRange rangeNamed(const QString& name) { return name == "dedupe" ? dedupeRange : staleThresholdRange; }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <system_error>
 
+#include "core/capture/AtomicWrite.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/Uuid.h"
 #include "core/integration/LineDiff.h"
@@ -71,43 +72,6 @@ ConfigFileError ConfigFileError::folderNotCreated(std::string path, std::string 
 }
 
 namespace {
-
-// A failure inside one of the write steps, carrying errno until the caller
-// knows which path to name.
-struct StepFailure {
-    int errnoValue;
-};
-
-// Creates `path` exclusively, with mode 0600 from its first byte (never
-// briefly readable by others, whatever the umask), writes `bytes`, sets
-// `mode` and flushes the file to disk. The file is closed on return; on a
-// failure the caller decides whether to remove it.
-void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw StepFailure{errno};
-    try {
-        if (int error = writeAll(fd, bytes)) throw StepFailure{error};
-        if (::fchmod(fd, mode) != 0) throw StepFailure{errno};
-        // The data must be on disk before a rename makes it the file others read.
-        while (::fsync(fd) != 0) {
-            if (errno != EINTR) throw StepFailure{errno};
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0 && errno != EINTR) throw StepFailure{errno};
-}
-
-// After a rename or a new entry, the folder itself must reach the disk too,
-// or a crash can bring back the old name. Best effort: the rename already
-// happened, so a failure here is not reported.
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 // mkdir -p with default permissions (the umask decides).
 void createFolders(const fs::path& folder) {
@@ -196,19 +160,6 @@ struct ReplaceGuard {
     bool noneMayExist = false;  // no file when planned: refuse to replace one
 };
 
-// Refuses, before anything is backed up or written, to replace what is not a
-// regular file: renaming over a device node or a pipe would swap a system
-// object for a text file.
-void requireRegularOrMissing(const fs::path& path) {
-    try {
-        openRegularFile(path.string());
-    } catch (const NotRegularFileError& error) {
-        throw ConfigFileError::notRegularFile(path.string(), error.type());
-    } catch (const FileSystemError&) {
-        // Missing or unreadable: the write itself reports what goes wrong.
-    }
-}
-
 // Moves `temporary` onto `destination` unless a file is there: atomically
 // where the file system can, else by looking first.
 int renameIntoEmptyPlace(const fs::path& temporary, const fs::path& destination) {
@@ -256,9 +207,7 @@ int replaceUnchanged(const fs::path& temporary, const fs::path& destination,
 // still hold of the destination when the copy is put in its place.
 void replaceFile(std::string_view text, const fs::path& destination,
                  const std::optional<fs::path>& keepingPermissionsOf, const ReplaceGuard& guard) {
-    requireRegularOrMissing(destination);
-    const fs::path folder = destination.parent_path();
-    createFolders(folder);
+    createFolders(destination.parent_path());
 
     mode_t mode = 0600;
     if (keepingPermissionsOf) {
@@ -266,29 +215,25 @@ void replaceFile(std::string_view text, const fs::path& destination,
         if (::stat(keepingPermissionsOf->c_str(), &info) == 0) mode = info.st_mode & 07777;
     }
 
-    const fs::path temporary =
-        folder / ("." + destination.filename().string() + ".harkwell-" + Uuid::random().string() + ".tmp");
+    PlaceFile place;
+    if (guard.unchanged) {
+        place = [&](const std::string& temporary, const std::string&) {
+            return replaceUnchanged(temporary, destination, guard.unchanged);
+        };
+    } else if (guard.noneMayExist) {
+        place = [&](const std::string& temporary, const std::string&) {
+            const int error = renameIntoEmptyPlace(temporary, destination);
+            if (error == EEXIST) throw ConfigFileError::changedSincePlan(destination.string());
+            return error;
+        };
+    }
     try {
-        writeNewFile(temporary, text, mode);
-    } catch (const StepFailure& failure) {
-        if (failure.errnoValue != EEXIST) ::unlink(temporary.c_str());
-        throw ConfigFileError::writeFailed(destination.string(), errnoText(failure.errnoValue));
+        writeFileAtomically(text, destination.string(), mode, place);
+    } catch (const NotRegularFileError& error) {
+        throw ConfigFileError::notRegularFile(destination.string(), error.type());
+    } catch (const FileSystemError& error) {
+        throw ConfigFileError::writeFailed(destination.string(), errnoText(error.errnoValue()));
     }
-    int error = 0;
-    try {
-        error = guard.unchanged      ? replaceUnchanged(temporary, destination, guard.unchanged)
-                : guard.noneMayExist ? renameIntoEmptyPlace(temporary, destination)
-                                     : (::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        if (guard.noneMayExist && error == EEXIST) throw ConfigFileError::changedSincePlan(destination.string());
-        throw ConfigFileError::writeFailed(destination.string(), errnoText(error));
-    }
-    syncFolder(folder);
 }
 
 }  // namespace
@@ -364,15 +309,13 @@ std::optional<fs::path> apply(const ConfigChangePlan& plan, const fs::path& back
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(random));
     const fs::path backup =
         backupDirectory / (plan.fileURL.filename().string() + "." + backupStamp(now) + "." + hex + ".bak");
-    try {
-        writeNewFile(backup, *plan.originalText, 0600);
-    } catch (const StepFailure& failure) {
+    if (int error = writeNewFile(backup.string(), *plan.originalText, 0600)) {
         // Never leave a half-written backup that looks like a good one; a
         // name that already existed was not ours to remove.
-        if (failure.errnoValue != EEXIST) ::unlink(backup.c_str());
-        throw ConfigFileError::writeFailed(backup.string(), errnoText(failure.errnoValue));
+        if (error != EEXIST) ::unlink(backup.c_str());
+        throw ConfigFileError::writeFailed(backup.string(), errnoText(error));
     }
-    syncFolder(backupDirectory);
+    syncFolder(backupDirectory.string());
 
     // Writing the backup and the copy takes a few milliseconds, long enough
     // for an editor to save: the file is compared again when the copy takes

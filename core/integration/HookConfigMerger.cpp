@@ -147,6 +147,16 @@ HookInstallState HookInstallState::installed() {
     return state;
 }
 
+std::string_view rawValue(HookInstallState::Kind kind) {
+    switch (kind) {
+        case HookInstallState::Kind::partial: return "partial";
+        case HookInstallState::Kind::needsRepair: return "needsRepair";
+        case HookInstallState::Kind::notConfigured: return "notConfigured";
+        case HookInstallState::Kind::installed: return "installed";
+    }
+    return "";
+}
+
 // --- Merger -------------------------------------------------------------------
 
 namespace {

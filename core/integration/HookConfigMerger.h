@@ -106,6 +106,11 @@ struct HookInstallState {
     bool operator==(const HookInstallState&) const = default;
 };
 
+HARKWELL_ENUM_CASES(HookInstallState::Kind, HookInstallState::Kind::partial, HookInstallState::Kind::needsRepair,
+                    HookInstallState::Kind::notConfigured, HookInstallState::Kind::installed);
+// "partial", "needsRepair", "notConfigured", "installed".
+std::string_view rawValue(HookInstallState::Kind kind);
+
 namespace HookConfigMerger {
 
 // `text` is nullopt when the file does not exist. All three throw HookConfigError

@@ -38,6 +38,16 @@ Date dateFromReferenceSeconds(double seconds) {
     return Date(Milliseconds(milliseconds + referenceOffsetMilliseconds));
 }
 
+std::string_view rawValue(IntegrationHealth::Kind kind) {
+    switch (kind) {
+        case IntegrationHealth::Kind::waiting: return "waiting";
+        case IntegrationHealth::Kind::silent: return "silent";
+        case IntegrationHealth::Kind::receiving: return "receiving";
+        case IntegrationHealth::Kind::notApplicable: return "notApplicable";
+    }
+    return "";
+}
+
 std::optional<std::string> IntegrationHealth::diagnosticDescription() const {
     switch (kind) {
         case Kind::waiting: return "waiting for the first event since setup at " + EventCoding::formatTimestamp(date);

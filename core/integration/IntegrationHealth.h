@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,11 @@ struct IntegrationHealth {
 
     bool operator==(const IntegrationHealth&) const = default;
 };
+
+HARKWELL_ENUM_CASES(IntegrationHealth::Kind, IntegrationHealth::Kind::waiting, IntegrationHealth::Kind::silent,
+                    IntegrationHealth::Kind::receiving, IntegrationHealth::Kind::notApplicable);
+// "waiting", "silent", "receiving", "notApplicable".
+std::string_view rawValue(IntegrationHealth::Kind kind);
 
 struct IntegrationHealthRecord {
     std::optional<Date> setUpAt;

@@ -62,6 +62,16 @@ IntegrationSetupError IntegrationSetupError::helperPathNotUTF8(std::string path)
     return error;
 }
 
+std::string_view rawValue(HelperStatus status) {
+    switch (status) {
+        case HelperStatus::current: return "current";
+        case HelperStatus::missing: return "missing";
+        case HelperStatus::outdated: return "outdated";
+        case HelperStatus::notExecutable: return "notExecutable";
+    }
+    return "";
+}
+
 namespace IntegrationSetup {
 namespace {
 

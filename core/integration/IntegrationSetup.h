@@ -24,6 +24,10 @@ namespace harkwell {
 
 // The installed hook program compared with the copy the caller ships.
 enum class HelperStatus { current, missing, outdated, notExecutable };
+HARKWELL_ENUM_CASES(HelperStatus, HelperStatus::current, HelperStatus::missing, HelperStatus::outdated,
+                    HelperStatus::notExecutable);
+// "current", "missing", "outdated", "notExecutable".
+std::string_view rawValue(HelperStatus status);
 
 // One backup of a settings file, identified by its path.
 struct ConfigBackup {

@@ -10,6 +10,7 @@
 
 #include "core/capture/EventCoding.h"
 #include "core/capture/TempFolder_test.h"
+#include "core/integration/IntegrationHealth.h"
 
 namespace harkwell {
 namespace {
@@ -299,6 +300,26 @@ TEST_F(IntegrationSetupTest, AHelperSourceThatIsNotAFileIsRefusedWithoutWaiting)
     ASSERT_EQ(::mkfifo(paths.installedHelper().c_str(), 0700), 0);
     EXPECT_EQ(IntegrationSetup::helperStatus(paths.installedHelper(), root / "shipped"), HelperStatus::outdated);
     EXPECT_EQ(IntegrationSetup::helperStatus(root / "shipped", pipe), HelperStatus::outdated);
+}
+
+// The screens and the settings file read these texts: every case has its own,
+// and reading one back gives the case.
+TEST(IntegrationSetup, SetUpStatesHaveTheirRawValues) {
+    auto raws = [](auto cases) {
+        std::vector<std::string> texts;
+        for (auto value : cases) {
+            texts.emplace_back(rawValue(value));
+            EXPECT_EQ(enumFromRaw<decltype(value)>(texts.back()), value) << texts.back();
+        }
+        return texts;
+    };
+    EXPECT_EQ(raws(allCases<HookInstallState::Kind>()),
+              (std::vector<std::string>{"partial", "needsRepair", "notConfigured", "installed"}));
+    EXPECT_EQ(raws(allCases<HelperStatus>()),
+              (std::vector<std::string>{"current", "missing", "outdated", "notExecutable"}));
+    EXPECT_EQ(raws(allCases<IntegrationHealth::Kind>()),
+              (std::vector<std::string>{"waiting", "silent", "receiving", "notApplicable"}));
+    EXPECT_EQ(enumFromRaw<HelperStatus>("Current"), std::nullopt);
 }
 
 TEST(IntegrationSetup, ParseStampReadsWhatBackupStampWrites) {

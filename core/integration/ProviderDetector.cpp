@@ -1,14 +1,13 @@
 #include "core/integration/ProviderDetector.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "core/capture/ExecutableSearch.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/integration/ProcessRunner.h"
 
@@ -200,25 +199,6 @@ std::optional<std::string> ProviderDetector::sanitizeVersion(std::string_view te
     return printable;
 }
 
-bool ProviderDetector::isExecutableFile(const std::string& path) {
-    // A folder with search permission is not an executable.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> ProviderDetector::findOnSearchPath(const std::string& name,
-                                                              const std::vector<std::string>& searchPath) {
-    for (const std::string& folder : searchPath) {
-        if (!folder.starts_with("/")) continue;
-        std::string candidate = folder;
-        if (!candidate.ends_with("/")) candidate.push_back('/');
-        candidate.append(name);
-        if (isExecutableFile(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
 bool ProviderDetector::isFolder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -236,21 +216,6 @@ std::vector<std::string> ProviderDetector::folderEntries(const std::string& fold
     return names;
 }
 
-std::vector<std::string> ProviderDetector::environmentSearchPath() {
-    std::vector<std::string> folders;
-    const char* path = std::getenv("PATH");
-    if (!path) return folders;
-    std::string_view rest(path);
-    for (;;) {
-        size_t colon = rest.find(':');
-        auto part = rest.substr(0, colon);
-        if (!part.empty()) folders.emplace_back(part);
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return folders;
-}
-
 std::optional<std::string> ProviderDetector::probeVersion(const std::string& executable) {
     auto result = ProcessRunner::run(executable, {"--version"}, probeTimeoutSeconds, probeOutputLimit);
     if (!result || result->status != 0) return std::nullopt;
@@ -261,8 +226,8 @@ ProviderDetector ProviderDetector::live(bool probeVersions) {
     ProviderDetector detector;
     detector.homeDirectory = userHomeFolder();
     if (detector.homeDirectory == "/") detector.homeDirectory.clear();  // "/" + "/.claude" must not become "//.claude"
-    detector.searchPath = environmentSearchPath();
-    detector.fileExists = isExecutableFile;
+    detector.searchPath = ExecutableSearch::environmentSearchPath();
+    detector.fileExists = ExecutableSearch::isExecutableFile;
     detector.isDirectory = isFolder;
     detector.contentsOfDirectory = folderEntries;
     if (probeVersions) {

@@ -68,17 +68,10 @@ struct ProviderDetector {
     // most 80 characters; nothing when that leaves nothing.
     static std::optional<std::string> sanitizeVersion(std::string_view text);
 
-    // The live operations, also usable on their own.
-    static bool isExecutableFile(const std::string& path);
+    // The live operations, also usable on their own (the executable test
+    // and $PATH come from ExecutableSearch).
     static bool isFolder(const std::string& path);
     static std::vector<std::string> folderEntries(const std::string& folder);
-    // $PATH split at ":", empty parts dropped.
-    static std::vector<std::string> environmentSearchPath();
-    // The first executable file named `name` in the absolute folders of
-    // `searchPath`; a relative entry would name whatever folder the program
-    // was started in, so it is skipped.
-    static std::optional<std::string> findOnSearchPath(const std::string& name,
-                                                       const std::vector<std::string>& searchPath);
     // Runs `executable --version` and sanitizes its output when it exits with 0.
     static std::optional<std::string> probeVersion(const std::string& executable);
 };

@@ -294,18 +294,12 @@ TEST_F(LiveDetection, NeverRunsAProgramFromTheCurrentFolder) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-TEST_F(LiveDetection, FoldersAreNotExecutablesAndMissingPathIsEmpty) {
-    fs::create_directories(root / "bin/claude");  // a folder named like the agent
-    EXPECT_FALSE(ProviderDetector::isExecutableFile((root / "bin/claude").string()));
+TEST_F(LiveDetection, AFolderNamedLikeTheAgentIsNoExecutable) {
+    fs::create_directories(root / "bin/claude");
     EXPECT_TRUE(ProviderDetector::isFolder((root / "bin/claude").string()));
     setenv("PATH", (root / "bin").c_str(), 1);
     EXPECT_NE(ProviderDetector::live(false).detect(Provider::claudeCode).executablePath,
               (root / "bin/claude").string());
-
-    unsetenv("PATH");
-    EXPECT_TRUE(ProviderDetector::environmentSearchPath().empty());
-    setenv("PATH", ":/a::/b:", 1);
-    EXPECT_EQ(ProviderDetector::environmentSearchPath(), (std::vector<std::string>{"/a", "/b"}));
     EXPECT_TRUE(ProviderDetector::folderEntries((root / "missing").string()).empty());
 }
 

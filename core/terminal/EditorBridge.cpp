@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "core/capture/AtomicWrite.h"
+#include "core/capture/ExecutableSearch.h"
 #include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/Uuid.h"
-#include "core/integration/ConfigFileWriter.h"
-#include "core/integration/ProviderDetector.h"
 
 namespace harkwell {
 
@@ -189,8 +189,7 @@ void requestTerminal(int32_t shellPid, const std::string& requestsFolder, Date n
     const std::string text = "{\"shellPid\":" + std::to_string(shellPid) + "}";
     // Written under a temporary ".tmp" name and renamed, so the extension
     // never reads half a request.
-    ConfigFileWriter::writeAtomically(text, fs::path(requestsFolder) / (Uuid::random().string() + ".json"),
-                                      std::nullopt);
+    writeFileAtomically(text, (fs::path(requestsFolder) / (Uuid::random().string() + ".json")).string(), 0600);
 }
 
 void removeExpiredRequests(const std::string& requestsFolder, Date now) {
@@ -216,7 +215,7 @@ void removeExpiredRequests(const std::string& requestsFolder, Date now) {
 }
 
 std::optional<std::string> findExecutable(const EditorApp& editor, const std::vector<std::string>& searchPath) {
-    return ProviderDetector::findOnSearchPath(editor.executable, searchPath);
+    return ExecutableSearch::findOnSearchPath(editor.executable, searchPath);
 }
 
 }  // namespace EditorBridge

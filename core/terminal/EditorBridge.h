@@ -88,7 +88,7 @@ std::optional<Owner> owner(const std::vector<int32_t>& pids, const std::vector<E
 
 // Writes {"shellPid":N} atomically to <UUID>.json in `requestsFolder`
 // (created 0700 when missing), after removing expired requests. Throws
-// FileSystemError or ConfigFileError when the folder or file cannot be written.
+// FileSystemError when the folder or file cannot be written.
 void requestTerminal(int32_t shellPid, const std::string& requestsFolder, Date now);
 // Deletes ".json" entries last modified more than `requestLifetime` before
 // `now`; other entries are never touched. Never fails.
