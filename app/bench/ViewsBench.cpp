@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/HarkwellApp.h"
+#include "app/shell/HarkwellApp.h"
 
 namespace harkwell {
 namespace {

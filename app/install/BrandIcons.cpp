@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

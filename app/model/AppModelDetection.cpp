@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "app/model/Detached.h"
-#include "app/model/IntegrationSnapshot.h"
+#include "app/state/IntegrationSnapshot.h"
 
 namespace harkwell {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
 #include "store/IngestionEngine.h"

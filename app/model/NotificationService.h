@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/model/AppEnums.h"
 #include "app/platform/NotificationServer.h"
+#include "app/state/AppEnums.h"
 #include "core/sessions/NotificationPolicy.h"
 
 namespace harkwell {

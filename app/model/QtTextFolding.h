@@ -1,7 +1,7 @@
 #pragma once
 // The Unicode rules of the session search, from Qt's character tables.
 
-#include "app/model/SessionLists.h"
+#include "app/state/SessionLists.h"
 
 namespace harkwell {
 

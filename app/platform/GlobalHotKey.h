@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 
 namespace harkwell {
 

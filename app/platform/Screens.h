@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/views/IslandRules.h"
+#include "app/state/ScreenGeometry.h"
 
 class QScreen;
 

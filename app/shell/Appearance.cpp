@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 namespace harkwell {
 

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 
 namespace harkwell {
 

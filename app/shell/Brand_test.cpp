@@ -10,7 +10,7 @@
 #include "app/shell/Appearance.h"
 #include "app/shell/QmlTypes.h"
 #include "app/shell/ShellTestSupport.h"
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 namespace harkwell {
 namespace {

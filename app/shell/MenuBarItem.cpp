@@ -11,10 +11,10 @@
 
 #include "app/model/AppModel.h"
 #include "app/platform/WindowPlacement.h"
-#include "core/capture/Utf8.h"
+#include "app/qml/types/SessionViews.h"
 #include "app/shell/MenuBarLabel.h"
 #include "app/views/MenuBarRules.h"
-#include "app/views/SessionViews.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
 

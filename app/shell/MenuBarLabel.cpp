@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 #include "app/views/MenuBarRules.h"
 
 namespace harkwell::MenuBarLabel {

@@ -4,14 +4,14 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-#include "app/model/AppEnums.h"
-#include "app/shell/SetupSymbols.h"
+#include "app/qml/types/SessionViewTypes.h"
+#include "app/qml/types/SessionViews.h"
 #include "app/shell/SetupViewTypes.h"
-#include "app/shell/Style.h"
+#include "app/state/AppEnums.h"
+#include "app/style/SetupSymbols.h"
+#include "app/style/Style.h"
 #include "app/views/IslandRules.h"
 #include "app/views/MenuBarRules.h"
-#include "app/views/SessionViewTypes.h"
-#include "app/views/SessionViews.h"
 
 namespace harkwell {
 namespace {

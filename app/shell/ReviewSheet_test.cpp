@@ -13,7 +13,7 @@
 
 #include "app/shell/Appearance.h"
 #include "app/shell/SetupScreensTestSupport.h"
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 namespace harkwell {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/model/DateStyles.h"
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 #include "app/views/IntegrationViews.h"
 #include "app/views/SettingsViews.h"
 #include "app/views/SetupReviewViews.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/HarkwellApp.h"
 #include "app/model/AppTestSupport.h"
 #include "app/platform/Screens.h"
 #include "app/platform/TrayIcon.h"
+#include "app/shell/HarkwellApp.h"
 #include "app/shell/MenuBarLabel.h"
 #include "app/shell/SettleTestSupport.h"
 #include "app/views/DelayTimer.h"

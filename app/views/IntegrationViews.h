@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/SetupReview.h"
+#include "app/state/SetupReview.h"
 #include "core/capture/AgentEvent.h"
 #include "core/integration/HookConfigMerger.h"
 #include "core/integration/IntegrationHealth.h"

@@ -11,34 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/state/ScreenGeometry.h"
 #include "core/capture/Date.h"
 #include "core/sessions/SessionSnapshot.h"
 
 namespace harkwell {
 
-struct IslandRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const IslandRect&) const = default;
-};
-
 struct IslandSize {
     double width = 0;
     double height = 0;
     bool operator==(const IslandSize&) const = default;
-};
-
-// What the Island reads of one screen. Linux screens have no camera housing:
-// their safe-area inset is 0 and they have no auxiliary top areas.
-struct ScreenRecord {
-    IslandRect frame;
-    IslandRect visibleFrame;  // without the desktop's panels
-    double safeAreaTopInset = 0;
-    std::optional<double> auxiliaryTopLeftWidth;
-    std::optional<double> auxiliaryTopRightWidth;
-    double statusBarThickness = 24;
 };
 
 struct IslandMetrics {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 #include "app/views/IslandRules.h"
 #include "core/capture/AgentEvent.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 
 namespace harkwell {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/SetupReview.h"
+#include "app/state/SetupReview.h"
 #include "core/sessions/SessionSnapshot.h"
 
 namespace harkwell {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/model/AppEnums.h"
-#include "app/model/SetupReview.h"
+#include "app/state/AppEnums.h"
+#include "app/state/SetupReview.h"
 #include "core/capture/AgentEvent.h"
 #include "core/integration/IntegrationHealth.h"
 #include "core/integration/ProviderDetector.h"

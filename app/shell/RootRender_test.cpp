@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/views/ViewsTestSupport.h"
+#include "app/shell/ViewsTestSupport.h"
 
 namespace harkwell {
 namespace {

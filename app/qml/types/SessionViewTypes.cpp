@@ -1,4 +1,4 @@
-#include "app/views/SessionViewTypes.h"
+#include "app/qml/types/SessionViewTypes.h"
 
 #include <QQmlEngine>
 
@@ -10,7 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Detached.h"
-#include "app/views/SessionViews.h"
+#include "app/qml/types/SessionViews.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {

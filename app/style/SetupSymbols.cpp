@@ -1,4 +1,4 @@
-#include "app/shell/SetupSymbols.h"
+#include "app/style/SetupSymbols.h"
 
 #include <QPainterPath>
 

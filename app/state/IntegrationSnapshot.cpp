@@ -1,4 +1,4 @@
-#include "app/model/IntegrationSnapshot.h"
+#include "app/state/IntegrationSnapshot.h"
 
 #include <exception>
 

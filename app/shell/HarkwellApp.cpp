@@ -1,4 +1,4 @@
-#include "app/HarkwellApp.h"
+#include "app/shell/HarkwellApp.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "app/DesktopServices.h"
 #include "app/shell/Appearance.h"
+#include "app/shell/DesktopServices.h"
 #include "app/shell/MenuBarItem.h"
 #include "app/shell/QmlTypes.h"
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 namespace harkwell {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/AppEnums.h"
-#include "app/model/DemoSnapshot.h"
+#include "app/state/AppEnums.h"
+#include "app/state/DemoSnapshot.h"
 #include "core/capture/Date.h"
 #include "core/sessions/Calendar.h"
 #include "core/sessions/SessionSnapshot.h"

@@ -1,4 +1,4 @@
-#include "app/model/SetupReview.h"
+#include "app/state/SetupReview.h"
 
 namespace harkwell {
 

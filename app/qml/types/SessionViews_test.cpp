@@ -1,4 +1,4 @@
-#include "app/views/SessionViews.h"
+#include "app/qml/types/SessionViews.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "app/shell/IslandController.h"
 #include "app/shell/MenuBarItem.h"
-#include "app/views/ViewsTestSupport.h"
+#include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
 
 namespace harkwell {

@@ -1,7 +1,7 @@
 // The symbols of the main window's sidebar, status badges, banners and empty
 // states, painted from simple shapes at any size. Each fills `box` (a square
 // is best) in one colour.
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 #include <QPainterPath>
 #include <QPen>

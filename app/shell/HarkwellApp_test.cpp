@@ -1,7 +1,7 @@
 // The app on the desktop, rendered offscreen: the main window at its default
 // and minimum size with its menus, reopening it, the welcome command, the
 // appearance and the update service. Pictures go to <build>/artifacts/shell.
-#include "app/HarkwellApp.h"
+#include "app/shell/HarkwellApp.h"
 
 #include <QGuiApplication>
 #include <QQmlProperty>

@@ -1,4 +1,4 @@
-#include "app/model/SessionLists.h"
+#include "app/state/SessionLists.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/roads/WindowDesktopSupport.h"
 #include "app/shell/Appearance.h"
-#include "app/shell/WindowDesktopSupport.h"
 
 namespace harkwell {
 namespace {

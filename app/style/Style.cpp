@@ -1,4 +1,4 @@
-#include "app/shell/Style.h"
+#include "app/style/Style.h"
 
 #include <QLinearGradient>
 #include <QPen>

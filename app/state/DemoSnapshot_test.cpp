@@ -1,4 +1,4 @@
-#include "app/model/DemoSnapshot.h"
+#include "app/state/DemoSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/WindowDesktopSupport.h"
+#include "app/roads/WindowDesktopSupport.h"
 #include "app/testing/DesktopPrograms.h"
 
 namespace harkwell {

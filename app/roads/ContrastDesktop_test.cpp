@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-#include "app/shell/WindowDesktopSupport.h"
+#include "app/roads/WindowDesktopSupport.h"
 
 namespace harkwell {
 namespace {

@@ -1,7 +1,7 @@
-#include "app/DesktopServices.h"
+#include "app/shell/DesktopServices.h"
 
-#include "app/HarkwellApp.h"
 #include "app/shell/Appearance.h"
+#include "app/shell/HarkwellApp.h"
 
 namespace harkwell {
 

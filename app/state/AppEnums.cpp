@@ -1,4 +1,4 @@
-#include "app/model/AppEnums.h"
+#include "app/state/AppEnums.h"
 
 namespace harkwell {
 

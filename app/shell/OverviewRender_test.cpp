@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/Appearance.h"
-#include "app/views/ViewsTestSupport.h"
+#include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
 
 namespace harkwell {

@@ -9,7 +9,7 @@
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/TrayIcon.h"
-#include "app/shell/WindowDesktopSupport.h"
+#include "app/roads/WindowDesktopSupport.h"
 
 namespace harkwell {
 namespace {
