@@ -13,7 +13,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 mkdir -p docs/screenshots
 for tests in setup_screens_render_tests views_render_tests; do
-  HARKWELL_SCREENSHOTS_DIR="$PWD/docs/screenshots" "build/test/app/$tests" >/dev/null
+  HARKWELL_SCREENSHOTS_DIR="$PWD/docs/screenshots" "build/test/app/shell/$tests" >/dev/null
 done
 # Kept small in the repository: at most 128 colours (ImageMagick, a test package).
 for picture in docs/screenshots/*.png; do
