@@ -46,6 +46,30 @@ endfunction()
 # the layers below) for itself and the folders under it.
 set(HARKWELL_TEST_PRINTERS HarkwellCoreTesting)
 
+# harkwell_test_printers(NAME name LIBS ...): such a library, built from the
+# folder's Printers.cpp, its Printers.h put in front of every source of the
+# tests that link it. LIBS: what it prints, and the printers below it.
+function(harkwell_test_printers)
+  if(NOT HARKWELL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "NAME" "LIBS" ${ARGN})
+  add_library(${P_NAME} STATIC Printers.cpp)
+  harkwell_warnings(${P_NAME})
+  target_link_libraries(${P_NAME} PUBLIC ${P_LIBS})
+  target_compile_options(${P_NAME} INTERFACE "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/Printers.h")
+endfunction()
+
+# What every test source is compiled with: our warnings, the printers and
+# where the project's source and build folders are.
+function(harkwell_test_compile target)
+  harkwell_warnings(${target})
+  target_link_libraries(${target} PRIVATE ${HARKWELL_TEST_PRINTERS})
+  target_compile_definitions(${target} PRIVATE
+    HARKWELL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    HARKWELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # harkwell_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable per folder; every test case becomes a CTest test.
 function(harkwell_test)
@@ -54,11 +78,9 @@ function(harkwell_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  harkwell_warnings(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${HARKWELL_TEST_PRINTERS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${T_NAME} PRIVATE
-    HARKWELL_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    HARKWELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  harkwell_test_compile(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   # Labels are set from a script that runs after the discovered tests are
   # defined: gtest_discover_tests' own PROPERTIES splits "a;b" into separate
@@ -71,6 +93,19 @@ function(harkwell_test)
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
   endif()
+endfunction()
+
+# harkwell_test_main(NAME name SOURCES ... LIBS ...): a main() of its own
+# (a Qt application set up before the tests run, say) that test programs of
+# several folders link instead of GoogleTest's.
+function(harkwell_test_main)
+  if(NOT HARKWELL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${M_NAME} OBJECT ${M_SOURCES})
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} GTest::gtest)
+  harkwell_test_compile(${M_NAME})
 endfunction()
 
 if(HARKWELL_FUZZ)
