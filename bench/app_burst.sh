@@ -42,38 +42,12 @@ seed=$build/app/app_seed_store
 [ -x "$app" ] && [ -x "$hook" ] && [ -x "$seed" ] ||
   { echo "build $build with -DHARKWELL_BUILD_BENCH=ON first (harkwell, harkwell-hook, app_seed_store)" >&2; exit 1; }
 python=/usr/bin/python3
+. "$(dirname "$0")/desktop.sh"
+bench_scratch
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; wait "${pids[$i]}" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
-mkdir -p "$work/run"
-chmod 0700 "$work/run"
-export HOME=$home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-
-# The stores, seeded once each (a few seconds) and kept beside the build.
-store_for() {
-  local cache=$build/bench-data/store-${1}x100000
-  if [ ! -f "$cache/Harkwell.sqlite" ]; then
-    mkdir -p "$cache"
-    "$seed" "$cache" "$1" 100000 >/dev/null
-  fi
-  echo "$cache"
-}
-
-# The test desktop: X server, window manager, tray host, and a session bus
-# with only the notification server on it (nothing is activated on demand).
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
-pids+=($!)
-read -r -t 15 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
-openbox --sm-disable >"$work/openbox.log" 2>&1 & pids+=($!)
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --expand true \
-  >"$work/trayer.log" 2>&1 & pids+=($!)
+# The test desktop, and a session bus with only the notification server on
+# it (nothing is activated on demand).
+start_desktop
 cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -97,8 +71,8 @@ export QT_QUICK_BACKEND=software
 # a fresh home with a copy of the store, the app started and settled, one
 # burst, the app stopped; the figures go to $work/<label>.json.
 burst() {
-  local label=$1 sessions=$2 n=$3 k=$4 r=$5 s=$6 win=$7 i store
-  store=$(store_for "$sessions")
+  local label=$1 sessions=$2 n=$3 k=$4 r=$5 s=$6 win=$7 store
+  store=$(seeded_store "$build" "$sessions" 100000)
   rm -rf "$home"
   mkdir -p "$home/.config/Harkwell" "$home/.local/share/Harkwell/logs"
   printf '[General]\nwelcomeSeen=true\n' >"$home/.config/Harkwell/Harkwell.conf"
@@ -106,19 +80,11 @@ burst() {
   "$app" >"$work/$label.app.log" 2>&1 &
   local pid=$!
   pids+=($pid)
-  local main=""
-  for ((i = 0; i < 400; i++)); do
-    main=$(xdotool search --onlyvisible --name '^Harkwell$' 2>/dev/null | head -1 || true)
-    [ -n "$main" ] && break
-    sleep 0.05
-  done
+  local main
+  main=$(main_window)
   [ -n "$main" ] || { echo "$label: the main window did not appear" >&2; exit 1; }
   sleep 2
-  if [ "$win" = closed ]; then
-    xdotool windowactivate --sync "$main" key alt+F4
-    sleep 1
-    xdotool search --onlyvisible --name '^Harkwell$' >/dev/null 2>&1 && { echo "$label: main window still open" >&2; exit 1; }
-  fi
+  if [ "$win" = closed ]; then close_main_window "$main"; fi
   sleep 3  # start-up passes, first poll
   # The log is moved aside at 256 KB; following it by name keeps every line.
   tail -n 0 -F "$home/.local/share/Harkwell/logs/app.log" >"$work/$label.passes" 2>/dev/null &
