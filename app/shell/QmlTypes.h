@@ -10,6 +10,8 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <vector>
+
 namespace harkwell {
 
 // Registers the types and picks the Controls style, once per process and
@@ -66,6 +68,7 @@ public:
     int limit() const { return limit_; }
     void setLimit(int value);
     int count() const { return rowCount(); }
+    void setSourceModel(QAbstractItemModel* source) override;
 signals:
     void limitChanged();
     void countChanged();
@@ -75,6 +78,7 @@ protected:
 
 private:
     int limit_ = 0;
+    std::vector<QMetaObject::Connection> sourceRows_;
 };
 
 // Texts and colours the views compute from data. Calls re-run in bindings

@@ -125,9 +125,9 @@ void SessionDetail::setModel(QObject* value) {
     }
     model_ = model;
     if (model_) {
-        // The shown rows carry the display status and the sentence; they are
-        // replaced whenever a session, the clock or the threshold changes.
-        connect(shownRows(model_), &QAbstractItemModel::modelReset, this, [this] {
+        // The shown rows carry the display status and the sentence; they
+        // change whenever a session, the clock or the threshold does.
+        connect(shownRows(model_), &RowListModel::rowsChanged, this, [this] {
             recompute();
             checkPath();
         });
