@@ -34,6 +34,7 @@
 #include "app/model/NotificationService.h"
 #include "app/model/PreferenceStore.h"
 #include "app/model/ReminderProgress.h"
+#include "app/model/SessionListSet.h"
 #include "app/model/SessionLists.h"
 #include "app/model/SetupReview.h"
 #include "app/platform/DesktopActions.h"
@@ -177,7 +178,7 @@ public:
     static std::string appVersion();
 
     // ---- store data
-    const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const std::vector<SessionSnapshot>& sessions() const { return lists_.stored(); }
     const std::vector<StoredEvent>& activity() const { return activity_; }
     const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
     qint64 storedEventCount() const { return storedEventCount_; }
@@ -301,7 +302,8 @@ public:
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
 
-    // ---- lists and counts (recomputed on every call)
+    // ---- lists and counts (the lists recomputed on every call, the counts
+    // kept with the list models)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
     std::vector<SessionSnapshot> visibleSessions() const;
@@ -311,6 +313,8 @@ public:
     std::string explanation(const SessionSnapshot& session) const;
     int64_t count(SessionStatus status) const;
     int64_t completedTodayCount() const;
+    // The shown session's row (display status and sentence), by storage identifier.
+    const SessionRow* shownRow(const std::string& sessionID) const { return lists_.shownRow(sessionID); }
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
@@ -417,13 +421,13 @@ public:
     void setQmlAppearance(const QString& value);
     QString qmlNextWaitingHotKey() const;
     void setQmlNextWaitingHotKey(const QString& value);
-    QObject* shownSessionsModel() { return &shownSessionsModel_; }
-    QObject* visibleSessionsModel() { return &visibleSessionsModel_; }
-    QObject* attentionSessionsModel() { return &attentionSessionsModel_; }
+    QObject* shownSessionsModel() { return &lists_.shown(); }
+    QObject* visibleSessionsModel() { return &lists_.visible(); }
+    QObject* attentionSessionsModel() { return &lists_.attention(); }
     QObject* shownActivityModel() { return &shownActivityModel_; }
     QObject* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
     QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
+    int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -573,16 +577,26 @@ private:
     // what start-up did with it and runs the pass.
     void openStoreLater(std::string reason, std::function<void()> done);
     void setStartupError(std::optional<std::string> value);
+    // The ingestion service over the opened store.
+    void adoptStore(std::unique_ptr<IngestionEngine> engine);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
-    void setSelectedSessionEvents(std::vector<StoredEvent> value);
+    // The events of the selected session `of` (none: no session's); row by
+    // row when the rows hold that session's already.
+    void setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of);
     void setStoredEventCount(qint64 value);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
     void refreshLists();
+    // The counts of the lists, announced when they changed.
+    void publishCounts();
+    // What a pass changed, put in place (ingestion): the changed sessions,
+    // the stored events, their count; then the selected session's events
+    // when the pass touched that session.
+    void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
     bool registerShortcut(HotKeyChoice choice);
@@ -607,9 +621,14 @@ private:
     std::chrono::milliseconds tickInterval_;
 
     // Store data.
-    std::vector<SessionSnapshot> sessions_;
+    SessionListSet lists_;
     std::vector<StoredEvent> activity_;
     std::vector<StoredEvent> selectedSessionEvents_;
+    // The session whose events selectedSessionEvents_ holds.
+    std::optional<std::string> selectedEventsOf_;
+    // A reload from the store did not complete: the next pass reloads
+    // rather than building on what it left.
+    bool reloadIncomplete_ = false;
     qint64 storedEventCount_ = 0;
     std::optional<DemoSnapshot> demo_;
     std::vector<ProviderDetection> detections_;
@@ -659,9 +678,6 @@ private:
     bool storeMayOpenLater_ = false;
     bool started_ = false;
 
-    SessionListModel shownSessionsModel_;
-    SessionListModel visibleSessionsModel_;
-    SessionListModel attentionSessionsModel_;
     StoredEventListModel shownActivityModel_;
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;

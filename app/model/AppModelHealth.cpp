@@ -65,12 +65,7 @@ void AppModel::reconcileHealth() {
 
 std::optional<Date> AppModel::storedLiveEventDate(Provider provider) const {
     // The stored sessions only: demo sessions never count.
-    std::optional<Date> latest;
-    for (const SessionSnapshot& session : sessions_) {
-        if (session.key.provider != provider || session.origin != EventOrigin::live) continue;
-        if (!latest || session.lastSeenAt > *latest) latest = session.lastSeenAt;
-    }
-    return latest;
+    return lists_.latestLiveSeen(provider);
 }
 
 std::optional<Date> AppModel::lastEventDate(Provider provider) const {

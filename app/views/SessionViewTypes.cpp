@@ -159,16 +159,7 @@ QString SessionDetail::path() const { return hasCwd() ? qtext(*session_->cwd) : 
 QString SessionDetail::tty() const { return hasTty() ? qtext(*session_->tty) : QString(); }
 
 void SessionDetail::recompute() {
-    std::optional<SessionRow> row;
-    if (model_ && !sessionID_.isEmpty()) {
-        const std::string id = sessionID_.toStdString();
-        for (const SessionRow& candidate : shownRows(model_)->rows()) {
-            if (candidate.session.id() == id) {
-                row = candidate;
-                break;
-            }
-        }
-    }
+    const SessionRow* row = model_ && !sessionID_.isEmpty() ? model_->shownRow(sessionID_.toStdString()) : nullptr;
     if (row) {
         session_ = row->session;
         status_ = qtext(rawValue(row->shownStatus));
