@@ -289,6 +289,9 @@ public:
     NotificationService* notifier() { return notifier_.get(); }
     // Reads the permission into notificationAuthorization(); unknown without a service.
     void refreshAuthorization(std::function<void()> done = {});
+    // Runs `then` once no read of the permission is under way: at once, or
+    // when the reads under way have answered.
+    void whenAuthorizationRead(std::function<void()> then);
     // Asks for the permission and logs the answer; nothing without a service.
     void requestNotificationPermission(std::function<void()> done = {});
     // Shows "Harkwell test notification" when the permission allows it.
@@ -698,6 +701,8 @@ private:
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
     DeliveryQueue deliveries_;
+    int authorizationReads_ = 0;
+    std::vector<std::function<void()>> authorizationWaiters_;
     // The time-out that made the queue's server unresponsive, for the items
     // that fail because of it.
     std::optional<NotificationError> lastTimeOut_;

@@ -138,12 +138,15 @@ void AppModel::applyPass(const IngestionOutcome& outcome, std::function<void()> 
 }
 
 void AppModel::queueRecords(std::vector<NotificationRecord> records) {
-    // The permission is read once per pass, then the records follow one
-    // after another, each delivery awaited before the next.
+    // The permission is the one the model holds: read at start-up and again
+    // whenever the service hears the server come, go or change, so a pass
+    // asks the bus nothing. A read under way (the server just changed) is
+    // awaited; then the records follow one after another, each delivery
+    // awaited before the next.
     std::vector<DeliveryQueue::Item> items;
     items.reserve(records.size() + 1);
     items.push_back([this](bool, DeliveryQueue::Finished finished) {
-        refreshAuthorization([finished = std::move(finished)] { finished(false); });
+        whenAuthorizationRead([finished = std::move(finished)] { finished(false); });
     });
     for (NotificationRecord& record : records) {
         items.push_back([this, record = std::move(record)](bool unresponsive, DeliveryQueue::Finished finished) {
