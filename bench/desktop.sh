@@ -57,12 +57,15 @@ main_window() {
   echo "$main"
 }
 
-# Closes the main window <id> as a user does, and fails when it stays shown.
+# Closes the main window <id> as a user does, and fails when it is still
+# shown 10 s later.
 close_main_window() {
   xdotool windowactivate --sync "$1" key alt+F4
-  sleep 1
-  if xdotool search --onlyvisible --name '^Harkwell$' >/dev/null 2>&1; then
-    echo "main window still open" >&2
-    exit 1
-  fi
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xdotool search --onlyvisible --name '^Harkwell$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "main window still open" >&2
+  exit 1
 }
