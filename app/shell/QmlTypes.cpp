@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+#include <cmath>
+
 #include "app/model/AppEnums.h"
 #include "app/shell/SetupSymbols.h"
 #include "app/shell/SetupViewTypes.h"
@@ -15,8 +17,6 @@
 
 namespace harkwell {
 namespace {
-
-Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
 
 QString qtext(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
@@ -123,9 +123,12 @@ void FirstRows::setSourceModel(QAbstractItemModel* source) {
 
 // ---------------------------------------------------------------- texts
 
-QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
-    if (!from.isValid() || !now.isValid()) return {};
-    return QString::fromStdString(SessionViews::age(toDate(from), toDate(now)));
+QString ViewTexts::age(const QJSValue& from, const QJSValue& now) const {
+    if (!from.isDate() || !now.isDate()) return {};
+    const double fromMs = from.toNumber(), nowMs = now.toNumber();
+    if (!std::isfinite(fromMs) || !std::isfinite(nowMs)) return {};
+    auto date = [](double ms) { return Date(std::chrono::milliseconds(std::llround(ms))); };
+    return QString::fromStdString(SessionViews::age(date(fromMs), date(nowMs)));
 }
 
 QString ViewTexts::silentProviderLine(const QStringList& providers) const {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QJSValue>
 #include <QObject>
 #include <QQuickPaintedItem>
 #include <QSortFilterProxyModel>
@@ -87,8 +88,11 @@ class ViewTexts final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // "just now", "5 min ago", ... against the model clock.
-    Q_INVOKABLE QString age(const QDateTime& from, const QDateTime& now) const;
+    // "just now", "5 min ago", ... against the model clock. The dates come
+    // as JavaScript dates and are read as their milliseconds: a QDateTime
+    // argument would cost two local-time conversions on every call, and
+    // every age re-runs whenever the model clock moves.
+    Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
     Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
     Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
