@@ -321,7 +321,8 @@ public:
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
-    // one more pass and returns (its `done` runs at once).
+    // one more pass and returns (its `done` runs at once). Passes start at
+    // least 20 ms apart; a pass waiting for its turn counts as running.
     void ingestNow(const std::string& reason, std::function<void()> done = {});
     void reloadFromStore(std::function<void()> done = {});
     void applyRetention(std::function<void()> done = {});
@@ -574,7 +575,9 @@ private:
     void applyDeveloperNavigationFlags();
     void registerHotKey();
     void updateIsland();
+    // Starts a pass once the spacing since the last one allows.
     void runPass(std::string reason, std::function<void()> done);
+    void startPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
     // Opens the store that start-up could not, off the main thread, then does
     // what start-up did with it and runs the pass.
@@ -680,6 +683,7 @@ private:
     // I/O): each ingestion request tries again.
     bool storeMayOpenLater_ = false;
     bool started_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
     StoredEventListModel shownActivityModel_;
     StoredEventListModel selectedSessionEventsModel_;

@@ -7,7 +7,10 @@
 // deleted, when the store was opened anew, and after a reload that failed.
 #include "app/model/AppModelInternal.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 
 #include "app/model/Detached.h"
 
@@ -16,6 +19,12 @@ namespace {
 
 constexpr int64_t activityLimit = 400;
 constexpr int64_t selectedEventsLimit = 300;
+// Passes start at most this often. A pass's fixed work (the store's commit,
+// the log line, everything that follows the model clock) costs more than a
+// few events, and under a burst of hook events every event would otherwise
+// get a pass of its own; the wait counts as part of the pass, so requests
+// meanwhile coalesce into it. A lone event still starts its pass at once.
+constexpr std::chrono::milliseconds passSpacing{20};
 
 }  // namespace
 
@@ -75,6 +84,19 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
 
 void AppModel::runPass(std::string reason, std::function<void()> done) {
     setIngestRequested(false);
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPassStart_ && now < *lastPassStart_ + passSpacing) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*lastPassStart_ + passSpacing - now);
+        QTimer::singleShot(wait, this, [this, reason = std::move(reason), done = std::move(done)]() mutable {
+            startPass(std::move(reason), std::move(done));
+        });
+        return;
+    }
+    startPass(std::move(reason), std::move(done));
+}
+
+void AppModel::startPass(std::string reason, std::function<void()> done) {
+    lastPassStart_ = std::chrono::steady_clock::now();
     ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
         if (!result.ok()) {
             setLastIngestionError(result.error);
