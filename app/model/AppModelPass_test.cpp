@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/ListModelTestSupport.h"
 
 namespace harkwell {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::AppFixture;
 using testing::hookEvent;
+using testing::seqs;
 using testing::waitFor;
 
 class AppModelPassTest : public ::testing::Test, protected AppFixture {
@@ -35,12 +37,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return finished; }));
     }
 };
-
-std::vector<int64_t> seqs(const std::vector<StoredEvent>& events) {
-    std::vector<int64_t> result;
-    for (const StoredEvent& e : events) result.push_back(e.seq);
-    return result;
-}
 
 TEST_F(AppModelPassTest, APassReadsTheSelectedSessionsEventsOnlyWhenItTouchedThatSession) {
     AppModel model(options());

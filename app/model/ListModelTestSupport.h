@@ -2,13 +2,16 @@
 // What a view sees of a list model: a copy of some roles of every row, kept
 // only from the model's announcements (resets, inserted, removed, moved and
 // changed rows), so a test can check that the announcements alone lead to
-// the model's rows.
+// the model's rows. And the events of a list by their seq.
 
 #include <QAbstractItemModel>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include "store/EventStore.h"
 
 namespace harkwell::testing {
 
@@ -66,5 +69,12 @@ private:
     std::vector<int> roles_;
     QObject context_;
 };
+
+// The seq of each event, in order.
+inline std::vector<int64_t> seqs(const std::vector<StoredEvent>& events) {
+    std::vector<int64_t> result;
+    for (const StoredEvent& e : events) result.push_back(e.seq);
+    return result;
+}
 
 }  // namespace harkwell::testing

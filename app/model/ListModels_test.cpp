@@ -13,6 +13,7 @@ namespace harkwell {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::seqs;
 
 const Date t0 = dateFromUnixSeconds(1'800'000'000);
 
@@ -24,12 +25,6 @@ StoredEvent stored(int64_t seq, std::chrono::seconds ago, std::string type = "Po
     e.event.observedAt = t0 - ago;
     e.event.sessionID = "s";
     return e;
-}
-
-std::vector<int64_t> seqs(const std::vector<StoredEvent>& events) {
-    std::vector<int64_t> result;
-    for (const StoredEvent& e : events) result.push_back(e.seq);
-    return result;
 }
 
 // Events listed as the store lists them: newest first.

@@ -115,8 +115,19 @@ std::vector<std::string> ids(const SessionListModel& list) {
 struct SessionListSetTest : ::testing::Test {
     QLocale previous;
     FixedOffsetCalendar utc;
+    SessionListSet set;
+    SessionListInputs in;  // no filter, at t0
+
     SessionListSetTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     ~SessionListSetTest() override { QLocale::setDefault(previous); }
+
+    // `set` holding `sessions`, its lists drawn at t0.
+    void store(std::vector<SessionSnapshot> sessions) {
+        set.replaceStored(std::move(sessions));
+        in.sessions = &set.stored();
+        in.now = t0;
+        set.recompute(in, t0, utc);
+    }
 };
 
 // Every pass applied row by row leaves the lists and counts a full recompute
@@ -143,19 +154,19 @@ TEST_F(SessionListSetTest, APassAppliedRowByRowEqualsAFullRecompute) {
     };
     for (const Variant& variant : variants) {
         SCOPED_TRACE(variant.name);
-        SessionListSet set;
-        set.replaceStored(storedSessions());
+        SessionListSet lists;
+        lists.replaceStored(storedSessions());
         auto inputs = [&] {
-            SessionListInputs in;
-            in.sessions = &set.stored();
-            in.now = t0;
-            variant.set(in);
-            return in;
+            SessionListInputs result;
+            result.sessions = &lists.stored();
+            result.now = t0;
+            variant.set(result);
+            return result;
         };
-        set.recompute(inputs(), t0, utc);
+        lists.recompute(inputs(), t0, utc);
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         std::vector<std::unique_ptr<testing::RowMirror>> views;
-        for (SessionListModel* list : {&set.shown(), &set.visible(), &set.attention()}) {
+        for (SessionListModel* list : {&lists.shown(), &lists.visible(), &lists.attention()}) {
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 list, QAbstractItemModelTester::FailureReportingMode::Fatal));
             views.push_back(std::make_unique<testing::RowMirror>(
@@ -163,41 +174,36 @@ TEST_F(SessionListSetTest, APassAppliedRowByRowEqualsAFullRecompute) {
         }
         for (const auto& [name, pass] : passes()) {
             SCOPED_TRACE(name);
-            const Shown before = shownBy(set);
-            set.apply(pass, inputs(), t0, utc);
+            const Shown before = shownBy(lists);
+            lists.apply(pass, inputs(), t0, utc);
 
             SessionListSet fresh;
-            fresh.replaceStored(set.stored());
+            fresh.replaceStored(lists.stored());
             SessionListInputs freshInputs = inputs();
             freshInputs.sessions = &fresh.stored();
             fresh.recompute(freshInputs, t0, utc);
-            EXPECT_EQ(shownBy(set), shownBy(fresh));
-            EXPECT_EQ(ids(set.visible()), ids(fresh.visible()));
-            EXPECT_EQ(ids(set.attention()), ids(fresh.attention()));
+            EXPECT_EQ(shownBy(lists), shownBy(fresh));
+            EXPECT_EQ(ids(lists.visible()), ids(fresh.visible()));
+            EXPECT_EQ(ids(lists.attention()), ids(fresh.attention()));
             if (inputs().demo) {
-                EXPECT_EQ(shownBy(set), before);  // the lists show the demo's
+                EXPECT_EQ(shownBy(lists), before);  // the lists show the demo's
             }
             for (const auto& view : views) {
                 EXPECT_EQ(view->rows, view->current());
                 EXPECT_EQ(view->resets, 0);
             }
             for (Provider provider : allCases<Provider>())
-                EXPECT_EQ(set.latestLiveSeen(provider), fresh.latestLiveSeen(provider));
+                EXPECT_EQ(lists.latestLiveSeen(provider), fresh.latestLiveSeen(provider));
             for (Date later : {t0 + 30s, t0 + 5min, t0 + 14min, t0 + 20h})
-                EXPECT_EQ(set.clockChangesLists(inputs(), later, utc),
+                EXPECT_EQ(lists.clockChangesLists(inputs(), later, utc),
                           SessionLists::clockChangesLists(inputs(), later, utc));
         }
-        EXPECT_EQ(set.stored().size(), storedSessions().size() + 5);
+        EXPECT_EQ(lists.stored().size(), storedSessions().size() + 5);
     }
 }
 
 TEST_F(SessionListSetTest, APassOnANewDayCountsTheDayAfresh) {
-    SessionListSet set;
-    set.replaceStored({session("c", SessionStatus::completed, t0 - 1h)});
-    SessionListInputs in;
-    in.sessions = &set.stored();
-    in.now = t0;
-    set.recompute(in, t0, utc);
+    store({session("c", SessionStatus::completed, t0 - 1h)});
     EXPECT_EQ(set.completedToday(), 1);
     const Date tomorrow = t0 + 24h;
     set.apply({session("other", SessionStatus::working, t0)}, in, tomorrow, utc);
@@ -207,12 +213,7 @@ TEST_F(SessionListSetTest, APassOnANewDayCountsTheDayAfresh) {
 }
 
 TEST_F(SessionListSetTest, ShownRowsAreFoundByStorageIdentifier) {
-    SessionListSet set;
-    set.replaceStored(storedSessions());
-    SessionListInputs in;
-    in.sessions = &set.stored();
-    in.now = t0;
-    set.recompute(in, t0, utc);
+    store(storedSessions());
     set.apply({session("n1", SessionStatus::working, t0)}, in, t0, utc);
     const SessionRow* row = set.shownRow(SessionKey(Provider::codexCLI, "f1").storageID());
     ASSERT_NE(row, nullptr);
