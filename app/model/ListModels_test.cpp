@@ -1,3 +1,5 @@
+// Row by row, the event lists reach the rows a replacement would give, and a
+// view that follows only the announcements sees the same rows.
 #include "app/model/ListModels.h"
 
 #include <gtest/gtest.h>

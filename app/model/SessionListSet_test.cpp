@@ -1,3 +1,5 @@
+// The session lists updated for a pass's changed sessions against the same
+// lists drawn afresh: rows, order, counts and what views are told.
 #include "app/model/SessionListSet.h"
 
 #include <gtest/gtest.h>
