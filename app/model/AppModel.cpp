@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/Integrations.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
 #include "core/terminal/TerminalJumper.h"
@@ -48,34 +51,15 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     updater_ = std::make_unique<Updater>(*store_);
     notifier_ = std::move(options.notifier);
 
-    // Integration flows: the detector, the app's own hook program and the test
-    // event's timing.
-    home_ = options.home ? *options.home : userHomeFolder();
-    makeDetector_ = options.detector ? std::move(options.detector) : [home = options.home] {
-        ProviderDetector detector = ProviderDetector::live(true);
-        if (home) detector.homeDirectory = *home;
-        return detector;
-    };
-    bundledHelperCandidate_ = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
-    testEventPause_ = options.testEventPause;
-    testEventTimeout_ = options.testEventTimeout;
-    // The integrations view follows every value it is made from.
-    for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
-                         &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
-                         &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
-                         &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
-                         &AppModel::testEventResultsChanged})
-        connect(this, changed, this, &AppModel::refreshIntegrationsView);
-
     setUpNavigation(options);
     setUpScreens(options);
+    setUpIntegrations(options);
 
     // 3. Settings, straight into the fields: no change handler runs, nothing
     // is written back.
     preferences_ = store_->notificationPreferences();
     staleThresholdMinutes_ = store_->integer(SettingsKey::staleThresholdMinutes, 15);
     retentionDays_ = store_->integer(SettingsKey::retentionDays, 30);
-    healthRecords_ = store_->healthRecords();
     jumpToTerminalOnClick_ = store_->boolean(SettingsKey::jumpToTerminalOnClick, true);
     reminderMinutes_ = store_->integer(SettingsKey::reminderMinutes, 10);
     showIsland_ = store_->boolean(SettingsKey::showIsland, false);
@@ -117,7 +101,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
     refreshLists();
-    refreshIntegrationsView();
+    integrations_->refresh();
 
     // 9. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);
@@ -134,6 +118,41 @@ AppModel::~AppModel() {
 }
 
 void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
+
+void AppModel::setUpIntegrations(AppModelOptions& options) {
+    IntegrationsContext context(paths_);
+    context.home = options.home ? *options.home : userHomeFolder();
+    context.appProgramFolder = appProgramFolder_;
+    context.bundledHelperCandidate = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
+    context.makeDetector = options.detector ? std::move(options.detector) : [home = options.home] {
+        ProviderDetector detector = ProviderDetector::live(true);
+        if (home) detector.homeDirectory = *home;
+        return detector;
+    };
+    context.testEventPause = options.testEventPause;
+    context.testEventTimeout = options.testEventTimeout;
+    context.clock = clock_;
+    context.now = [this] { return now_; };
+    context.store = store_.get();
+    context.log = [this](std::string_view message) { appendLog(message); };
+    context.latestStoredLiveEvent = [this](Provider provider) { return lists_.latestLiveSeen(provider); };
+    context.hasStoredSession = [this](const SessionKey& key) {
+        return std::ranges::any_of(sessions(), [&key](const SessionSnapshot& session) { return session.key == key; });
+    };
+    context.ingest = [this](const std::string& reason, std::function<void()> done) { ingestNow(reason, std::move(done)); };
+    context.deleteTestSession = [this](const SessionKey& key, std::function<void()> done) {
+        auto reload = [this, done = std::move(done)] { reloadFromStore(done); };
+        if (!ingestion_) return reload();
+        ingestion_->deleteSession(key, [reload](ServiceResult<Done>) { reload(); });
+    };
+    context.revealInFiles = [this](const std::string& path) { revealInFiles(qtext(path)); };
+    context.installedEditors = [this] { return installedEditors(); };
+    context.openEditorPage = [this](const std::string& bundleIdentifier) { openEditorExtensionPage(bundleIdentifier); };
+    integrations_ = std::make_unique<Integrations>(std::move(context));
+    // The cards' health and last event follow the model clock and the stored sessions.
+    connect(this, &AppModel::nowChanged, integrations_.get(), &Integrations::refresh);
+    connect(this, &AppModel::sessionsChanged, integrations_.get(), &Integrations::refresh);
+}
 
 // ---------------------------------------------------------------- fields
 
@@ -161,29 +180,6 @@ void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppMode
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
 void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
 
-void AppModel::setDetections(std::vector<ProviderDetection> value) {
-    assign(detections_, std::move(value), &AppModel::detectionsChanged);
-}
-void AppModel::setIntegrationStates(std::map<Provider, HookInstallState> value) {
-    assign(integrationStates_, std::move(value), &AppModel::integrationStatesChanged);
-}
-void AppModel::setIntegrationErrors(std::map<Provider, std::string> value) {
-    assign(integrationErrors_, std::move(value), &AppModel::integrationErrorsChanged);
-}
-void AppModel::setIsDetecting(bool value) { assign(isDetecting_, value, &AppModel::isDetectingChanged); }
-void AppModel::setDetectionRequested(bool value) {
-    assign(detectionRequested_, value, &AppModel::detectionRequestedChanged);
-}
-void AppModel::setHelperStatus(std::optional<HelperStatus> value) {
-    assign(helperStatus_, value, &AppModel::helperStatusChanged);
-}
-void AppModel::setBackups(std::map<Provider, std::vector<ConfigBackup>> value) {
-    assign(backups_, std::move(value), &AppModel::backupsChanged);
-}
-void AppModel::setTestingProviders(std::set<Provider> value) {
-    assign(testingProviders_, std::move(value), &AppModel::testingProvidersChanged);
-}
-
 void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
     assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
 }
@@ -207,11 +203,6 @@ void AppModel::setNow(Date value) {
 
 void AppModel::setDemo(std::optional<DemoSnapshot> value) {
     if (assign(demo_, std::move(value), &AppModel::demoChanged)) refreshLists();
-}
-
-void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
-    assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
-    store_->saveHealthRecords(healthRecords_);
 }
 
 void AppModel::setSection(SidebarSection value) {

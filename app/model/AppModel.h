@@ -54,12 +54,15 @@
 #include "core/terminal/platform/JumpPlatform.h"
 #include "core/terminal/platform/ProcessTable.h"
 
+Q_MOC_INCLUDE("app/model/Integrations.h")
+
 namespace harkwell {
 
 class ContinuousTimer;
+class Integrations;
+struct EditorFacts;
 class SpoolMonitor;
 class Updater;
-struct IntegrationSnapshot;
 class DetachedTasks;
 class TerminalJumper;
 
@@ -116,7 +119,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
     Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
-    Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
     Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
@@ -149,17 +151,9 @@ class AppModel final : public QObject {
     // Desktop notifications.
     Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
 
-    // Integrations: set-up review, detection, test events, health, diagnostics.
-    // `integrations` holds one map per agent (detection, hook state, error,
-    // backups, set-up need, health, last event, test state and result).
-    Q_PROPERTY(QVariantMap setupReview READ qmlSetupReview NOTIFY setupReviewChanged)
-    Q_PROPERTY(QVariantList integrations READ qmlIntegrations NOTIFY integrationsChanged)
-    Q_PROPERTY(QString helperStatus READ qmlHelperStatus NOTIFY helperStatusChanged)
-    Q_PROPERTY(bool hasBundledHelper READ qmlHasBundledHelper NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList silentProviders READ qmlSilentProviders NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList waitingProviders READ qmlWaitingProviders NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
-    Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
+    // The agents' integrations: one row per agent, the set-up review, detection,
+    // test events and health.
+    Q_PROPERTY(harkwell::Integrations* integrations READ integrationsObject CONSTANT)
     Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
     // Navigation: the latest jump ({sessionID, message, logCode, reached};
     // empty before the first) and the shortcut's labels.
@@ -183,23 +177,10 @@ public:
     const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
     qint64 storedEventCount() const { return storedEventCount_; }
 
-    // ---- integrations (filled by detection, set-up and the test event)
-    const std::vector<ProviderDetection>& detections() const { return detections_; }
-    void setDetections(std::vector<ProviderDetection> value);
-    const std::map<Provider, HookInstallState>& integrationStates() const { return integrationStates_; }
-    void setIntegrationStates(std::map<Provider, HookInstallState> value);
-    const std::map<Provider, std::string>& integrationErrors() const { return integrationErrors_; }
-    void setIntegrationErrors(std::map<Provider, std::string> value);
-    bool isDetecting() const { return isDetecting_; }
-    void setIsDetecting(bool value);
-    bool detectionRequested() const { return detectionRequested_; }
-    void setDetectionRequested(bool value);
-    const std::optional<HelperStatus>& helperStatus() const { return helperStatus_; }
-    void setHelperStatus(std::optional<HelperStatus> value);
-    const std::map<Provider, std::vector<ConfigBackup>>& backups() const { return backups_; }
-    void setBackups(std::map<Provider, std::vector<ConfigBackup>> value);
-    const std::set<Provider>& testingProviders() const { return testingProviders_; }
-    void setTestingProviders(std::set<Provider> value);
+    // ---- the agents' integrations: detection, set-up, test events, health
+    Integrations& integrations() { return *integrations_; }
+    const Integrations& integrations() const { return *integrations_; }
+    Integrations* integrationsObject() const { return integrations_.get(); }
 
     // ---- status texts and clock
     NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
@@ -214,12 +195,10 @@ public:
     Date now() const { return now_; }
     void setNow(Date value);
 
-    // ---- demo and health records
+    // ---- demo
     const std::optional<DemoSnapshot>& demo() const { return demo_; }
     void setDemo(std::optional<DemoSnapshot> value);
     bool demoActive() const { return demo_.has_value(); }
-    const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
-    void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
 
     // ---- navigation and list state
     SidebarSection section() const { return section_; }
@@ -328,40 +307,6 @@ public:
     void applyRetention(std::function<void()> done = {});
     void loadSelectedSessionEvents(std::function<void()> done = {});
 
-    // ---- integration flows
-    // The review the set-up sheet shows; the sheet dismisses it with nothing.
-    const std::optional<SetupReview>& setupReview() const { return setupReview_; }
-    void setSetupReview(std::optional<SetupReview> value);
-    const std::map<Provider, TestEventResult>& testEventResults() const { return testEventResults_; }
-    void setTestEventResults(std::map<Provider, TestEventResult> value);
-    SetupNeed setupNeed(Provider provider) const;
-    // The app's own hook program, when an executable file is there (read afresh each time).
-    std::optional<std::filesystem::path> bundledHelperURL() const;
-    // The agent's settings file: from the last detection, else the usual place in the home folder.
-    std::filesystem::path configURL(Provider provider) const;
-    // Opens a review (replacing any) and starts planning it; returns at once.
-    void beginSetup(SetupAction action, Provider provider);
-    // (Re)plans the current review; `done` runs when its result was handled.
-    void loadSetupPreview(std::function<void()> done);
-    // Performs the current review when it is ready; `done` runs when the
-    // outcome was handled (at once when there was nothing to do).
-    void applySetup(std::function<void()> done);
-    // One detection pass at a time; requests during a pass make one more.
-    Q_INVOKABLE void refreshDetections();
-    // Runs the installed hook program with a test payload and waits for the
-    // test session to reach the store; `done` runs when the result is stored.
-    void sendTestEvent(Provider provider, std::function<void()> done = {});
-
-    // ---- integration health (model clock)
-    IntegrationHealth integrationHealth(Provider provider) const;
-    std::vector<Provider> silentProviders() const;
-    std::vector<Provider> waitingProviders() const;
-    void noteLiveEvents(const std::map<Provider, Date>& latest);
-    void noteSetUp(Provider provider);
-    void reconcileHealth();
-    std::optional<Date> storedLiveEventDate(Provider provider) const;
-    std::optional<Date> lastEventDate(Provider provider) const;
-
     // ---- demo, history and diagnostics
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
@@ -370,14 +315,7 @@ public:
     // The sanitized report of the diagnostics screen, as of now.
     std::string diagnosticsText() const;
 
-    // ---- QML-facing operations of the integration flows
-    // `action` is "setUp", "repair" or "uninstall"; a restore names its backup.
-    Q_INVOKABLE void beginSetup(const QString& action, const QString& provider);
-    Q_INVOKABLE void beginRestore(const QString& provider, const QString& backupPath);
-    Q_INVOKABLE void dismissSetupReview() { setSetupReview(std::nullopt); }
-    Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
-    Q_INVOKABLE void applySetup() { applySetup({}); }
-    Q_INVOKABLE void sendTestEvent(const QString& provider);
+    // ---- history and diagnostics
     // A stored session, by its storage identifier.
     Q_INVOKABLE void deleteSession(const QString& storageID);
     Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
@@ -433,14 +371,6 @@ public:
     QVariantMap statusCounts() const;
     int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
-    QVariantMap qmlSetupReview() const;
-    QVariantList qmlIntegrations() const { return integrationsView_; }
-    QString qmlHelperStatus() const;
-    bool qmlHasBundledHelper() const { return bundledHelperURL().has_value(); }
-    QStringList qmlSilentProviders() const;
-    QStringList qmlWaitingProviders() const;
-    QStringList qmlTestingProviders() const;
-    QVariantMap qmlTestEventResults() const;
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
     QVariantMap qmlTerminalJump() const;
     QString qmlNextWaitingHotKeyLabel() const;
@@ -501,12 +431,10 @@ public:
     // Read again when the screen appears and when the app becomes active.
     bool accessibilityTrusted() const { return accessibilityTrusted_; }
     Q_INVOKABLE void refreshAccessibilityTrust();
-    // The installed VS Code-family editors, read now: one map per editor with
-    // name, bundleIdentifier, hasExtension and, without it, installTitle,
-    // installToolTip and pageURL.
-    Q_INVOKABLE QVariantList editorExtensions() const;
+    // The installed VS Code-family editors, read now, in the editor table's order.
+    std::vector<EditorFacts> installedEditors() const;
     // Starts the editor's own program on the extension's page.
-    Q_INVOKABLE void openEditorExtensionPage(const QString& bundleIdentifier);
+    void openEditorExtensionPage(const std::string& bundleIdentifier);
     Q_INVOKABLE void copyText(const QString& text);
     Q_INVOKABLE void revealInFiles(const QString& path);
     Q_INVOKABLE void openNotificationSettings();
@@ -521,14 +449,6 @@ signals:
     void activityChanged();
     void selectedSessionEventsChanged();
     void storedEventCountChanged();
-    void detectionsChanged();
-    void integrationStatesChanged();
-    void integrationErrorsChanged();
-    void isDetectingChanged();
-    void detectionRequestedChanged();
-    void helperStatusChanged();
-    void backupsChanged();
-    void testingProvidersChanged();
     void isIngestingChanged();
     void ingestRequestedChanged();
     void startupErrorChanged();
@@ -537,7 +457,6 @@ signals:
     void notificationAuthorizationChanged();
     void nowChanged();
     void demoChanged();
-    void healthRecordsChanged();
     void sectionChanged();
     void selectedSessionIDChanged();
     void statusFilterChanged();
@@ -562,9 +481,6 @@ signals:
     void ingestionFinished();
     void reminderProgressChanged();
 
-    void setupReviewChanged();
-    void testEventResultsChanged();
-    void integrationsChanged();
     void diagnosticsReportChanged();
     void terminalJumpChanged();
 
@@ -641,15 +557,6 @@ private:
     bool reloadIncomplete_ = false;
     qint64 storedEventCount_ = 0;
     std::optional<DemoSnapshot> demo_;
-    std::vector<ProviderDetection> detections_;
-    std::map<Provider, HookInstallState> integrationStates_;
-    std::map<Provider, std::string> integrationErrors_;
-    bool isDetecting_ = false;
-    bool detectionRequested_ = false;
-    std::optional<HelperStatus> helperStatus_;
-    std::map<Provider, std::vector<ConfigBackup>> backups_;
-    std::set<Provider> testingProviders_;
-    std::map<Provider, IntegrationHealthRecord> healthRecords_;
 
     // Status texts and clock.
     NotificationAuthorization notificationAuthorization_ = NotificationAuthorization::unknown;
@@ -715,28 +622,9 @@ private:
     // that fail because of it.
     std::optional<NotificationError> lastTimeOut_;
 
-    // Integration flows: their options, state and steps (one file per flow).
-    struct TestEventRun;
-    struct ApplyResult;
-    void planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
-                   const std::function<void()>& done);
-    void applyFinished(const SetupReview& review, const ApplyResult& result, const std::function<void()>& done);
-    void storeDetections(std::optional<IntegrationSnapshot> snapshot);
-    void testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
-                      const std::string& error);
-    void lookForTestSession(const std::shared_ptr<TestEventRun>& run);
-    void testSessionFound(const std::shared_ptr<TestEventRun>& run);
-    void finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result, const std::string& logTail);
-    void refreshIntegrationsView();
-
-    std::string home_;
-    std::function<ProviderDetector()> makeDetector_;
-    std::string bundledHelperCandidate_;
-    std::chrono::milliseconds testEventPause_;
-    std::chrono::milliseconds testEventTimeout_;
-    std::optional<SetupReview> setupReview_;
-    std::map<Provider, TestEventResult> testEventResults_;
-    QVariantList integrationsView_;
+    // The agents' integrations, over the parts of the model given to them.
+    void setUpIntegrations(AppModelOptions& options);
+    std::unique_ptr<Integrations> integrations_;
     QString diagnosticsReport_;
     // Navigation. The jumper's background steps run on tasks_, which is
     // destroyed first so no jump finishes into a model being torn down.

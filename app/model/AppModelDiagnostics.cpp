@@ -20,10 +20,10 @@ std::string AppModel::diagnosticsText() const {
         if (!lastEventAt || session.lastSeenAt > *lastEventAt) lastEventAt = session.lastSeenAt;
     }
     std::map<Provider, std::string> states;
-    for (const auto& [provider, state] : integrationStates_) states[provider] = std::string(diagnosticsLabel(state));
+    for (const auto& [provider, state] : integrations_->integrationStates()) states[provider] = std::string(diagnosticsLabel(state));
     std::map<Provider, std::string> health;
     for (Provider provider : allCases<Provider>()) {
-        if (auto line = integrationHealth(provider).diagnosticDescription()) health[provider] = *line;
+        if (auto line = integrations_->integrationHealth(provider).diagnosticDescription()) health[provider] = *line;
     }
     // Without a store there is no count to give: "unavailable", never 0.
     const std::optional<int64_t> storedEvents =
@@ -33,7 +33,7 @@ std::string AppModel::diagnosticsText() const {
         .appVersion = appVersion(),
         .helperVersion = std::string(PayloadNormalizer::adapterVersion),
         .paths = paths_,
-        .detections = detections_,
+        .detections = integrations_->detections(),
         .integrationStates = std::move(states),
         .integrationHealth = std::move(health),
         .notificationAuthorization = std::string(label(notificationAuthorization_)),

@@ -9,14 +9,10 @@
 #include <string_view>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
+#include "app/model/QtText.h"
 
 namespace harkwell {
-
-inline QString qtext(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-inline QDateTime qdate(Date date) { return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::UTC); }
 
 template <class T> bool AppModel::assign(T& field, T value, void (AppModel::*changed)()) {
     if (field == value) return false;

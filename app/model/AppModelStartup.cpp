@@ -40,7 +40,7 @@ void AppModel::continueStart() {
     });
     if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
-    refreshDetections();
+    integrations_->refreshDetections();
     enterLoop();
 }
 
@@ -101,7 +101,7 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
                 setSection(SidebarSection::integrations);
-                beginSetup(*action, *provider);
+                integrations_->beginSetup(*action, *provider);
             }
         }
     }

@@ -9,7 +9,8 @@ import "../components"
 
 ColumnLayout {
     id: steps
-    property string provider
+    // The agent's numbered steps: text, command, hasCommand.
+    property QtObject rows
     property bool expanded: false
 
     spacing: 0
@@ -41,19 +42,22 @@ ColumnLayout {
         Layout.topMargin: 6
 
         Repeater {
-            model: steps.expanded ? SetupViews.setupSteps(steps.provider, app.setupPaths) : []
+            model: steps.expanded ? steps.rows : null
             delegate: ColumnLayout {
-                required property var modelData
+                id: step
+                required property string text
+                required property string command
+                required property bool hasCommand
                 spacing: 4
                 Layout.fillWidth: true
                 Label {
-                    text: modelData.text
+                    text: step.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 Rectangle {
-                    visible: modelData.command !== ""
+                    visible: step.hasCommand
                     radius: 4
                     color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.07)
                     implicitHeight: commandRow.implicitHeight + 12
@@ -64,14 +68,14 @@ ColumnLayout {
                         anchors.margins: 6
                         SelectableLabel {
                             objectName: "command"
-                            text: modelData.command
+                            text: step.command
                             Layout.fillWidth: true
                         }
                         Button {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: app.copyText(modelData.command)
+                            onClicked: app.copyText(step.command)
                         }
                     }
                 }

@@ -10,9 +10,9 @@ import "../components"
 CardBox {
     id: editorCard
     objectName: "editorExtensionCard"
-    property var editors: []
+    readonly property QtObject editors: app.integrations.editors
 
-    function refresh() { editors = SetupViews.editorRows(app.editorExtensions()) }
+    function refresh() { app.integrations.refreshEditors() }
 
     Component.onCompleted: refresh()
     Connections {
@@ -36,7 +36,7 @@ CardBox {
         Layout.fillWidth: true
     }
     Label {
-        visible: editorCard.editors.length === 0
+        visible: editorCard.editors.count === 0
         text: "No VS Code-based editor found on this computer."
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -44,32 +44,38 @@ CardBox {
     // The editors found change with each look; a Column owns their rows.
     Column {
         id: editorRows
-        visible: editorCard.editors.length > 0
+        visible: editorCard.editors.count > 0
         Layout.fillWidth: true
         Repeater {
             model: editorCard.editors
             delegate: RowLayout {
-                required property var modelData
+                id: editorRow
+                required property int index
+                required property string name
+                required property string bundleIdentifier
+                required property bool hasExtension
+                required property string installTitle
+                required property string installToolTip
                 width: editorRows.width
                 Label {
-                    text: modelData.name
+                    text: editorRow.name
                     textFormat: Text.PlainText
                 }
                 Item { Layout.fillWidth: true }
                 SymbolLabel {
-                    visible: modelData.hasExtension
+                    visible: editorRow.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
                     color: SetupViews.color("green", appearance.dark)
                     wraps: false
                 }
                 Button {
-                    objectName: "installExtension-" + modelData.bundleIdentifier
-                    visible: !modelData.hasExtension
-                    text: modelData.installTitle
+                    objectName: "installExtension-" + editorRow.bundleIdentifier
+                    visible: !editorRow.hasExtension
+                    text: editorRow.installTitle
                     ToolTip.visible: hovered
-                    ToolTip.text: modelData.installToolTip
-                    onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+                    ToolTip.text: editorRow.installToolTip
+                    onClicked: app.integrations.openEditorExtensionPage(editorRow.index)
                 }
             }
         }

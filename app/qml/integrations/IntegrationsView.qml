@@ -18,8 +18,8 @@ Item {
 
         Button {
             objectName: "refreshDetections"
-            enabled: !app.isDetecting
-            onClicked: app.refreshDetections()
+            enabled: !app.integrations.isDetecting
+            onClicked: app.integrations.refreshDetections()
             ToolTip.visible: hovered
             ToolTip.text: "Detect installed agents and re-read their hook configuration"
             contentItem: RowLayout {
@@ -32,7 +32,7 @@ Item {
                     Layout.preferredHeight: 13
                 }
                 Label {
-                    text: app.isDetecting ? "Detecting\u2026" : "Refresh"
+                    text: app.integrations.isDetecting ? "Detecting\u2026" : "Refresh"
                     textFormat: Text.PlainText
                 }
             }
@@ -61,15 +61,11 @@ Item {
                 color: Views.secondaryColor(appearance.dark)
                 Layout.fillWidth: true
             }
-            // Fixed per agent, so a card (and its open disclosure) lives on
-            // while the model's values change.
+            // One row per agent that only ever changes in place, so a card
+            // (and its open disclosure) lives on while the model's values change.
             Repeater {
-                model: ["claudeCode", "codexCLI"]
+                model: app.integrations
                 delegate: ProviderCard {
-                    required property int index
-                    required property string modelData
-                    provider: modelData
-                    card: app.integrations[index] || ({})
                     Layout.fillWidth: true
                 }
             }

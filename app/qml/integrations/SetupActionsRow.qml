@@ -10,18 +10,22 @@ import "../components"
 
 ColumnLayout {
     id: actions
-    property var card: ({})
-    readonly property string provider: card.provider || ""
-    readonly property var buttons: SetupViews.setupButtons(card, app.hasBundledHelper)
-    readonly property var restoreItems: SetupViews.restoreItems(card)
-    readonly property string helperNote: SetupViews.helperNote(card, app.helperStatus)
-    readonly property string missingHelper: SetupViews.missingHelperText(card, app.hasBundledHelper)
+    // The agent's row of the integrations model and its values.
+    property int row: -1
+    property QtObject buttons
+    property QtObject restoreItems
+    property string helperNote
+    property string missingHelper
+    property bool hasTestResult: false
+    property bool testSucceeded: false
+    property string testMessage
+    readonly property int buttonCount: buttons ? buttons.count : 0
+    readonly property int restoreCount: restoreItems ? restoreItems.count : 0
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
     spacing: 8
     // Nothing to offer or say (no state known, no backup): no room taken.
-    visible: buttons.length > 0 || restoreItems.length > 0 || helperNote !== "" || missingHelper !== ""
-             || card.testMessage !== undefined
+    visible: buttonCount > 0 || restoreCount > 0 || helperNote !== "" || missingHelper !== "" || hasTestResult
 
     RowLayout {
         spacing: 8
@@ -32,22 +36,21 @@ ColumnLayout {
             Repeater {
                 model: actions.buttons
                 delegate: PrimaryActionButton {
-                    required property var modelData
-                    objectName: "setupAction-" + modelData.action
-                    text: modelData.title
-                    prominent: modelData.prominent
-                    enabled: modelData.enabled
-                    onClicked: {
-                        if (modelData.action === "test") app.sendTestEvent(actions.provider)
-                        else app.beginSetup(modelData.action, actions.provider)
-                    }
+                    required property int index
+                    // title, action, prominent, enabled (the last two are the button's own names)
+                    required property var model
+                    objectName: "setupAction-" + model.action
+                    text: model.title
+                    prominent: model.prominent
+                    enabled: model.enabled
+                    onClicked: app.integrations.pressSetupButton(actions.row, index)
                 }
             }
         }
         Button {
             id: restoreButton
             objectName: "restoreMenu"
-            visible: actions.restoreItems.length > 0
+            visible: actions.restoreCount > 0
             text: "Restore Backup"
             ToolTip.visible: hovered
             ToolTip.text: "Put back a copy of the settings file that Harkwell saved before changing it"
@@ -59,9 +62,10 @@ ColumnLayout {
                 Repeater {
                     model: actions.restoreItems
                     delegate: MenuItem {
-                        required property var modelData
-                        text: modelData.label
-                        onTriggered: app.beginRestore(actions.provider, modelData.path)
+                        required property int index
+                        required property string label
+                        text: label
+                        onTriggered: app.integrations.beginRestore(actions.row, index)
                     }
                 }
             }
@@ -87,9 +91,9 @@ ColumnLayout {
     }
     TestEventResultLabel {
         objectName: "testEventResult"
-        visible: actions.card.testMessage !== undefined
-        succeeded: actions.card.testSucceeded === true
-        message: actions.card.testMessage || ""
+        visible: actions.hasTestResult
+        succeeded: actions.testSucceeded
+        message: actions.testMessage
         Layout.fillWidth: true
     }
 }

@@ -25,7 +25,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        silentProviders: app.silentProviders
+        silentProviders: app.integrations.silentProviders
         onActionTaken: panel.close()
     }
 

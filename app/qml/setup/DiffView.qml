@@ -11,8 +11,8 @@ import Harkwell 1.0
 Rectangle {
     id: diffView
     objectName: "diffView"
-    property string diff
-    readonly property var lines: SetupViews.diffLines(diff)
+    // The review's diff lines: text, kind (a name), isAdded, isRemoved, isSkipped.
+    property QtObject lines
     readonly property bool dark: appearance.dark
     // The block over the sheet, and each band over the block: what a line's
     // text is drawn on.
@@ -47,18 +47,21 @@ Rectangle {
             Repeater {
                 model: diffView.lines
                 delegate: Rectangle {
-                    required property var modelData
+                    id: band
+                    required property string text
+                    required property string kind
+                    required property bool isAdded
+                    required property bool isRemoved
+                    required property bool isSkipped
                     width: rows.width
                     height: line.implicitHeight
-                    color: modelData.kind === "added" ? diffView.addedBand
-                         : modelData.kind === "removed" ? diffView.removedBand
-                         : "transparent"
+                    color: isAdded ? diffView.addedBand : isRemoved ? diffView.removedBand : "transparent"
                     TextEdit {
                         id: line
-                        objectName: "diffLine-" + modelData.kind
+                        objectName: "diffLine-" + band.kind
                         x: 6
                         width: parent.width - 12
-                        text: modelData.text
+                        text: band.text
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
@@ -67,9 +70,9 @@ Rectangle {
                         font.pixelSize: 11
                         selectionColor: appearance.highlight
                         selectedTextColor: appearance.highlightedText
-                        color: modelData.kind === "skipped" ? Views.secondaryColor(diffView.dark)
-                             : modelData.kind === "added" ? diffView.addedText
-                             : modelData.kind === "removed" ? diffView.removedText
+                        color: band.isSkipped ? Views.secondaryColor(diffView.dark)
+                             : band.isAdded ? diffView.addedText
+                             : band.isRemoved ? diffView.removedText
                              : appearance.windowText
                     }
                 }

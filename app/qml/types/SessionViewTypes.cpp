@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Detached.h"
+#include "app/model/Integrations.h"
 #include "app/qml/types/SessionViews.h"
 #include "core/capture/Utf8.h"
 
@@ -82,13 +83,18 @@ QObject* OverviewState::model() const { return model_; }
 void OverviewState::setModel(QObject* value) {
     auto* model = qobject_cast<AppModel*>(value);
     if (model == model_) return;
-    if (model_) disconnect(model_, nullptr, this, nullptr);
+    if (model_) {
+        disconnect(model_, nullptr, this, nullptr);
+        disconnect(&model_->integrations(), nullptr, this, nullptr);
+    }
     model_ = model;
     if (model_) {
         for (auto signal : {&AppModel::sessionsChanged, &AppModel::demoChanged, &AppModel::nowChanged,
-                            &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
                             &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
             connect(model_, signal, this, &OverviewState::recompute);
+        // The empty list names an agent whose first events are awaited or missing.
+        for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
+            connect(&model_->integrations(), signal, this, &OverviewState::recompute);
     }
     emit modelChanged();
     recompute();
@@ -103,8 +109,8 @@ void OverviewState::recompute() {
     const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
     errorText_ = error ? qtext(*error) : QString();
     const SessionViews::EmptyState empty = SessionViews::sessionListEmptyState(
-        !shown.empty(), m.silentProviders(), m.waitingProviders(),
-        [&m](Provider provider) { return m.integrationHealth(provider); }, m.now());
+        !shown.empty(), m.integrations().silentProviders(), m.integrations().waitingProviders(),
+        [&m](Provider provider) { return m.integrations().integrationHealth(provider); }, m.now());
     emptyTitle_ = qtext(empty.title);
     emptySymbol_ = qtext(empty.symbol);
     emptyDescription_ = qtext(empty.description);

@@ -11,8 +11,7 @@ import "../components"
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now,
-                                                          app.canOpenNotificationSettings)
+    readonly property WelcomeChecklist checklist: WelcomeChecklist { model: app }
     readonly property color secondary: Views.secondaryColor(appearance.dark)
 
     ScreenTitleBar {
@@ -135,25 +134,44 @@ Item {
                         Repeater {
                             model: screen.checklist.rows
                             delegate: Column {
-                                required property var modelData
+                                id: entry
+                                required property int index
+                                required property string provider
+                                required property string title
+                                required property string detail
+                                required property string note
+                                required property string symbol
+                                required property string colourRole
+                                required property bool checking
+                                required property string accessibilityLabel
+                                required property bool offersSetUp
+                                required property string actionTitle
+                                required property bool offersDetails
+                                required property bool isNext
                                 width: rows.width
                                 ChecklistRow {
-                                    objectName: "checklistRow-" + modelData.provider
+                                    objectName: "checklistRow-" + entry.provider
                                     width: rows.width
-                                    row: modelData
+                                    title: entry.title
+                                    detail: entry.detail
+                                    note: entry.note
+                                    symbol: entry.symbol
+                                    colourRole: entry.colourRole
+                                    checking: entry.checking
+                                    accessibilityLabel: entry.accessibilityLabel
                                     PrimaryActionButton {
                                         objectName: "checklistAction"
-                                        visible: modelData.action === "setUp" || modelData.action === "repair"
-                                        text: modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
-                                        prominent: modelData.isNext
-                                        enabled: app.hasBundledHelper
-                                        ToolTip.visible: hovered && !app.hasBundledHelper
+                                        visible: entry.offersSetUp
+                                        text: entry.actionTitle
+                                        prominent: entry.isNext
+                                        enabled: screen.checklist.hasBundledHelper
+                                        ToolTip.visible: hovered && !screen.checklist.hasBundledHelper
                                         ToolTip.text: screen.checklist.missingHelperToolTip
-                                        onClicked: app.beginSetup(modelData.action, modelData.provider)
+                                        onClicked: screen.checklist.setUp(entry.index)
                                     }
                                     Button {
                                         objectName: "showDetails"
-                                        visible: modelData.action === "showDetails"
+                                        visible: entry.offersDetails
                                         text: "Show Details"
                                         onClicked: app.section = "integrations"
                                     }
@@ -164,18 +182,18 @@ Item {
                         ChecklistRow {
                             objectName: "checklistRow-notifications"
                             width: rows.width
-                            row: screen.checklist.notifications
+                            title: screen.checklist.notificationTitle
+                            detail: screen.checklist.notificationDetail
+                            symbol: screen.checklist.notificationSymbol
+                            colourRole: screen.checklist.notificationColourRole
+                            checking: screen.checklist.notificationChecking
+                            accessibilityLabel: screen.checklist.notificationAccessibilityLabel
                             PrimaryActionButton {
                                 objectName: "notificationAction"
-                                visible: screen.checklist.notifications.button !== ""
-                                text: screen.checklist.notifications.button
-                                prominent: screen.checklist.notifications.isNext
-                                onClicked: {
-                                    if (screen.checklist.notifications.buttonAction === "request")
-                                        app.requestNotificationPermissionNow()
-                                    else
-                                        app.openNotificationSettings()
-                                }
+                                visible: screen.checklist.notificationButton !== ""
+                                text: screen.checklist.notificationButton
+                                prominent: screen.checklist.notificationIsNext
+                                onClicked: screen.checklist.pressNotificationButton()
                             }
                         }
                     }
