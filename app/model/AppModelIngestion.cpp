@@ -2,6 +2,7 @@
 #include "app/model/AppModelInternal.h"
 
 #include "app/model/Detached.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -61,7 +62,7 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
 
 void AppModel::runPass(std::string reason, std::function<void()> done) {
     setIngestRequested(false);
-    ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
+    ingestion_->ingestPending(settings_->preferences(), [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
         if (!result.ok()) {
             setLastIngestionError(result.error);
             appendLog("app: ingest failed: " + result.error);

@@ -5,6 +5,7 @@
 
 #include "app/model/DateStyles.h"
 #include "app/model/QtTextFolding.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -24,7 +25,7 @@ SessionListInputs AppModel::listInputs() const {
     inputs.providerFilter = providerFilter_;
     inputs.searchText = searchText_;
     inputs.showTestSessions = showTestSessions_;
-    inputs.staleThresholdMinutes = staleThresholdMinutes_;
+    inputs.staleThresholdMinutes = settings_->staleThresholdMinutes();
     inputs.now = now_;
     return inputs;
 }
