@@ -76,7 +76,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     setUpSettings();
 
     // 3. The health records, as stored.
-    healthRecords_ = settings_->store().healthRecords();
+    healthRecords_ = preferenceStore().healthRecords();
 
     // 4. Appearance.
     services_->applyAppearance(settings_->appearance());
@@ -90,7 +90,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // its ingestion: such a store is tried again on each wake.
     StoreOpening opened = StoreOpening::open(paths_);
     if (opened.engine) {
-        ingestion_ = std::make_unique<IngestionService>(std::move(opened.engine), clock_, calendar_);
+        adoptStore(std::move(opened.engine));
     } else {
         startupError_ = opened.startupError();
         storeMayOpenLater_ = opened.mayPass;
@@ -135,16 +135,22 @@ QObject* AppModel::updaterObject() { return updater_.get(); }
 // ---------------------------------------------------------------- fields
 
 void AppModel::setSessions(std::vector<SessionSnapshot> value) {
-    if (assign(sessions_, std::move(value), &AppModel::sessionsChanged)) refreshLists();
+    if (!lists_.replaceStored(std::move(value))) return;
+    emit sessionsChanged();
+    refreshLists();
 }
 
 void AppModel::setActivity(std::vector<StoredEvent> value) {
     if (assign(activity_, std::move(value), &AppModel::activityChanged)) refreshLists();
 }
 
-void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value) {
-    if (assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged))
-        selectedSessionEventsModel_.setRows(selectedSessionEvents_);
+void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of) {
+    const bool sameSession = of == selectedEventsOf_;
+    selectedEventsOf_ = std::move(of);
+    if (!assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged)) return;
+    // Another session's timeline starts afresh; the same one's grows in place.
+    if (sameSession) selectedSessionEventsModel_.updateRows(selectedSessionEvents_);
+    else selectedSessionEventsModel_.setRows(selectedSessionEvents_);
 }
 
 void AppModel::setStoredEventCount(qint64 value) { assign(storedEventCount_, value, &AppModel::storedEventCountChanged); }
@@ -192,7 +198,7 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    const bool listsChange = SessionLists::clockChangesLists(listInputs(), value, *calendar_);
+    const bool listsChange = lists_.clockChangesLists(listInputs(), value, *calendar_);
     if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
 }
 
@@ -202,7 +208,7 @@ void AppModel::setDemo(std::optional<DemoSnapshot> value) {
 
 void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
     assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
-    settings_->store().saveHealthRecords(healthRecords_);
+    preferenceStore().saveHealthRecords(healthRecords_);
 }
 
 void AppModel::setSection(SidebarSection value) {

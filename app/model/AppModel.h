@@ -31,8 +31,9 @@
 #include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
 // Only for the QML types that keep their own keys in the settings file
-// through preferenceStore(); goes with that accessor.
+// through preferenceStore().
 #include "app/model/PreferenceStore.h"
+#include "app/model/SessionListSet.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
@@ -171,7 +172,7 @@ public:
     static std::string appVersion();
 
     // ---- store data
-    const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const std::vector<SessionSnapshot>& sessions() const { return lists_.stored(); }
     const std::vector<StoredEvent>& activity() const { return activity_; }
     const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
     qint64 storedEventCount() const { return storedEventCount_; }
@@ -241,8 +242,8 @@ public:
     // ---- services and bookkeeping
     const HarkwellPaths& paths() const { return paths_; }
     const DiagnosticLog& log() const { return log_; }
-    // The settings file (settings().store()), for the QML types that keep
-    // their own keys there.
+    // The settings file (settings().store()), which also keeps the health
+    // records and the QML types' own keys.
     PreferenceStore& preferenceStore();
     IngestionService* ingestion() { return ingestion_.get(); }
     AppServices& services() { return *services_; }
@@ -273,6 +274,9 @@ public:
     NotificationService* notifier() { return notifier_.get(); }
     // Reads the permission into notificationAuthorization(); unknown without a service.
     void refreshAuthorization(std::function<void()> done = {});
+    // Runs `then` once no read of the permission is under way: at once, or
+    // when the reads under way have answered.
+    void whenAuthorizationRead(std::function<void()> then);
     // Asks for the permission and logs the answer; nothing without a service.
     void requestNotificationPermission(std::function<void()> done = {});
     // Shows "Harkwell test notification" when the permission allows it.
@@ -286,7 +290,8 @@ public:
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
 
-    // ---- lists and counts (recomputed on every call)
+    // ---- lists and counts (the lists recomputed on every call, the counts
+    // kept with the list models)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
     std::vector<SessionSnapshot> visibleSessions() const;
@@ -296,10 +301,13 @@ public:
     std::string explanation(const SessionSnapshot& session) const;
     int64_t count(SessionStatus status) const;
     int64_t completedTodayCount() const;
+    // The shown session's row (display status and sentence), by storage identifier.
+    const SessionRow* shownRow(const std::string& sessionID) const { return lists_.shownRow(sessionID); }
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
-    // one more pass and returns (its `done` runs at once).
+    // one more pass and returns (its `done` runs at once). Passes start at
+    // least 20 ms apart; a pass waiting for its turn counts as running.
     void ingestNow(const std::string& reason, std::function<void()> done = {});
     void reloadFromStore(std::function<void()> done = {});
     void applyRetention(std::function<void()> done = {});
@@ -398,13 +406,13 @@ public:
     void setQmlProviderFilter(const QString& value);
     QString qmlSearchText() const;
     void setQmlSearchText(const QString& value);
-    QObject* shownSessionsModel() { return &shownSessionsModel_; }
-    QObject* visibleSessionsModel() { return &visibleSessionsModel_; }
-    QObject* attentionSessionsModel() { return &attentionSessionsModel_; }
+    QObject* shownSessionsModel() { return &lists_.shown(); }
+    QObject* visibleSessionsModel() { return &lists_.visible(); }
+    QObject* attentionSessionsModel() { return &lists_.attention(); }
     QObject* shownActivityModel() { return &shownActivityModel_; }
     QObject* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
     QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
+    int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -508,22 +516,34 @@ private:
     void applyDeveloperNavigationFlags();
     void registerHotKey();
     void updateIsland();
+    // Starts a pass once the spacing since the last one allows.
     void runPass(std::string reason, std::function<void()> done);
+    void startPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
     // Opens the store that start-up could not, off the main thread, then does
     // what start-up did with it and runs the pass.
     void openStoreLater(std::string reason, std::function<void()> done);
     void setStartupError(std::optional<std::string> value);
+    // The ingestion service over the opened store.
+    void adoptStore(std::unique_ptr<IngestionEngine> engine);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
-    void setSelectedSessionEvents(std::vector<StoredEvent> value);
+    // The events of the selected session `of` (none: no session's); row by
+    // row when the rows hold that session's already.
+    void setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of);
     void setStoredEventCount(qint64 value);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
     void refreshLists();
+    // The counts of the lists, announced when they changed.
+    void publishCounts();
+    // What a pass changed, put in place (ingestion): the changed sessions,
+    // the stored events, their count; then the selected session's events
+    // when the pass touched that session.
+    void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes and re-emits them for the forwarders.
@@ -550,9 +570,14 @@ private:
     std::chrono::milliseconds tickInterval_;
 
     // Store data.
-    std::vector<SessionSnapshot> sessions_;
+    SessionListSet lists_;
     std::vector<StoredEvent> activity_;
     std::vector<StoredEvent> selectedSessionEvents_;
+    // The session whose events selectedSessionEvents_ holds.
+    std::optional<std::string> selectedEventsOf_;
+    // A reload from the store did not complete: the next pass reloads
+    // rather than building on what it left.
+    bool reloadIncomplete_ = false;
     qint64 storedEventCount_ = 0;
     std::optional<DemoSnapshot> demo_;
     std::vector<ProviderDetection> detections_;
@@ -592,10 +617,8 @@ private:
     // I/O): each ingestion request tries again.
     bool storeMayOpenLater_ = false;
     bool started_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
-    SessionListModel shownSessionsModel_;
-    SessionListModel visibleSessionsModel_;
-    SessionListModel attentionSessionsModel_;
     StoredEventListModel shownActivityModel_;
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;
@@ -616,6 +639,8 @@ private:
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
     DeliveryQueue deliveries_;
+    int authorizationReads_ = 0;
+    std::vector<std::function<void()>> authorizationWaiters_;
     // The time-out that made the queue's server unresponsive, for the items
     // that fail because of it.
     std::optional<NotificationError> lastTimeOut_;

@@ -52,7 +52,7 @@ void AppModel::deleteSession(const SessionSnapshot& session, std::function<void(
 
 void AppModel::deleteSession(const QString& storageID) {
     const std::string id = storageID.toStdString();
-    for (const SessionSnapshot& session : sessions_) {
+    for (const SessionSnapshot& session : sessions()) {
         if (session.id() == id) return deleteSession(session);
     }
 }

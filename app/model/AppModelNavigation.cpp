@@ -123,7 +123,7 @@ void AppModel::goToNextWaitingAgent(std::function<void()> done) {
 
 void AppModel::openFromNotification(const std::string& sessionID, std::function<void()> done) {
     if (settings_->jumpToTerminalOnClick()) {
-        for (const SessionSnapshot& session : sessions_) {
+        for (const SessionSnapshot& session : sessions()) {
             if (session.id() != sessionID) continue;
             jumpToTerminal(session, [this, sessionID, done = std::move(done)](const TerminalJumpResult& result) {
                 if (!result.reached()) reveal(sessionID);

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <utility>
+
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -53,10 +55,20 @@ void AppModel::refreshAuthorization(std::function<void()> done) {
         if (done) done();
         return;
     }
+    ++authorizationReads_;
     notifier_->authorization([this, done = std::move(done)](NotificationAuthorization value) {
         setNotificationAuthorization(value);
+        --authorizationReads_;
         if (done) done();
+        if (authorizationReads_ == 0) {
+            for (auto& waiting : std::exchange(authorizationWaiters_, {})) waiting();
+        }
     });
+}
+
+void AppModel::whenAuthorizationRead(std::function<void()> then) {
+    if (authorizationReads_ == 0) return then();
+    authorizationWaiters_.push_back(std::move(then));
 }
 
 void AppModel::requestNotificationPermission(std::function<void()> done) {

@@ -282,6 +282,33 @@ TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedP
     }
 }
 
+// A pass takes the permission the model holds, which follows the server
+// through the service; it waits only for a read the server's change began.
+TEST_F(AppModelNotificationsTest, APassAsksTheBusNothingButAwaitsAPermissionBeingRead) {
+    auto model = makeModel(true, {"harkwell"}, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; });
+    ASSERT_EQ(model->notificationAuthorization(), NotificationAuthorization::denied);
+    const int queries = server->presenceQueries;
+    spoolAsk("s1");
+    ingest(*model);
+    EXPECT_EQ(server->presenceQueries, queries);
+    EXPECT_TRUE(server->requests.empty());
+    EXPECT_EQ(model->lastNotificationResult(), "Not shown: no notification service is running on this desktop.");
+
+    // A server arrives; its presence is being read when the next pass ends.
+    server->holdPresence = true;
+    server->replace(ServerPresence::running);
+    spoolAsk("s2");
+    await([&](std::function<void()> done) { model->ingestNow("test", std::move(done)); });
+    ASSERT_TRUE(testing::drainQueued(model.get()));
+    EXPECT_TRUE(model->isDelivering());
+    EXPECT_TRUE(server->requests.empty());
+    server->release();
+    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    EXPECT_EQ(server->requests.size(), 1u);
+    EXPECT_EQ(server->presenceQueries, queries + 1);
+    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
+}
+
 TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDecided) {
     // Here a server exists or it does not: the permission is never "not
     // requested yet", so the switch never asks.

@@ -28,7 +28,7 @@ void AppModel::sendDueReminders(std::function<void()> done) {
         std::optional<NotificationError> unresponsive;
     };
     auto pass = std::make_shared<Pass>();
-    pass->sessions = sessions_;
+    pass->sessions = sessions();
     runInSequence(
         pass->sessions.size(),
         [this, pass, interval](size_t index, std::function<void()> next) {

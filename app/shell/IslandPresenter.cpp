@@ -9,7 +9,7 @@ IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pi
                                  std::unique_ptr<DelayTimer> flashTimer, QObject* parent)
     : QObject(parent), model_(model), metrics_(metrics), pinnedOpen_(pinnedOpen), flashTimer_(std::move(flashTimer)) {
     auto* shown = static_cast<SessionListModel*>(model_.shownSessionsModel());
-    connect(shown, &QAbstractItemModel::modelReset, this, &IslandPresenter::readList);
+    connect(shown, &RowListModel::rowsChanged, this, &IslandPresenter::readList);
     connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
     connect(&model_.settings(), &Settings::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
     readList();

@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+#include <cmath>
+
 #include "app/qml/types/SessionViewTypes.h"
 #include "app/qml/types/SessionViews.h"
 #include "app/shell/SetupViewTypes.h"
@@ -15,8 +17,6 @@
 
 namespace harkwell {
 namespace {
-
-Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
 
 QString qtext(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
@@ -107,11 +107,28 @@ void FirstRows::setLimit(int value) {
 
 bool FirstRows::filterAcceptsRow(int sourceRow, const QModelIndex&) const { return sourceRow < limit_; }
 
+void FirstRows::setSourceModel(QAbstractItemModel* source) {
+    for (const QMetaObject::Connection& connection : sourceRows_) disconnect(connection);
+    sourceRows_.clear();
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source) return;
+    // A row entering, leaving or moving ahead of the first ones shifts which
+    // rows are first; the proxy itself only looks at the rows that moved.
+    // Connected after the proxy's own handling, so views see its changes first.
+    auto refilter = [this] { invalidateRowsFilter(); };
+    sourceRows_.push_back(connect(source, &QAbstractItemModel::rowsInserted, this, refilter));
+    sourceRows_.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, refilter));
+    sourceRows_.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, refilter));
+}
+
 // ---------------------------------------------------------------- texts
 
-QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
-    if (!from.isValid() || !now.isValid()) return {};
-    return QString::fromStdString(SessionViews::age(toDate(from), toDate(now)));
+QString ViewTexts::age(const QJSValue& from, const QJSValue& now) const {
+    if (!from.isDate() || !now.isDate()) return {};
+    const double fromMs = from.toNumber(), nowMs = now.toNumber();
+    if (!std::isfinite(fromMs) || !std::isfinite(nowMs)) return {};
+    auto date = [](double ms) { return Date(std::chrono::milliseconds(std::llround(ms))); };
+    return QString::fromStdString(SessionViews::age(date(fromMs), date(nowMs)));
 }
 
 QString ViewTexts::silentProviderLine(const QStringList& providers) const {

@@ -5,10 +5,13 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QJSValue>
 #include <QObject>
 #include <QQuickPaintedItem>
 #include <QSortFilterProxyModel>
 #include <QStringList>
+
+#include <vector>
 
 namespace harkwell {
 
@@ -66,6 +69,7 @@ public:
     int limit() const { return limit_; }
     void setLimit(int value);
     int count() const { return rowCount(); }
+    void setSourceModel(QAbstractItemModel* source) override;
 signals:
     void limitChanged();
     void countChanged();
@@ -75,6 +79,7 @@ protected:
 
 private:
     int limit_ = 0;
+    std::vector<QMetaObject::Connection> sourceRows_;
 };
 
 // Texts and colours the views compute from data. Calls re-run in bindings
@@ -83,8 +88,11 @@ class ViewTexts final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // "just now", "5 min ago", ... against the model clock.
-    Q_INVOKABLE QString age(const QDateTime& from, const QDateTime& now) const;
+    // "just now", "5 min ago", ... against the model clock. The dates come
+    // as JavaScript dates and are read as their milliseconds: a QDateTime
+    // argument would cost two local-time conversions on every call, and
+    // every age re-runs whenever the model clock moves.
+    Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
     Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
     Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
