@@ -9,6 +9,8 @@
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/Integrations.h"
+#include "app/model/PreferenceStore.h"
+#include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
 #include "core/terminal/TerminalJumper.h"
@@ -40,40 +42,29 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       calendar_(options.calendar ? options.calendar : std::make_shared<SystemCalendar>()),
       arguments_(options.arguments ? *options.arguments : processArguments()),
       services_(options.services ? std::move(options.services) : std::make_unique<AppServices>()),
-      store_(std::make_unique<PreferenceStore>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
-                                                                             : options.settingsFile)),
+      // The settings, read straight into their fields: no change handler
+      // runs, nothing is written back.
+      settings_(std::make_unique<Settings>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
+                                                                         : options.settingsFile)),
       // 2. The app log.
       log_(paths_.appLogFile(), appLogCap),
       pollInterval_(options.pollInterval),
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
-    updater_ = std::make_unique<Updater>(*store_);
+    updater_ = std::make_unique<Updater>(settings_->store());
     notifier_ = std::move(options.notifier);
 
     setUpNavigation(options);
     setUpScreens(options);
+    setUpSettings();
     setUpIntegrations(options);
 
-    // 3. Settings, straight into the fields: no change handler runs, nothing
-    // is written back.
-    preferences_ = store_->notificationPreferences();
-    staleThresholdMinutes_ = store_->integer(SettingsKey::staleThresholdMinutes, 15);
-    retentionDays_ = store_->integer(SettingsKey::retentionDays, 30);
-    jumpToTerminalOnClick_ = store_->boolean(SettingsKey::jumpToTerminalOnClick, true);
-    reminderMinutes_ = store_->integer(SettingsKey::reminderMinutes, 10);
-    showIsland_ = store_->boolean(SettingsKey::showIsland, false);
-    showMenuBarItem_ = store_->boolean(SettingsKey::showMenuBarItem, true);
-    if (auto raw = store_->string(SettingsKey::nextWaitingHotKey))
-        nextWaitingHotKey_ = enumFromRaw<HotKeyChoice>(*raw).value_or(HotKeyChoice::controlOptionK);
-    if (auto raw = store_->string(SettingsKey::appearance))
-        appearance_ = enumFromRaw<AppearanceMode>(*raw).value_or(AppearanceMode::automatic);
-
     // 4. Appearance.
-    services_->applyAppearance(appearance_);
+    services_->applyAppearance(settings_->appearance());
 
     // 5. First section: the welcome until the user has once left it.
-    section_ = store_->boolean(SettingsKey::welcomeSeen, false) ? SidebarSection::overview : SidebarSection::welcome;
+    section_ = settings_->welcomeSeen() ? SidebarSection::overview : SidebarSection::welcome;
 
     // 6. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
@@ -133,7 +124,7 @@ void AppModel::setUpIntegrations(AppModelOptions& options) {
     context.testEventTimeout = options.testEventTimeout;
     context.clock = clock_;
     context.now = [this] { return now_; };
-    context.store = store_.get();
+    context.store = &preferenceStore();
     context.log = [this](std::string_view message) { appendLog(message); };
     context.latestStoredLiveEvent = [this](Provider provider) { return lists_.latestLiveSeen(provider); };
     context.hasStoredSession = [this](const SessionKey& key) {
@@ -153,6 +144,10 @@ void AppModel::setUpIntegrations(AppModelOptions& options) {
     connect(this, &AppModel::nowChanged, integrations_.get(), &Integrations::refresh);
     connect(this, &AppModel::sessionsChanged, integrations_.get(), &Integrations::refresh);
 }
+
+PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
+
+QObject* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
@@ -208,8 +203,7 @@ void AppModel::setDemo(std::optional<DemoSnapshot> value) {
 void AppModel::setSection(SidebarSection value) {
     const SidebarSection old = section_;
     assign(section_, value, &AppModel::sectionChanged);
-    if (old == SidebarSection::welcome && value != SidebarSection::welcome)
-        store_->setBoolean(SettingsKey::welcomeSeen, true);
+    if (old == SidebarSection::welcome && value != SidebarSection::welcome) settings_->setWelcomeSeen(true);
 }
 
 void AppModel::setSelectedSessionID(std::optional<std::string> value) {
@@ -271,14 +265,6 @@ void AppModel::setQmlProviderFilter(const QString& value) {
 }
 QString AppModel::qmlSearchText() const { return qtext(searchText_); }
 void AppModel::setQmlSearchText(const QString& value) { setSearchText(value.toStdString()); }
-QString AppModel::qmlAppearance() const { return qtext(rawValue(appearance_)); }
-void AppModel::setQmlAppearance(const QString& value) {
-    if (auto mode = enumFromRaw<AppearanceMode>(value.toStdString())) setAppearance(*mode);
-}
-QString AppModel::qmlNextWaitingHotKey() const { return qtext(rawValue(nextWaitingHotKey_)); }
-void AppModel::setQmlNextWaitingHotKey(const QString& value) {
-    if (auto choice = enumFromRaw<HotKeyChoice>(value.toStdString())) setNextWaitingHotKey(*choice);
-}
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 
 }  // namespace harkwell

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "app/model/Detached.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -97,7 +98,7 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
 
 void AppModel::startPass(std::string reason, std::function<void()> done) {
     lastPassStart_ = std::chrono::steady_clock::now();
-    ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
+    ingestion_->ingestPending(settings_->preferences(), [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
         if (!result.ok()) {
             setLastIngestionError(result.error);
             appendLog("app: ingest failed: " + result.error);

@@ -1,6 +1,8 @@
 // The derived session and activity lists and the status counts.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Settings.h"
+
 namespace harkwell {
 
 // ---------------------------------------------------------------- lists
@@ -14,7 +16,7 @@ SessionListInputs AppModel::listInputs() const {
     inputs.providerFilter = providerFilter_;
     inputs.searchText = searchText_;
     inputs.showTestSessions = showTestSessions_;
-    inputs.staleThresholdMinutes = staleThresholdMinutes_;
+    inputs.staleThresholdMinutes = settings_->staleThresholdMinutes();
     inputs.now = now_;
     return inputs;
 }

@@ -2,12 +2,12 @@
 // whenever a value it is made from changes, announced row by row, and the
 // operations its buttons call by row.
 #include "app/model/Integrations.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <array>
 
 #include "app/model/DateStyles.h"
 #include "app/model/PreferenceStore.h"
-#include "app/model/QtText.h"
 #include "app/model/SetupReviewModel.h"
 #include "app/model/ValueListModel.h"
 

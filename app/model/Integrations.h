@@ -299,12 +299,4 @@ private:
     std::unique_ptr<ValueListModel<EditorRow>> editors_;
 };
 
-// Stores `value` and emits `changed` only when it differs.
-template <class T> bool Integrations::assign(T& field, T value, void (Integrations::*changed)()) {
-    if (field == value) return false;
-    field = std::move(value);
-    emit(this->*changed)();
-    return true;
-}
-
 }  // namespace harkwell

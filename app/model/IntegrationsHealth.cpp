@@ -2,12 +2,11 @@
 // record per agent (set-up time, newest live event) kept in the settings,
 // moved by ingestion, set-up and detection; the health itself is derived
 // against the model clock.
-#include "app/model/Integrations.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <algorithm>
 
 #include "app/model/PreferenceStore.h"
-#include "app/model/QtText.h"
 
 namespace harkwell {
 

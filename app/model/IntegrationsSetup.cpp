@@ -6,7 +6,7 @@
 //   beginSetup -> loadSetupPreview -> [plan, detached] -> planReady
 //   applySetup -> [copy hook program, write file, detached] -> applyFinished
 //              -> refreshDetections
-#include "app/model/Integrations.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <exception>
 

@@ -5,7 +5,7 @@
 //   sendTestEvent -> [hook program as a child, detached] -> testEventRan
 //     -> lookForTestSession (ingest, look, pause; at most 50 times)
 //     -> testSessionFound -> [delete the test session] -> reload -> finishTestEvent
-#include "app/model/Integrations.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <QTimer>
 

@@ -6,7 +6,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
 #include "app/model/Integrations.h"
-#include "app/model/QtText.h"
+#include "app/model/PropertyValues.h"
 #include "app/model/ValueListModel.h"
 
 namespace harkwell {

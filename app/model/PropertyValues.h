@@ -1,6 +1,6 @@
 #pragma once
-// The model's conversions between its plain values and Qt's: UTF-8 text and
-// dates (milliseconds since the epoch, in UTC).
+// What the model's parts share when they hand values to QML: the Qt forms of
+// plain values, and the assignment that notifies observers only of a change.
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/capture/Date.h"
@@ -18,6 +19,7 @@ namespace harkwell {
 inline QString qtext(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
+
 // Absent text is the empty text.
 inline QString qtextOrEmpty(const std::optional<std::string>& value) { return value ? qtext(*value) : QString(); }
 
@@ -28,5 +30,15 @@ inline QStringList qtextList(const std::vector<std::string>& values) {
 }
 
 inline QDateTime qdate(Date date) { return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::UTC); }
+
+// Stores `value` and emits `owner`'s `changed` signal only when it differs;
+// true when it did.
+template <class Owner, class T>
+bool assignNotifying(Owner* owner, T& field, T value, void (Owner::*changed)()) {
+    if (field == value) return false;
+    field = std::move(value);
+    emit(owner->*changed)();
+    return true;
+}
 
 }  // namespace harkwell
