@@ -195,7 +195,7 @@ public:
     // The agent's settings file: from the last detection, else the usual place in the home folder.
     std::filesystem::path configURL(Provider provider) const;
 
-    // ---- the set-up review (AppModelSetup's flow)
+    // ---- the set-up review
     // The review the set-up sheet shows; the sheet dismisses it with nothing.
     const std::optional<SetupReview>& setupReview() const { return setupReview_; }
     void setSetupReview(std::optional<SetupReview> value);

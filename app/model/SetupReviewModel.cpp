@@ -1,6 +1,5 @@
 // The review sheet's values, computed from the integrations' review whenever
-// it, its agent's test event or the detection (the settings file may be gone)
-// changes.
+// it or its agent's test event changes.
 #include "app/model/SetupReviewModel.h"
 
 #include <filesystem>
