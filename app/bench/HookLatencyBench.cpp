@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/model/AppModel.h"
+#include "app/model/Sessions.h"
 
 extern char** environ;
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     };
 
     QObject::connect(&model, &harkwell::AppModel::sessionsChanged, [&] {
-        for (const auto& s : model.sessions()) {
+        for (const auto& s : model.sessions().stored()) {
             if (s.key.sessionID == waitingFor) {
                 runner.join();  // `exited` is set once the runner ends
                 latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - exited).count());

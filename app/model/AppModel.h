@@ -31,13 +31,10 @@
 #include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
 #include "app/model/PreferenceStore.h"
-#include "app/model/SessionListSet.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
-#include "app/state/DemoSnapshot.h"
 #include "app/state/ReminderProgress.h"
-#include "app/state/SessionLists.h"
 #include "app/state/SetupReview.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -57,11 +54,14 @@
 namespace harkwell {
 
 class ContinuousTimer;
+class Sessions;
 class SpoolMonitor;
 class Updater;
 struct IntegrationSnapshot;
 class DetachedTasks;
 class TerminalJumper;
+
+Q_MOC_INCLUDE("app/model/Sessions.h")
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -107,6 +107,9 @@ struct TerminalJump {
 
 class AppModel final : public QObject {
     Q_OBJECT
+
+    // The stored sessions, their lists, counts and activity, the demo.
+    Q_PROPERTY(harkwell::Sessions* sessions READ sessionsObject CONSTANT)
 
     Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
@@ -177,11 +180,11 @@ public:
     // The compiled-in version, or "dev".
     static std::string appVersion();
 
-    // ---- store data
-    const std::vector<SessionSnapshot>& sessions() const { return lists_.stored(); }
-    const std::vector<StoredEvent>& activity() const { return activity_; }
-    const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
-    qint64 storedEventCount() const { return storedEventCount_; }
+    // ---- the stored sessions, their lists and counts, the activity, the
+    // selected session's events, the demo and the list inputs
+    Sessions& sessions() { return *sessions_; }
+    const Sessions& sessions() const { return *sessions_; }
+    Sessions* sessionsObject() { return sessions_.get(); }
 
     // ---- integrations (filled by detection, set-up and the test event)
     const std::vector<ProviderDetection>& detections() const { return detections_; }
@@ -214,10 +217,7 @@ public:
     Date now() const { return now_; }
     void setNow(Date value);
 
-    // ---- demo and health records
-    const std::optional<DemoSnapshot>& demo() const { return demo_; }
-    void setDemo(std::optional<DemoSnapshot> value);
-    bool demoActive() const { return demo_.has_value(); }
+    // ---- health records
     const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
     void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
 
@@ -226,14 +226,6 @@ public:
     void setSection(SidebarSection value);
     const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
     void setSelectedSessionID(std::optional<std::string> value);
-    StatusFilter statusFilter() const { return statusFilter_; }
-    void setStatusFilter(StatusFilter value);
-    const std::optional<Provider>& providerFilter() const { return providerFilter_; }
-    void setProviderFilter(std::optional<Provider> value);
-    const std::string& searchText() const { return searchText_; }
-    void setSearchText(std::string value);
-    bool showTestSessions() const { return showTestSessions_; }
-    void setShowTestSessions(bool value);
 
     // ---- settings (each assignment saves and applies, also of an equal value)
     const NotificationPreferences& preferences() const { return preferences_; }
@@ -305,28 +297,41 @@ public:
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
 
-    // ---- lists and counts (the lists recomputed on every call, the counts
-    // kept with the list models)
-    SessionListInputs listInputs() const;
+    // ---- forwarders to sessions(), for the screens and the shell's types
+    // until they reach the sessions part themselves; each reads or writes it
+    // and the part's signals are announced again as the model's own.
+    qint64 storedEventCount() const;
+    bool demoActive() const;
+    QString qmlStatusFilter() const;
+    void setQmlStatusFilter(const QString& value);
+    QString qmlProviderFilter() const;
+    void setQmlProviderFilter(const QString& value);
+    QString qmlSearchText() const;
+    void setQmlSearchText(const QString& value);
+    bool showTestSessions() const;
+    void setShowTestSessions(bool value);
+    QObject* shownSessionsModel();
+    QObject* visibleSessionsModel();
+    QObject* attentionSessionsModel();
+    QObject* shownActivityModel();
+    QObject* selectedSessionEventsModel();
+    QVariantMap statusCounts() const;
+    int qmlCompletedTodayCount() const;
+    Q_INVOKABLE void deleteSession(const QString& storageID);
+    Q_INVOKABLE void clearAllHistory();
     const std::vector<SessionSnapshot>& shownSessions() const;
-    std::vector<SessionSnapshot> visibleSessions() const;
     std::vector<SessionSnapshot> attentionSessions() const;
-    const std::vector<StoredEvent>& shownActivity() const;
-    SessionStatus displayStatus(const SessionSnapshot& session) const;
-    std::string explanation(const SessionSnapshot& session) const;
     int64_t count(SessionStatus status) const;
-    int64_t completedTodayCount() const;
-    // The shown session's row (display status and sentence), by storage identifier.
-    const SessionRow* shownRow(const std::string& sessionID) const { return lists_.shownRow(sessionID); }
+    const SessionRow* shownRow(const std::string& sessionID) const;
+    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
     // one more pass and returns (its `done` runs at once). Passes start at
     // least 20 ms apart; a pass waiting for its turn counts as running.
     void ingestNow(const std::string& reason, std::function<void()> done = {});
-    void reloadFromStore(std::function<void()> done = {});
+    // Trims the store to the retention setting of the moment.
     void applyRetention(std::function<void()> done = {});
-    void loadSelectedSessionEvents(std::function<void()> done = {});
 
     // ---- integration flows
     // The review the set-up sheet shows; the sheet dismisses it with nothing.
@@ -362,11 +367,11 @@ public:
     std::optional<Date> storedLiveEventDate(Provider provider) const;
     std::optional<Date> lastEventDate(Provider provider) const;
 
-    // ---- demo, history and diagnostics
+    // ---- demo and diagnostics
+    // The demo's samples shown on the overview, the one waiting longest
+    // selected; back to the stored sessions with nothing selected.
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
-    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
-    void clearAllHistory(std::function<void()> done);
     // The sanitized report of the diagnostics screen, as of now.
     std::string diagnosticsText() const;
 
@@ -378,9 +383,6 @@ public:
     Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
     Q_INVOKABLE void applySetup() { applySetup({}); }
     Q_INVOKABLE void sendTestEvent(const QString& provider);
-    // A stored session, by its storage identifier.
-    Q_INVOKABLE void deleteSession(const QString& storageID);
-    Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
     // Renews `diagnosticsReport`.
     Q_INVOKABLE void refreshDiagnostics();
 
@@ -415,23 +417,10 @@ public:
     void setQmlSection(const QString& value);
     QString qmlSelectedSessionID() const;
     void setQmlSelectedSessionID(const QString& value);
-    QString qmlStatusFilter() const;
-    void setQmlStatusFilter(const QString& value);
-    QString qmlProviderFilter() const;
-    void setQmlProviderFilter(const QString& value);
-    QString qmlSearchText() const;
-    void setQmlSearchText(const QString& value);
     QString qmlAppearance() const;
     void setQmlAppearance(const QString& value);
     QString qmlNextWaitingHotKey() const;
     void setQmlNextWaitingHotKey(const QString& value);
-    QObject* shownSessionsModel() { return &lists_.shown(); }
-    QObject* visibleSessionsModel() { return &lists_.visible(); }
-    QObject* attentionSessionsModel() { return &lists_.attention(); }
-    QObject* shownActivityModel() { return &shownActivityModel_; }
-    QObject* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
-    QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -591,27 +580,15 @@ private:
     void adoptStore(std::unique_ptr<IngestionEngine> engine);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
-    void setSessions(std::vector<SessionSnapshot> value);
-    void setActivity(std::vector<StoredEvent> value);
-    // The events of the selected session `of` (none: no session's); row by
-    // row when the rows hold that session's already.
-    void setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of);
-    void setStoredEventCount(qint64 value);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
-    void refreshLists();
-    // The counts of the lists, announced when they changed.
-    void publishCounts();
-    // What a pass changed, put in place (ingestion): the changed sessions,
-    // the stored events, their count; then the selected session's events
-    // when the pass touched that session.
-    void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
+    // The sessions part, its signals announced again as the model's own and
+    // its history answers followed by the selection and the error shown.
+    void setUpSessions();
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
     bool registerShortcut(HotKeyChoice choice);
-    // The shown session (stored, or of the demo) with this storage identifier.
-    std::optional<SessionSnapshot> shownSession(const std::string& sessionID) const;
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -631,16 +608,7 @@ private:
     std::chrono::milliseconds tickInterval_;
 
     // Store data.
-    SessionListSet lists_;
-    std::vector<StoredEvent> activity_;
-    std::vector<StoredEvent> selectedSessionEvents_;
-    // The session whose events selectedSessionEvents_ holds.
-    std::optional<std::string> selectedEventsOf_;
-    // A reload from the store did not complete: the next pass reloads
-    // rather than building on what it left.
-    bool reloadIncomplete_ = false;
-    qint64 storedEventCount_ = 0;
-    std::optional<DemoSnapshot> demo_;
+    std::unique_ptr<Sessions> sessions_;
     std::vector<ProviderDetection> detections_;
     std::map<Provider, HookInstallState> integrationStates_;
     std::map<Provider, std::string> integrationErrors_;
@@ -658,13 +626,9 @@ private:
     std::optional<std::string> lastNotificationResult_;
     Date now_;
 
-    // Navigation and list state.
+    // Navigation.
     SidebarSection section_ = SidebarSection::overview;
     std::optional<std::string> selectedSessionID_;
-    StatusFilter statusFilter_ = StatusFilter::all;
-    std::optional<Provider> providerFilter_;
-    std::string searchText_;
-    bool showTestSessions_ = true;
 
     // Settings.
     NotificationPreferences preferences_ = NotificationPreferences::defaults();
@@ -688,11 +652,6 @@ private:
     bool storeMayOpenLater_ = false;
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
-
-    StoredEventListModel shownActivityModel_;
-    StoredEventListModel selectedSessionEventsModel_;
-    QVariantMap statusCounts_;
-    int64_t completedToday_ = 0;
 
     // Desktop notifications and reminders. With `unresponsive` set the
     // server is not asked: an earlier delivery got no answer in time, and the

@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include "app/model/Sessions.h"
+
 namespace harkwell {
 
 void AppModel::setPreferences(const NotificationPreferences& value) {
@@ -13,7 +15,7 @@ void AppModel::setPreferences(const NotificationPreferences& value) {
 void AppModel::setStaleThresholdMinutes(qint64 value) {
     bool changed = assign(staleThresholdMinutes_, value, &AppModel::staleThresholdMinutesChanged);
     store_->setInteger(SettingsKey::staleThresholdMinutes, staleThresholdMinutes_);
-    if (changed) refreshLists();
+    if (changed) sessions_->refresh();
 }
 
 void AppModel::setAppearance(AppearanceMode value) {

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
@@ -270,7 +271,7 @@ TEST_F(DesktopNotificationsTest, AnEventBehindTenUndeliverableNotificationsIsSho
     elapsed.start();
     model->ingestNow("signal");
     auto later = [&] {
-        for (const SessionSnapshot& session : model->sessions())
+        for (const SessionSnapshot& session : model->sessions().stored())
             if (session.key.sessionID == "later") return session.status == SessionStatus::completed;
         return false;
     };
