@@ -6,7 +6,9 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/PreferenceStore.h"
 #include "app/model/Sessions.h"
+#include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
 #include "core/terminal/TerminalJumper.h"
@@ -38,8 +40,10 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       calendar_(options.calendar ? options.calendar : std::make_shared<SystemCalendar>()),
       arguments_(options.arguments ? *options.arguments : processArguments()),
       services_(options.services ? std::move(options.services) : std::make_unique<AppServices>()),
-      store_(std::make_unique<PreferenceStore>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
-                                                                             : options.settingsFile)),
+      // The settings, read straight into their fields: no change handler
+      // runs, nothing is written back.
+      settings_(std::make_unique<Settings>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
+                                                                         : options.settingsFile)),
       // 2. The app log.
       log_(paths_.appLogFile(), appLogCap),
       pollInterval_(options.pollInterval),
@@ -47,7 +51,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       now_(clock_->now()) {
     setUpSessions();
     services_->attach(*this);
-    updater_ = std::make_unique<Updater>(*store_);
+    updater_ = std::make_unique<Updater>(settings_->store());
     notifier_ = std::move(options.notifier);
 
     // Integration flows: the detector, the app's own hook program and the test
@@ -71,27 +75,16 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     setUpNavigation(options);
     setUpScreens(options);
+    setUpSettings();
 
-    // 3. Settings, straight into the fields: no change handler runs, nothing
-    // is written back.
-    preferences_ = store_->notificationPreferences();
-    staleThresholdMinutes_ = store_->integer(SettingsKey::staleThresholdMinutes, 15);
-    retentionDays_ = store_->integer(SettingsKey::retentionDays, 30);
-    healthRecords_ = store_->healthRecords();
-    jumpToTerminalOnClick_ = store_->boolean(SettingsKey::jumpToTerminalOnClick, true);
-    reminderMinutes_ = store_->integer(SettingsKey::reminderMinutes, 10);
-    showIsland_ = store_->boolean(SettingsKey::showIsland, false);
-    showMenuBarItem_ = store_->boolean(SettingsKey::showMenuBarItem, true);
-    if (auto raw = store_->string(SettingsKey::nextWaitingHotKey))
-        nextWaitingHotKey_ = enumFromRaw<HotKeyChoice>(*raw).value_or(HotKeyChoice::controlOptionK);
-    if (auto raw = store_->string(SettingsKey::appearance))
-        appearance_ = enumFromRaw<AppearanceMode>(*raw).value_or(AppearanceMode::automatic);
+    // 3. The health records, as stored.
+    healthRecords_ = preferenceStore().healthRecords();
 
     // 4. Appearance.
-    services_->applyAppearance(appearance_);
+    services_->applyAppearance(settings_->appearance());
 
     // 5. First section: the welcome until the user has once left it.
-    section_ = store_->boolean(SettingsKey::welcomeSeen, false) ? SidebarSection::overview : SidebarSection::welcome;
+    section_ = settings_->welcomeSeen() ? SidebarSection::overview : SidebarSection::welcome;
 
     // 6. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
@@ -137,6 +130,10 @@ AppModel::~AppModel() {
 }
 
 void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
+
+PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
+
+QObject* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
@@ -190,14 +187,13 @@ void AppModel::setNow(Date value) {
 
 void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
     assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
-    store_->saveHealthRecords(healthRecords_);
+    preferenceStore().saveHealthRecords(healthRecords_);
 }
 
 void AppModel::setSection(SidebarSection value) {
     const SidebarSection old = section_;
     assign(section_, value, &AppModel::sectionChanged);
-    if (old == SidebarSection::welcome && value != SidebarSection::welcome)
-        store_->setBoolean(SettingsKey::welcomeSeen, true);
+    if (old == SidebarSection::welcome && value != SidebarSection::welcome) settings_->setWelcomeSeen(true);
 }
 
 void AppModel::setSelectedSessionID(std::optional<std::string> value) {
@@ -229,14 +225,6 @@ QString AppModel::qmlSelectedSessionID() const {
 void AppModel::setQmlSelectedSessionID(const QString& value) {
     // A storage identifier always holds "|", so empty text means no selection.
     setSelectedSessionID(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
-}
-QString AppModel::qmlAppearance() const { return qtext(rawValue(appearance_)); }
-void AppModel::setQmlAppearance(const QString& value) {
-    if (auto mode = enumFromRaw<AppearanceMode>(value.toStdString())) setAppearance(*mode);
-}
-QString AppModel::qmlNextWaitingHotKey() const { return qtext(rawValue(nextWaitingHotKey_)); }
-void AppModel::setQmlNextWaitingHotKey(const QString& value) {
-    if (auto choice = enumFromRaw<HotKeyChoice>(value.toStdString())) setNextWaitingHotKey(*choice);
 }
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 

@@ -30,6 +30,8 @@
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
+// Only for the QML types that keep their own keys in the settings file
+// through preferenceStore().
 #include "app/model/PreferenceStore.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
@@ -55,6 +57,7 @@ namespace harkwell {
 
 class ContinuousTimer;
 class Sessions;
+class Settings;
 class SpoolMonitor;
 class Updater;
 struct IntegrationSnapshot;
@@ -128,15 +131,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
-    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY staleThresholdMinutesChanged)
-    Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY jumpToTerminalOnClickChanged)
-    Q_PROPERTY(QString nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey NOTIFY nextWaitingHotKeyChanged)
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
 
     // Derived lists and counts, recomputed whenever one of their inputs changes.
     Q_PROPERTY(QObject* shownSessions READ shownSessionsModel CONSTANT)
@@ -168,7 +163,6 @@ class AppModel final : public QObject {
     // empty before the first) and the shortcut's labels.
     Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
     Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
-    Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -227,31 +221,22 @@ public:
     const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
     void setSelectedSessionID(std::optional<std::string> value);
 
-    // ---- settings (each assignment saves and applies, also of an equal value)
-    const NotificationPreferences& preferences() const { return preferences_; }
-    void setPreferences(const NotificationPreferences& value);
-    qint64 staleThresholdMinutes() const { return staleThresholdMinutes_; }
-    void setStaleThresholdMinutes(qint64 value);
-    AppearanceMode appearance() const { return appearance_; }
-    void setAppearance(AppearanceMode value);
-    bool jumpToTerminalOnClick() const { return jumpToTerminalOnClick_; }
-    void setJumpToTerminalOnClick(bool value);
-    HotKeyChoice nextWaitingHotKey() const { return nextWaitingHotKey_; }
-    void setNextWaitingHotKey(HotKeyChoice value);
+    // ---- settings (see Settings.h), created with the model: each
+    // assignment saves and applies, also of an equal value; the model applies
+    // them through the settings' signals.
+    Q_PROPERTY(harkwell::Settings* settings READ settingsObject CONSTANT)
+    Q_MOC_INCLUDE("app/model/Settings.h")
+    Settings& settings() { return *settings_; }
+    const Settings& settings() const { return *settings_; }
+    Settings* settingsObject() { return settings_.get(); }
     bool hotKeyRegistered() const { return hotKeyRegistered_; }
-    bool showIsland() const { return showIsland_; }
-    void setShowIsland(bool value);
-    bool showMenuBarItem() const { return showMenuBarItem_; }
-    void setShowMenuBarItem(bool value);
-    qint64 reminderMinutes() const { return reminderMinutes_; }
-    void setReminderMinutes(qint64 value);
-    qint64 retentionDays() const { return retentionDays_; }
-    void setRetentionDays(qint64 value);
 
     // ---- services and bookkeeping
     const HarkwellPaths& paths() const { return paths_; }
     const DiagnosticLog& log() const { return log_; }
-    PreferenceStore& preferenceStore() { return *store_; }
+    // The settings file (settings().store()), which also keeps the health
+    // records and the QML types' own keys.
+    PreferenceStore& preferenceStore();
     IngestionService* ingestion() { return ingestion_.get(); }
     AppServices& services() { return *services_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -417,10 +402,6 @@ public:
     void setQmlSection(const QString& value);
     QString qmlSelectedSessionID() const;
     void setQmlSelectedSessionID(const QString& value);
-    QString qmlAppearance() const;
-    void setQmlAppearance(const QString& value);
-    QString qmlNextWaitingHotKey() const;
-    void setQmlNextWaitingHotKey(const QString& value);
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -433,31 +414,14 @@ public:
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
     QVariantMap qmlTerminalJump() const;
     QString qmlNextWaitingHotKeyLabel() const;
-    static QVariantList qmlHotKeyChoices();
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
-    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
     // The update service, created with the model and kept for its life.
     Updater& updater() { return *updater_; }
     QObject* updaterObject();
-    // The pause switch of the notification preferences; saved with them.
-    bool notificationsPaused() const { return preferences_.paused; }
-    void setNotificationsPaused(bool value);
 
     // ---- the set-up, settings and welcome screens
-    // One property per field of the notification preferences; each
-    // assignment saves them all, as setPreferences does.
-    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
-    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
-    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
-    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
-    // Minutes after local midnight, written as given (never normalized).
-    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
     // The folders the screens name: home, dataFolder, backupsFolder,
     // installedHelper, and appProgramFolder (<prefix>/bin of the installed
     // layout, whose programs the command-line steps name).
@@ -467,24 +431,6 @@ public:
     // looked up again whenever the permission is read.
     Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationAuthorizationChanged)
 public:
-    bool notificationsEnabled() const { return preferences_.enabled; }
-    void setNotificationsEnabled(bool value);
-    bool notifyOnAttention() const { return preferences_.notifyOnAttention; }
-    void setNotifyOnAttention(bool value);
-    bool notifyOnCompletion() const { return preferences_.notifyOnCompletion; }
-    void setNotifyOnCompletion(bool value);
-    bool notifyOnFailure() const { return preferences_.notifyOnFailure; }
-    void setNotifyOnFailure(bool value);
-    bool playSound() const { return preferences_.playSound; }
-    void setPlaySound(bool value);
-    double dedupeInterval() const { return preferences_.dedupeInterval; }
-    void setDedupeInterval(double value);
-    bool quietHoursEnabled() const { return preferences_.quietHours.enabled; }
-    void setQuietHoursEnabled(bool value);
-    qint64 quietHoursStart() const { return preferences_.quietHours.startMinute; }
-    void setQuietHoursStart(qint64 value);
-    qint64 quietHoursEnd() const { return preferences_.quietHours.endMinute; }
-    void setQuietHoursEnd(qint64 value);
     QVariantMap qmlSetupPaths() const;
 
     // Read again when the screen appears and when the app becomes active.
@@ -533,16 +479,7 @@ signals:
     void providerFilterChanged();
     void searchTextChanged();
     void showTestSessionsChanged();
-    void preferencesChanged();
-    void staleThresholdMinutesChanged();
-    void appearanceChanged();
-    void jumpToTerminalOnClickChanged();
-    void nextWaitingHotKeyChanged();
     void hotKeyRegisteredChanged();
-    void showIslandChanged();
-    void showMenuBarItemChanged();
-    void reminderMinutesChanged();
-    void retentionDaysChanged();
     void monitorChanged();
     void countsChanged();
     // Start-up reached the periodic loop.
@@ -588,6 +525,8 @@ private:
     void setUpSessions();
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
+    // Applies the settings' changes and re-emits them for the forwarders.
+    void setUpSettings();
     bool registerShortcut(HotKeyChoice choice);
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
@@ -599,7 +538,7 @@ private:
     std::shared_ptr<const Calendar> calendar_;
     std::vector<std::string> arguments_;
     std::unique_ptr<AppServices> services_;
-    std::unique_ptr<PreferenceStore> store_;
+    std::unique_ptr<Settings> settings_;
     DiagnosticLog log_;
     std::unique_ptr<IngestionService> ingestion_;
     std::unique_ptr<SpoolMonitor> monitor_;
@@ -630,17 +569,8 @@ private:
     SidebarSection section_ = SidebarSection::overview;
     std::optional<std::string> selectedSessionID_;
 
-    // Settings.
-    NotificationPreferences preferences_ = NotificationPreferences::defaults();
-    qint64 staleThresholdMinutes_ = 15;
-    AppearanceMode appearance_ = AppearanceMode::automatic;
-    bool jumpToTerminalOnClick_ = true;
-    HotKeyChoice nextWaitingHotKey_ = HotKeyChoice::controlOptionK;
+    // The shortcut and the Island as applied from the settings.
     bool hotKeyRegistered_ = true;
-    bool showIsland_ = false;
-    bool showMenuBarItem_ = true;
-    qint64 reminderMinutes_ = 10;
-    qint64 retentionDays_ = 30;
     bool islandCreated_ = false;
     WaitingCycle waitingCycle_;
 
@@ -709,11 +639,69 @@ private:
 
     // The set-up, settings and welcome screens.
     void setUpScreens(AppModelOptions& options);
-    void changePreferences(const std::function<void(NotificationPreferences&)>& change);
     std::shared_ptr<DesktopActions> desktopActions_;
     std::vector<std::string> editorSearchPath_;
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
+
+    // ---- QML forwarders to settings(). The screens still read these on the
+    // model; they go once the screens read `settings` instead. Private, so
+    // no C++ code reaches a setting this way.
+    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
+                   staleThresholdMinutesChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY
+                   jumpToTerminalOnClickChanged)
+    Q_PROPERTY(QString nextWaitingHotKey READ nextWaitingHotKey WRITE setNextWaitingHotKey NOTIFY
+                   nextWaitingHotKeyChanged)
+    Q_PROPERTY(QVariantList hotKeyChoices READ hotKeyChoices CONSTANT)
+    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
+    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
+    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
+    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
+    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   preferencesChanged)
+    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
+    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
+    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
+    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
+    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
+    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
+    qint64 staleThresholdMinutes() const; void setStaleThresholdMinutes(qint64 value);
+    QString appearance() const; void setAppearance(const QString& value);
+    bool jumpToTerminalOnClick() const; void setJumpToTerminalOnClick(bool value);
+    QString nextWaitingHotKey() const; void setNextWaitingHotKey(const QString& value);
+    static QVariantList hotKeyChoices();
+    bool showIsland() const; void setShowIsland(bool value);
+    bool showMenuBarItem() const; void setShowMenuBarItem(bool value);
+    qint64 reminderMinutes() const; void setReminderMinutes(qint64 value);
+    qint64 retentionDays() const; void setRetentionDays(qint64 value);
+    bool notificationsPaused() const; void setNotificationsPaused(bool value);
+    bool notificationsEnabled() const; void setNotificationsEnabled(bool value);
+    bool notifyOnAttention() const; void setNotifyOnAttention(bool value);
+    bool notifyOnCompletion() const; void setNotifyOnCompletion(bool value);
+    bool notifyOnFailure() const; void setNotifyOnFailure(bool value);
+    bool playSound() const; void setPlaySound(bool value);
+    double dedupeInterval() const; void setDedupeInterval(double value);
+    bool quietHoursEnabled() const; void setQuietHoursEnabled(bool value);
+    qint64 quietHoursStart() const; void setQuietHoursStart(qint64 value);
+    qint64 quietHoursEnd() const; void setQuietHoursEnd(qint64 value);
+
+signals:
+    // The settings' own, re-emitted (nextWaitingHotKeyChanged also tells
+    // nextWaitingHotKeyLabel's readers).
+    void preferencesChanged();
+    void staleThresholdMinutesChanged();
+    void appearanceChanged();
+    void jumpToTerminalOnClickChanged();
+    void nextWaitingHotKeyChanged();
+    void showIslandChanged();
+    void showMenuBarItemChanged();
+    void reminderMinutesChanged();
+    void retentionDaysChanged();
 };
 
 }  // namespace harkwell

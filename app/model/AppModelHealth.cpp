@@ -44,7 +44,7 @@ void AppModel::noteLiveEvents(const std::map<Provider, Date>& latest) {
     // An unchanged map is neither stored nor announced. A changed one moves
     // on every pass of a burst: the file is written once for the burst.
     if (!assign(healthRecords_, std::move(records), &AppModel::healthRecordsChanged)) return;
-    store_->saveHealthRecordsSoon(healthRecords_);
+    preferenceStore().saveHealthRecordsSoon(healthRecords_);
 }
 
 void AppModel::noteSetUp(Provider provider) {

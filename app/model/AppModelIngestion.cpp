@@ -8,6 +8,7 @@
 
 #include "app/model/Detached.h"
 #include "app/model/Sessions.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -91,7 +92,7 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
 
 void AppModel::startPass(std::string reason, std::function<void()> done) {
     lastPassStart_ = std::chrono::steady_clock::now();
-    ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
+    ingestion_->ingestPending(settings_->preferences(), [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
         if (!result.ok()) {
             setLastIngestionError(result.error);
             appendLog("app: ingest failed: " + result.error);

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "app/model/Settings.h"
+
 namespace harkwell {
 namespace {
 
@@ -141,7 +143,7 @@ void AppModel::sendTestNotification(std::function<void()> done) {
         content.sessionStorageID = "test";
         content.eventID = Uuid::random();
         content.dedupeKey = "test";
-        content.playSound = preferences_.playSound;
+        content.playSound = settings_->playSound();
         notifier_->deliver(content, [this, done = std::move(done)](std::optional<NotificationError> error) {
             if (error) {
                 setLastNotificationResult("Test notification failed: " + error->description);

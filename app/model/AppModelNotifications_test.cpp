@@ -7,6 +7,7 @@
 
 #include "app/model/NotificationTestSupport.h"
 #include "app/model/Sessions.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         auto model = makeModel(c.withService, {"harkwell"}, c.configure);
         NotificationPreferences preferences = NotificationPreferences::defaults();
         preferences.paused = c.paused;
-        model->setPreferences(preferences);
+        model->settings().setPreferences(preferences);
         std::string session = "s-" + c.name;
         std::replace(session.begin(), session.end(), ' ', '-');  // a session identifier has no spaces
         const std::string description = spoolAsk(session);
@@ -181,7 +182,7 @@ TEST_F(AppModelNotificationsTest, TestNotification) {
         NotificationPreferences preferences = NotificationPreferences::defaults();
         preferences.playSound = c.playSound;
         preferences.enabled = false;  // the test ignores every preference but the sound
-        model->setPreferences(preferences);
+        model->settings().setPreferences(preferences);
         await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
         EXPECT_EQ(model->lastNotificationResult(), std::optional<std::string>(c.result));
         EXPECT_EQ(logCount("app: test notification delivered"), c.logLine ? 1 : 0);
@@ -199,7 +200,7 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
     auto model = makeModel();
     int windowOpened = 0;
     model->setOpenMainWindow([&] { ++windowOpened; });
-    model->setJumpToTerminalOnClick(false);
+    model->settings().setJumpToTerminalOnClick(false);
     spoolAsk("s-click");
     spoolAsk("s-other");
     ingest(*model);

@@ -6,12 +6,13 @@
 #include "app/model/AppModelInternal.h"
 
 #include "app/model/Sessions.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 
 void AppModel::setUpSessions() {
     sessions_ = std::make_unique<Sessions>(
-        SessionsContext{log_, clock_, calendar_, [this] { return now_; }, [this] { return staleThresholdMinutes_; }},
+        SessionsContext{log_, clock_, calendar_, [this] { return now_; }, [this] { return settings_->staleThresholdMinutes(); }},
         this);
     Sessions* part = sessions_.get();
     connect(part, &Sessions::sessionsChanged, this, &AppModel::sessionsChanged);
@@ -33,7 +34,7 @@ void AppModel::setUpSessions() {
     connect(part, &Sessions::historyCleared, this, [this] { setSelectedSessionID(std::nullopt); });
 }
 
-void AppModel::applyRetention(std::function<void()> done) { sessions_->applyRetention(retentionDays_, std::move(done)); }
+void AppModel::applyRetention(std::function<void()> done) { sessions_->applyRetention(settings_->retentionDays(), std::move(done)); }
 
 void AppModel::exploreDemo() {
     sessions_->enterDemo();

@@ -1,6 +1,7 @@
 #include "app/shell/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 
@@ -10,7 +11,7 @@ IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pi
     auto* shown = static_cast<SessionListModel*>(model_.shownSessionsModel());
     connect(shown, &RowListModel::rowsChanged, this, &IslandPresenter::readList);
     connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
-    connect(&model_, &AppModel::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
+    connect(&model_.settings(), &Settings::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
     readList();
     readCounts();
 }
@@ -25,7 +26,7 @@ void IslandPresenter::readCounts() {
     waiting_ = model_.count(SessionStatus::needsAttention);
     working_ = model_.count(SessionStatus::working);
     // The value present when the view first shows never flashes.
-    if (islandFlashes(lastWaiting_, waiting_, model_.preferences().paused)) flash();
+    if (islandFlashes(lastWaiting_, waiting_, model_.settings().notificationsPaused())) flash();
     lastWaiting_ = waiting_;
     emit countsChanged();
 }
@@ -69,7 +70,7 @@ QString IslandPresenter::overflowText() const {
 }
 
 QString IslandPresenter::hotKeyFooter() const {
-    HotKeyChoice choice = model_.nextWaitingHotKey();
+    HotKeyChoice choice = model_.settings().nextWaitingHotKey();
     if (choice == HotKeyChoice::off) return {};
     return QString::fromUtf8(label(choice).data()) + QStringLiteral(" next waiting agent");
 }
