@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         runner = std::thread([&, payload] { exited = runHook(hook, home, payload); });
     };
 
-    QObject::connect(&model, &harkwell::AppModel::sessionsChanged, [&] {
+    QObject::connect(&model.sessions(), &harkwell::Sessions::sessionsChanged, [&] {
         for (const auto& s : model.sessions().stored()) {
             if (s.key.sessionID == waitingFor) {
                 runner.join();  // `exited` is set once the runner ends

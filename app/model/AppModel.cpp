@@ -69,9 +69,9 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
                          &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
                          &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
-                         &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
-                         &AppModel::testEventResultsChanged})
+                         &AppModel::testingProvidersChanged, &AppModel::testEventResultsChanged})
         connect(this, changed, this, &AppModel::refreshIntegrationsView);
+    connect(sessions_.get(), &Sessions::sessionsChanged, this, &AppModel::refreshIntegrationsView);
 
     setUpNavigation(options);
     setUpScreens(options);

@@ -28,7 +28,6 @@
 #include "app/model/AppServices.h"
 #include "app/model/DeliveryQueue.h"
 #include "app/model/IngestionService.h"
-#include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
 // Only for the QML types that keep their own keys in the settings file
 // through preferenceStore().
@@ -114,33 +113,18 @@ class AppModel final : public QObject {
     // The stored sessions, their lists, counts and activity, the demo.
     Q_PROPERTY(harkwell::Sessions* sessions READ sessionsObject CONSTANT)
 
-    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
     Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
-    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
     Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
     Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
-    Q_PROPERTY(QString statusFilter READ qmlStatusFilter WRITE setQmlStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QString providerFilter READ qmlProviderFilter WRITE setQmlProviderFilter NOTIFY providerFilterChanged)
-    Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-
-    // Derived lists and counts, recomputed whenever one of their inputs changes.
-    Q_PROPERTY(QObject* shownSessions READ shownSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* visibleSessions READ visibleSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* attentionSessions READ attentionSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* shownActivity READ shownActivityModel CONSTANT)
-    Q_PROPERTY(QObject* selectedSessionEvents READ selectedSessionEventsModel CONSTANT)
-    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
-    Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
 
@@ -281,34 +265,6 @@ public:
     Q_INVOKABLE void requestNotificationPermissionNow() { requestNotificationPermission(); }
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
-
-    // ---- forwarders to sessions(), for the screens and the shell's types
-    // until they reach the sessions part themselves; each reads or writes it
-    // and the part's signals are announced again as the model's own.
-    qint64 storedEventCount() const;
-    bool demoActive() const;
-    QString qmlStatusFilter() const;
-    void setQmlStatusFilter(const QString& value);
-    QString qmlProviderFilter() const;
-    void setQmlProviderFilter(const QString& value);
-    QString qmlSearchText() const;
-    void setQmlSearchText(const QString& value);
-    bool showTestSessions() const;
-    void setShowTestSessions(bool value);
-    QObject* shownSessionsModel();
-    QObject* visibleSessionsModel();
-    QObject* attentionSessionsModel();
-    QObject* shownActivityModel();
-    QObject* selectedSessionEventsModel();
-    QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const;
-    Q_INVOKABLE void deleteSession(const QString& storageID);
-    Q_INVOKABLE void clearAllHistory();
-    const std::vector<SessionSnapshot>& shownSessions() const;
-    std::vector<SessionSnapshot> attentionSessions() const;
-    int64_t count(SessionStatus status) const;
-    const SessionRow* shownRow(const std::string& sessionID) const;
-    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
@@ -452,10 +408,6 @@ signals:
     void accessibilityTrustedChanged();
 
 signals:
-    void sessionsChanged();
-    void activityChanged();
-    void selectedSessionEventsChanged();
-    void storedEventCountChanged();
     void detectionsChanged();
     void integrationStatesChanged();
     void integrationErrorsChanged();
@@ -471,17 +423,11 @@ signals:
     void lastNotificationResultChanged();
     void notificationAuthorizationChanged();
     void nowChanged();
-    void demoChanged();
     void healthRecordsChanged();
     void sectionChanged();
     void selectedSessionIDChanged();
-    void statusFilterChanged();
-    void providerFilterChanged();
-    void searchTextChanged();
-    void showTestSessionsChanged();
     void hotKeyRegisteredChanged();
     void monitorChanged();
-    void countsChanged();
     // Start-up reached the periodic loop.
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
@@ -702,6 +648,50 @@ signals:
     void showMenuBarItemChanged();
     void reminderMinutesChanged();
     void retentionDaysChanged();
+
+private:
+    // ---- QML forwarders to sessions(), as for the settings above: the
+    // screens still read the lists, their inputs and counts on the model;
+    // they go once the screens read `sessions` instead.
+    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QString providerFilter READ providerFilter WRITE setProviderFilter NOTIFY providerFilterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
+    Q_PROPERTY(QObject* visibleSessions READ visibleSessions CONSTANT)
+    Q_PROPERTY(QObject* attentionSessions READ attentionSessions CONSTANT)
+    Q_PROPERTY(QObject* shownActivity READ shownActivity CONSTANT)
+    Q_PROPERTY(QObject* selectedSessionEvents READ selectedSessionEvents CONSTANT)
+    // Raw status → count.
+    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
+    Q_PROPERTY(int completedTodayCount READ completedTodayCount NOTIFY countsChanged)
+    qint64 storedEventCount() const;
+    bool demoActive() const;
+    QString statusFilter() const; void setStatusFilter(const QString& value);
+    QString providerFilter() const; void setProviderFilter(const QString& value);
+    QString searchText() const; void setSearchText(const QString& value);
+    bool showTestSessions() const; void setShowTestSessions(bool value);
+    QObject* visibleSessions();
+    QObject* attentionSessions();
+    QObject* shownActivity();
+    QObject* selectedSessionEvents();
+    QVariantMap statusCounts() const;
+    int completedTodayCount() const;
+
+public:
+    // QML sees public invokables only.
+    Q_INVOKABLE void clearAllHistory();
+
+signals:
+    // The sessions part's own, re-emitted.
+    void storedEventCountChanged();
+    void demoChanged();
+    void statusFilterChanged();
+    void providerFilterChanged();
+    void searchTextChanged();
+    void showTestSessionsChanged();
+    void countsChanged();
 };
 
 }  // namespace harkwell

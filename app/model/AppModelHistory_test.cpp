@@ -87,7 +87,7 @@ TEST_F(HistoryTest, RetentionBelowOneDayOrWithoutEventsToRemoveIsSilent) {
     store(model, {hookEvent("old", EventCategory::sessionStarted, currentDate() - std::chrono::hours(24 * 90))});
     for (qint64 days : {0, -1}) {
         SCOPED_TRACE(days);
-        QSignalSpy sessions(&model, &AppModel::sessionsChanged);
+        QSignalSpy sessions(&model.sessions(), &Sessions::sessionsChanged);
         bool done = false;
         model.settings().setRetentionDays(days);
         model.applyRetention([&] { done = true; });

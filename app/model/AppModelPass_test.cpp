@@ -57,7 +57,7 @@ TEST_F(AppModelPassTest, APassReadsTheSelectedSessionsEventsOnlyWhenItTouchedTha
         engine.ingest(missed, NotificationPreferences::defaults(), currentDate(), SystemCalendar());
         return Done{};
     });
-    QSignalSpy selectedEvents(&model, &AppModel::selectedSessionEventsChanged);
+    QSignalSpy selectedEvents(&model.sessions(), &Sessions::selectedEventsChanged);
     spool(hookEvent("s2", EventCategory::promptSubmitted, now - 5s));
     pass(model);
     ASSERT_TRUE(testing::drainQueued(&model));
@@ -142,7 +142,7 @@ TEST_F(AppModelPassTest, AfterEachPassTheModelShowsWhatAReloadWould) {
         for (SessionStatus status : allCases<SessionStatus>())
             EXPECT_EQ(model.sessions().count(status), reloaded.count(status)) << rawValue(status);
         EXPECT_EQ(model.sessions().completedToday(), model.sessions().completedTodayCount());
-        EXPECT_EQ(model.statusCounts().value("needsAttention").toLongLong(), reloaded.count(SessionStatus::needsAttention));
+        EXPECT_EQ(model.property("statusCounts").toMap().value("needsAttention").toLongLong(), reloaded.count(SessionStatus::needsAttention));
     }
     EXPECT_EQ(model.sessions().stored().size(), 8u);
     EXPECT_EQ(model.sessions().activity().size(), 400u);
