@@ -158,6 +158,9 @@ public:
     void apply(const IngestionOutcome& outcome, std::function<void()> done = {});
     // Everything read again: sessions, activity, count, selected events.
     void reload(std::function<void()> done = {});
+    // The stored sessions as a reload reads them (benchmarks seed the lists
+    // this way); every list and count is drawn afresh when they differ.
+    void setSessions(std::vector<SessionSnapshot> value);
     // The session whose events selectedEvents() holds (none: no session's).
     // Every call reads them again once the event loop turns, also for the
     // same session: its timeline may have grown.
@@ -211,7 +214,6 @@ signals:
     void historyFailed(const std::string& message);
 
 private:
-    void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
     // The events of the selected session `of` (none: no session's); row by
     // row when the rows hold that session's already.
