@@ -2,8 +2,9 @@
 // model does when it removes history, and the demo gestures that also move
 // the section and the selection. Then the forwarders the screens still read
 // the part through; they go once the screens read `sessions` themselves.
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
+#include "app/model/PropertyValues.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
