@@ -8,6 +8,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Integrations.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -144,7 +145,7 @@ TEST_F(HealthTest, StoredLiveSessionsAndTheLastEventDate) {
     // Test sessions do not either; live ones do.
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start + 5s, std::nullopt, EventOrigin::test),
                    hookEvent("real", EventCategory::sessionStarted, start + 10s)});
-    ASSERT_EQ(model.sessions().size(), 2u);
+    ASSERT_EQ(model.sessions().stored().size(), 2u);
     EXPECT_EQ(model.integrations().storedLiveEventDate(Provider::claudeCode), start + 10s);
     EXPECT_EQ(model.integrations().lastEventDate(Provider::claudeCode), start + 10s);
     EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 10s)

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -24,7 +25,7 @@ void AppModel::setUpSettings() {
     connect(s, &Settings::retentionDaysChanged, this, &AppModel::retentionDaysChanged);
 
     // A new threshold moves sessions between working and stale.
-    connect(s, &Settings::staleThresholdMinutesChanged, this, &AppModel::refreshLists);
+    connect(s, &Settings::staleThresholdMinutesChanged, this, [this] { sessions_->refresh(); });
     connect(s, &Settings::appearanceAssigned, this, [this] { services_->applyAppearance(settings_->appearance()); });
     connect(s, &Settings::nextWaitingHotKeyAssigned, this, &AppModel::registerHotKey);
     connect(s, &Settings::showIslandAssigned, this, &AppModel::updateIsland);

@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "app/model/Detached.h"
+#include "app/model/Sessions.h"
 #include "core/integration/ProcessRunner.h"
 
 namespace harkwell {
