@@ -82,9 +82,10 @@ struct Bench {
         QElapsedTimer waited;
         waited.start();
         while (!model->started() && waited.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        for (QObject* list : {model->shownSessionsModel(), model->visibleSessionsModel(), model->attentionSessionsModel(),
-                              model->shownActivityModel()})
-            QObject::connect(static_cast<QAbstractItemModel*>(list), &QAbstractItemModel::modelReset, [this] { ++resets; });
+        for (QAbstractItemModel* list : std::initializer_list<QAbstractItemModel*>{
+                 model->shownSessionsModel(), model->visibleSessionsModel(), model->attentionSessionsModel(),
+                 model->shownActivityModel()})
+            QObject::connect(list, &QAbstractItemModel::modelReset, [this] { ++resets; });
         QObject::connect(model.get(), &AppModel::countsChanged, [this] { ++counts; });
     }
 };

@@ -106,8 +106,11 @@ struct TerminalJump {
 
 class AppModel final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("app/model/Updater.h")
 
-    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    // The whole numbers (counts, minutes, days) are 64-bit here and plain
+    // numbers to QML: Qt 6.4's QML tooling knows no 64-bit integer type.
+    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
@@ -124,22 +127,22 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
-    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY staleThresholdMinutesChanged)
+    Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY staleThresholdMinutesChanged)
     Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY jumpToTerminalOnClickChanged)
     Q_PROPERTY(QString nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey NOTIFY nextWaitingHotKeyChanged)
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
     Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
     Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
+    Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
+    Q_PROPERTY(double retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
 
     // Derived lists and counts, recomputed whenever one of their inputs changes.
-    Q_PROPERTY(QObject* shownSessions READ shownSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* visibleSessions READ visibleSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* attentionSessions READ attentionSessionsModel CONSTANT)
-    Q_PROPERTY(QObject* shownActivity READ shownActivityModel CONSTANT)
-    Q_PROPERTY(QObject* selectedSessionEvents READ selectedSessionEventsModel CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* shownSessions READ shownSessionsModel CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessionsModel CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessionsModel CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivityModel CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEventsModel CONSTANT)
     Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
     Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
 
@@ -417,11 +420,11 @@ public:
     void setQmlAppearance(const QString& value);
     QString qmlNextWaitingHotKey() const;
     void setQmlNextWaitingHotKey(const QString& value);
-    QObject* shownSessionsModel() { return &shownSessionsModel_; }
-    QObject* visibleSessionsModel() { return &visibleSessionsModel_; }
-    QObject* attentionSessionsModel() { return &attentionSessionsModel_; }
-    QObject* shownActivityModel() { return &shownActivityModel_; }
-    QObject* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
+    SessionListModel* shownSessionsModel() { return &shownSessionsModel_; }
+    SessionListModel* visibleSessionsModel() { return &visibleSessionsModel_; }
+    SessionListModel* attentionSessionsModel() { return &attentionSessionsModel_; }
+    StoredEventListModel* shownActivityModel() { return &shownActivityModel_; }
+    StoredEventListModel* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
     QVariantMap statusCounts() const;
     int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
     QString qmlAppVersion() const;
@@ -439,11 +442,11 @@ public:
     static QVariantList qmlHotKeyChoices();
 
     // ---- the app menu, the tray panel and the Island
-    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
     Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
     // The update service, created with the model and kept for its life.
     Updater& updater() { return *updater_; }
-    QObject* updaterObject();
+    Updater* updaterObject();
     // The pause switch of the notification preferences; saved with them.
     bool notificationsPaused() const { return preferences_.paused; }
     void setNotificationsPaused(bool value);
@@ -459,8 +462,8 @@ public:
     Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
     Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
     // Minutes after local midnight, written as given (never normalized).
-    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
     // The folders the screens name: home, dataFolder, backupsFolder,
     // installedHelper, and appProgramFolder (<prefix>/bin of the installed
     // layout, whose programs the command-line steps name).

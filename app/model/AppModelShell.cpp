@@ -6,7 +6,7 @@
 
 namespace harkwell {
 
-QObject* AppModel::updaterObject() { return updater_.get(); }
+Updater* AppModel::updaterObject() { return updater_.get(); }
 
 void AppModel::setNotificationsPaused(bool value) {
     NotificationPreferences changed = preferences_;

@@ -50,7 +50,7 @@ protected:
     }
 };
 
-class SessionListModel final : public RowListModel {
+class SessionListModel : public RowListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -90,7 +90,7 @@ private:
     std::vector<SessionRow> rows_;
 };
 
-class StoredEventListModel final : public RowListModel {
+class StoredEventListModel : public RowListModel {
     Q_OBJECT
 public:
     enum Role {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
 

@@ -2,7 +2,7 @@
 // destructive action and Cancel. Closing it by any means asks nothing more.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Dialog {
     id: dialog
@@ -27,7 +27,7 @@ Dialog {
             text: dialog.message
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Views.secondaryColor(appearance.dark)
+            color: ViewTexts.secondaryColor(Appearance.dark)
             font.pixelSize: 12
         }
     }

@@ -1,10 +1,11 @@
 // Marks a test session or event. On a selected row it takes the row's
 // highlighted-text colour, as every text there does.
 import QtQuick
+import Harkwell
 
 Rectangle {
     property bool onSelection: false
-    readonly property color purple: onSelection ? appearance.highlightedText : appearance.dark ? "#bf5af2" : "#af52de"
+    readonly property color purple: onSelection ? Appearance.highlightedText : Appearance.dark ? "#bf5af2" : "#af52de"
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
     radius: height / 2

@@ -5,14 +5,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: view
     objectName: "sessionDetail"
     required property var detail  // a SessionDetail
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     // A new selection closes a confirmation asked for the previous one and
     // shows the new session from its top.
@@ -51,7 +50,7 @@ Item {
         onMovementStarted: pinnedToTop = false
         model: EventRows {
             id: events
-            sourceModel: app.selectedSessionEvents
+            sourceModel: App.selectedSessionEvents
         }
 
         header: ColumnLayout {
@@ -279,12 +278,12 @@ Item {
             Item { implicitHeight: 4 }
             // No control that deletes history while a demo runs.
             Divider {
-                visible: !app.demoActive
+                visible: !App.demoActive
                 Layout.fillWidth: true
             }
             DestructiveButton {
                 objectName: "clearSessionHistory"
-                visible: !app.demoActive
+                visible: !App.demoActive
                 text: "Clear Session History\u2026"
                 onClicked: confirmClear.open()
             }

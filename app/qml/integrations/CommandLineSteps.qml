@@ -4,8 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: steps
@@ -41,7 +40,7 @@ ColumnLayout {
         Layout.topMargin: 6
 
         Repeater {
-            model: steps.expanded ? SetupViews.setupSteps(steps.provider, app.setupPaths) : []
+            model: steps.expanded ? SetupViewTexts.setupSteps(steps.provider, App.setupPaths) : []
             delegate: ColumnLayout {
                 required property var modelData
                 spacing: 4
@@ -55,7 +54,7 @@ ColumnLayout {
                 Rectangle {
                     visible: modelData.command !== ""
                     radius: 4
-                    color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.07)
+                    color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.07)
                     implicitHeight: commandRow.implicitHeight + 12
                     Layout.fillWidth: true
                     RowLayout {
@@ -71,7 +70,7 @@ ColumnLayout {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: app.copyText(modelData.command)
+                            onClicked: App.copyText(modelData.command)
                         }
                     }
                 }

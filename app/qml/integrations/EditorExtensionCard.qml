@@ -4,15 +4,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 CardBox {
     id: editorCard
     objectName: "editorExtensionCard"
     property var editors: []
 
-    function refresh() { editors = SetupViews.editorRows(app.editorExtensions()) }
+    function refresh() { editors = SetupViewTexts.editorRows(App.editorExtensions()) }
 
     Component.onCompleted: refresh()
     Connections {
@@ -32,7 +31,7 @@ CardBox {
         text: "To land in the exact integrated terminal in VS Code, Cursor or Windsurf, install the free Harkwell extension in each editor you run agents in. Without it, Jump to Terminal brings the editor forward. The extension records only each window's project folder and its terminals' process IDs, on this computer."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
         Layout.fillWidth: true
     }
     Label {
@@ -60,7 +59,7 @@ CardBox {
                     visible: modelData.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
-                    color: SetupViews.color("green", appearance.dark)
+                    color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
                 }
                 Button {
@@ -69,7 +68,7 @@ CardBox {
                     text: modelData.installTitle
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.installToolTip
-                    onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+                    onClicked: App.openEditorExtensionPage(modelData.bundleIdentifier)
                 }
             }
         }

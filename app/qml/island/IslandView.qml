@@ -5,8 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: root
@@ -16,7 +15,7 @@ Item {
     readonly property real targetWidth: expanded ? presenter.expandedWidth : presenter.collapsedWidth
     readonly property real listHeight: list.implicitHeight + 4 + 12
     readonly property real targetHeight: presenter.band + (expanded ? listHeight : 0)
-    readonly property color symbolColor: presenter.attention ? Views.statusColor("needsAttention", true)
+    readonly property color symbolColor: presenter.attention ? ViewTexts.statusColor("needsAttention", true)
                                                              : Qt.rgba(1, 1, 1, 0.75)
     readonly property color dim: Qt.rgba(1, 1, 1, 0.6)
 

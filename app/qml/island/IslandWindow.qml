@@ -3,6 +3,7 @@
 // Island does not cover stays transparent.
 import QtQuick
 import QtQuick.Window
+import Harkwell
 
 Window {
     id: window

@@ -3,10 +3,7 @@
 // it again.
 import QtQuick
 import QtQuick.Controls
-import "../components"
-import "../root"
-import "../setup"
-import "../welcome"
+import Harkwell
 
 AppWindow {
     id: window
@@ -60,5 +57,5 @@ AppWindow {
     SetupReviewSheet {}
 
     // Closing the window ends a running demo.
-    onClosing: app.exitDemo()
+    onClosing: App.exitDemo()
 }

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
-import "../components"
+import Harkwell
 
 AppWindow {
     id: panel
@@ -25,7 +25,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        silentProviders: app.silentProviders
+        silentProviders: App.silentProviders
         onActionTaken: panel.close()
     }
 

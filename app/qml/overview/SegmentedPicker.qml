@@ -1,6 +1,7 @@
 // A row of joined segments, one of them chosen.
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 Row {
     id: picker

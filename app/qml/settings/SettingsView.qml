@@ -6,13 +6,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
     objectName: "settingsView"
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     ScreenTitleBar {
         id: titleBar
@@ -40,14 +39,14 @@ Item {
                 footer: "This build doesn't update itself."
                 SettingSwitch {
                     label: "Check for updates automatically"
-                    value: app.updater.automaticallyChecks
-                    onToggledTo: v => app.updater.automaticallyChecks = v
+                    value: App.updater.automaticallyChecks
+                    onToggledTo: v => App.updater.automaticallyChecks = v
                 }
                 Button {
                     objectName: "checkForUpdates"
                     text: "Check for Updates\u2026"
-                    enabled: app.updater.canCheckForUpdates
-                    onClicked: app.updater.checkForUpdates()
+                    enabled: App.updater.canCheckForUpdates
+                    onClicked: App.updater.checkForUpdates()
                 }
             }
 
@@ -64,10 +63,10 @@ Item {
                                 objectName: "theme-" + modelData.value
                                 text: modelData.label
                                 checkable: true
-                                checked: app.appearance === modelData.value
+                                checked: App.appearance === modelData.value
                                 onClicked: {
-                                    checked = Qt.binding(() => app.appearance === modelData.value)
-                                    app.appearance = modelData.value
+                                    checked = Qt.binding(() => App.appearance === modelData.value)
+                                    App.appearance = modelData.value
                                 }
                             }
                         }
@@ -76,15 +75,15 @@ Item {
                 SettingSwitch {
                     objectName: "islandSwitch"
                     label: "Show the Island at the top of the screen"
-                    value: app.showIsland
-                    onToggledTo: v => app.showIsland = v
+                    value: App.showIsland
+                    onToggledTo: v => App.showIsland = v
                 }
                 SettingSwitch {
                     objectName: "trayItemSwitch"
                     label: "Show Harkwell in the system tray"
-                    value: app.showMenuBarItem
-                    switchEnabled: app.showIsland
-                    onToggledTo: v => app.showMenuBarItem = v
+                    value: App.showMenuBarItem
+                    switchEnabled: App.showIsland
+                    onToggledTo: v => App.showMenuBarItem = v
                 }
                 Label {
                     text: "The Island sits in the middle of the top edge of the screen. It opens when you point at it, and for a few seconds when an agent starts waiting. Click a session to bring it up."
@@ -103,14 +102,14 @@ Item {
                     label: "Go to the next waiting agent"
                     ChoicePicker {
                         objectName: "shortcutPicker"
-                        choices: app.hotKeyChoices
-                        value: app.nextWaitingHotKey
-                        onPicked: v => app.nextWaitingHotKey = v
+                        choices: App.hotKeyChoices
+                        value: App.nextWaitingHotKey
+                        onPicked: v => App.nextWaitingHotKey = v
                     }
                 }
                 Label {
                     objectName: "shortcutWarning"
-                    visible: !app.hotKeyRegistered
+                    visible: !App.hotKeyRegistered
                     text: "The desktop didn't accept this shortcut. Another app may already use it; pick a different one."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -125,10 +124,10 @@ Item {
                 StepperRow {
                     objectName: "staleStepper"
                     label: "Mark a working session stale after"
-                    value: app.staleThresholdMinutes
-                    valueText: SetupViews.staleThresholdText(app.staleThresholdMinutes)
+                    value: App.staleThresholdMinutes
+                    valueText: SetupViewTexts.staleThresholdText(App.staleThresholdMinutes)
                     range: "staleThreshold"
-                    onStepped: v => app.staleThresholdMinutes = v
+                    onStepped: v => App.staleThresholdMinutes = v
                 }
             }
 
@@ -138,16 +137,16 @@ Item {
                     label: "Keep event history"
                     ChoicePicker {
                         objectName: "retentionPicker"
-                        choices: SetupViews.retentionChoices()
-                        value: app.retentionDays
-                        onPicked: v => app.retentionDays = v
+                        choices: SetupViewTexts.retentionChoices()
+                        value: App.retentionDays
+                        onPicked: v => App.retentionDays = v
                     }
                 }
                 FormRow {
                     label: "Stored events"
                     Label {
                         objectName: "storedEvents"
-                        text: String(app.storedEventCount)
+                        text: String(App.storedEventCount)
                         textFormat: Text.PlainText
                         color: screen.secondary
                     }
@@ -156,14 +155,14 @@ Item {
                     Layout.fillWidth: true
                     SelectableLabel {
                         objectName: "dataFolder"
-                        text: app.setupPaths.dataFolder
+                        text: App.setupPaths.dataFolder
                         Layout.fillWidth: true
                     }
                     Button {
                         objectName: "revealDataFolder"
                         text: "Reveal in Files"
                         font.pixelSize: 11
-                        onClicked: app.revealInFiles(app.setupPaths.dataFolder)
+                        onClicked: App.revealInFiles(App.setupPaths.dataFolder)
                     }
                 }
                 DestructiveButton {
@@ -216,7 +215,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     confirmClear.close()
-                    app.clearAllHistory()
+                    App.clearAllHistory()
                 }
             }
             Button {

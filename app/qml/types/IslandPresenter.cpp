@@ -1,13 +1,14 @@
-#include "app/shell/IslandPresenter.h"
+#include "app/qml/types/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 
 IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pinnedOpen,
                                  std::unique_ptr<DelayTimer> flashTimer, QObject* parent)
     : QObject(parent), model_(model), metrics_(metrics), pinnedOpen_(pinnedOpen), flashTimer_(std::move(flashTimer)) {
-    auto* shown = static_cast<SessionListModel*>(model_.shownSessionsModel());
+    auto* shown = model_.shownSessionsModel();
     connect(shown, &QAbstractItemModel::modelReset, this, &IslandPresenter::readList);
     connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
     connect(&model_, &AppModel::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
@@ -42,7 +43,7 @@ void IslandPresenter::flash() {
 }
 
 void IslandPresenter::readList() {
-    const auto& shown = static_cast<SessionListModel*>(model_.shownSessionsModel())->rows();
+    const auto& shown = model_.shownSessionsModel()->rows();
     std::vector<IslandCandidate> candidates;
     candidates.reserve(shown.size());
     for (const SessionRow& row : shown) candidates.push_back({row.shownStatus, row.session.statusSince});
@@ -56,7 +57,7 @@ void IslandPresenter::readList() {
     }
 }
 
-QString IslandPresenter::summary() const { return QString::fromStdString(islandSummary(waiting_, working_)); }
+QString IslandPresenter::summary() const { return qtext(islandSummary(waiting_, working_)); }
 
 QString IslandPresenter::headline() const {
     auto count = islandHeadlineCount(waiting_, working_);
@@ -64,14 +65,13 @@ QString IslandPresenter::headline() const {
 }
 
 QString IslandPresenter::overflowText() const {
-    auto text = islandOverflowText(listed_);
-    return text ? QString::fromStdString(*text) : QString();
+    return qtext(islandOverflowText(listed_));
 }
 
 QString IslandPresenter::hotKeyFooter() const {
     HotKeyChoice choice = model_.nextWaitingHotKey();
     if (choice == HotKeyChoice::off) return {};
-    return QString::fromUtf8(label(choice).data()) + QStringLiteral(" next waiting agent");
+    return qtext(label(choice)) + QStringLiteral(" next waiting agent");
 }
 
 void IslandPresenter::reportSize(double width, double height) { emit sizeReported({width, height}); }
