@@ -50,7 +50,8 @@ protected:
     }
 };
 
-class SessionListModel : public RowListModel {
+// The base is named in full: QML's type registration finds it by that name.
+class SessionListModel : public harkwell::RowListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -90,7 +91,7 @@ private:
     std::vector<SessionRow> rows_;
 };
 
-class StoredEventListModel : public RowListModel {
+class StoredEventListModel : public harkwell::RowListModel {
     Q_OBJECT
 public:
     enum Role {

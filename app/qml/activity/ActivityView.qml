@@ -1,6 +1,7 @@
 // The "Activity" section: the newest stored events of every session, newest
 // first, narrowed to one agent on request, with their raw fields for
 // diagnosis and the one control that clears the whole history.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

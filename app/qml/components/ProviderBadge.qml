@@ -7,8 +7,8 @@ Item {
     property string provider: ""     // the provider's raw value
     property bool dark: Appearance.dark
     // On a selected row: in the row's highlighted-text colour.
-    property bool onSelection: false
-    readonly property color tint: onSelection ? Appearance.highlightedText : ViewTexts.secondaryColor(dark)
+    property bool inSelection: false
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.secondaryColor(dark)
 
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2

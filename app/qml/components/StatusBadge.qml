@@ -7,14 +7,14 @@ import Harkwell
 Rectangle {
     id: badge
     property string status: "unknown"  // the status's raw value, as displayed (stale included)
-    property bool onSelection: false
+    property bool inSelection: false
     readonly property string name: SessionViewTexts.statusName(status)
-    readonly property color tint: onSelection ? Appearance.highlightedText : ViewTexts.statusColor(status, Appearance.dark)
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.statusColor(status, Appearance.dark)
 
     implicitWidth: row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 4
     radius: height / 2
-    color: onSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Status: " + name
 

@@ -15,9 +15,11 @@ RowLayout {
     required property string effectStatus
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
+    function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
+
     spacing: 8
     Accessible.role: Accessible.StaticText
-    Accessible.name: [timeText, eventType, detailText || "", categoryLine, effectText].filter(t => t !== "").join(", ")
+    Accessible.name: spoken([timeText, eventType, detailText || "", categoryLine, effectText])
 
     Text {
         Layout.preferredWidth: 80

@@ -53,6 +53,16 @@ Item {
             sourceModel: App.selectedSessionEvents
         }
 
+        delegate: TimelineRow {
+            x: 16
+            width: ListView.view.width - 32
+        }
+
+        // The header and the footer read this file's ids. Qt 6.4 cannot make
+        // a view's header or footer in a file whose components are bound to
+        // their context (pragma ComponentBehavior: Bound), so qmllint is told
+        // here that these lookups are meant.
+        // qmllint disable unqualified
         header: ColumnLayout {
             width: timeline.width - 32
             x: 16
@@ -266,11 +276,6 @@ Item {
             Item { implicitHeight: 0 }
         }
 
-        delegate: TimelineRow {
-            x: 16
-            width: timeline.width - 32
-        }
-
         footer: ColumnLayout {
             width: timeline.width - 32
             x: 16
@@ -289,6 +294,7 @@ Item {
             }
             Item { implicitHeight: 4 }
         }
+        // qmllint enable unqualified
     }
 
     ConfirmationDialog {
@@ -303,7 +309,7 @@ Item {
     component FactTitle: Label {
         Layout.alignment: Qt.AlignRight | Qt.AlignTop
         textFormat: Text.PlainText
-        color: view.secondary
+        color: ViewTexts.secondaryColor(Appearance.dark)
         font.pixelSize: 13
     }
     component FactValue: Label {

@@ -46,6 +46,7 @@ Pane {
         }
 
         Rectangle {
+            id: errorStrip
             objectName: "errorStrip"
             Layout.fillWidth: true
             visible: overviewState.errorText !== ""
@@ -63,14 +64,14 @@ Pane {
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
                     name: "exclamationmark.triangle.fill"
-                    color: parent.parent.red
+                    color: errorStrip.red
                 }
                 Label {
                     width: parent.width - 20
                     text: overviewState.errorText
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: parent.parent.red
+                    color: errorStrip.red
                     font.pixelSize: 12
                 }
             }

@@ -25,8 +25,10 @@ Item {
     objectName: "sessionRow:" + storageID
     width: ListView.view ? ListView.view.width : 400
     height: 49
+    function spoken(parts) { return parts.join(", ") }
+
     Accessible.role: Accessible.ListItem
-    Accessible.name: [projectLabel, SessionViewTexts.statusName(status), lastEventType, lastSeen, span].join(", ")
+    Accessible.name: spoken([projectLabel, SessionViewTexts.statusName(status), lastEventType, lastSeen, span])
 
     Rectangle {
         anchors.fill: parent
@@ -53,7 +55,7 @@ Item {
         x: 14
         y: 8
         provider: row.provider
-        onSelection: row.selected
+        inSelection: row.selected
     }
     Text {
         id: project
@@ -74,7 +76,7 @@ Item {
     TestBadge {
         id: testBadge
         visible: row.origin === "test"
-        onSelection: row.selected
+        inSelection: row.selected
         anchors.left: project.right
         anchors.leftMargin: 6
         anchors.verticalCenter: providerBadge.verticalCenter
@@ -85,7 +87,7 @@ Item {
         anchors.rightMargin: 14
         anchors.verticalCenter: providerBadge.verticalCenter
         status: row.status
-        onSelection: row.selected
+        inSelection: row.selected
     }
     Text {
         objectName: "sessionRowCaption"
