@@ -13,7 +13,7 @@ Window {
     color: "transparent"
     visible: false
 
-    property QtObject presenter: null
+    property IslandPresenter presenter: null
 
     // A fresh view for a new presenter: no hover, no flash. The old view goes
     // first, so it never reports to the new presenter.
@@ -27,8 +27,11 @@ Window {
         id: loader
         anchors.fill: parent
         active: false
+        // Qt 6.4 cannot load a component bound to this file's context
+        // (pragma ComponentBehavior: Bound), so qmllint is told that this
+        // lookup of the window's id is meant.
         sourceComponent: IslandView {
-            presenter: window.presenter
+            presenter: window.presenter // qmllint disable unqualified
         }
     }
 }

@@ -39,7 +39,8 @@ AppWindow {
     }
 
     Shortcut {
-        sequence: StandardKey.Quit
+        // Qt 6.4's qmllint does not know the standard keys.
+        sequence: StandardKey.Quit // qmllint disable unqualified
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }

@@ -1,5 +1,6 @@
 // The status board of the tray item: counts, the sessions that wait longest,
 // the next waiting agent, pausing notifications, opening or quitting Harkwell.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,8 +19,9 @@ Pane {
 
     readonly property bool dark: Appearance.dark
     readonly property color secondary: ViewTexts.secondaryColor(dark)
-    readonly property int waitingCount: App.statusCounts.needsAttention || 0
-    readonly property int workingCount: App.statusCounts.working || 0
+    readonly property var counts: App.statusCounts
+    readonly property int waitingCount: counts.needsAttention || 0
+    readonly property int workingCount: counts.working || 0
 
     ColumnLayout {
         width: parent.width
@@ -130,7 +132,8 @@ Pane {
                     color: view.secondary
                 }
             }
-            onClicked: Qt.callLater(App.goToNextWaitingAgentNow)
+            // (Qt 6.4's qmllint takes Qt.callLater for a property.)
+            onClicked: Qt.callLater(App.goToNextWaitingAgentNow) // qmllint disable type
         }
 
         Label {

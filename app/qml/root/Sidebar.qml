@@ -1,5 +1,6 @@
 // The main window's sections under the brand lockup. The welcome section has
 // no row: while it is shown, no row is highlighted.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,8 @@ Rectangle {
     objectName: "sidebar"
     implicitWidth: 210
     color: Appearance.dark ? Qt.darker(Appearance.window, 1.15) : Qt.darker(Appearance.window, 1.04)
-    readonly property int attentionCount: App.statusCounts.needsAttention || 0
+    readonly property var counts: App.statusCounts
+    readonly property int attentionCount: counts.needsAttention || 0
 
     readonly property var sections: [
         { section: "overview", title: "Sessions", symbol: "rectangle.stack" },
@@ -83,22 +85,11 @@ Rectangle {
                         color: row.current ? Appearance.highlightedText : Appearance.windowText
                     }
                     // The Sessions row counts the sessions that need the user.
-                    Rectangle {
+                    SidebarBadge {
                         objectName: "attentionBadge"
                         visible: row.modelData.section === "overview" && sidebar.attentionCount > 0
-                        implicitWidth: Math.max(20, badgeText.implicitWidth + 10)
-                        implicitHeight: 16
-                        radius: 8
-                        color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.12)
-                        Label {
-                            id: badgeText
-                            anchors.centerIn: parent
-                            text: String(sidebar.attentionCount)
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: row.current ? Appearance.highlightedText : Appearance.windowText
-                        }
+                        count: sidebar.attentionCount
+                        inSelection: row.current
                     }
                 }
             }
