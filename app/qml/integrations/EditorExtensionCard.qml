@@ -1,6 +1,7 @@
 // The editors of the VS Code family installed here and whether each has the
 // Harkwell extension, with a button that opens its page in the editor. Read
 // when the card appears and each time the app becomes active again.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,9 +16,9 @@ CardBox {
 
     Component.onCompleted: refresh()
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) editorCard.refresh()
+            if (Application.state === Qt.ApplicationActive) editorCard.refresh()
         }
     }
 
@@ -48,27 +49,28 @@ CardBox {
         Repeater {
             model: editorCard.editors
             delegate: RowLayout {
+                id: editor
                 required property var modelData
                 width: editorRows.width
                 Label {
-                    text: modelData.name
+                    text: editor.modelData.name
                     textFormat: Text.PlainText
                 }
                 Item { Layout.fillWidth: true }
                 SymbolLabel {
-                    visible: modelData.hasExtension
+                    visible: editor.modelData.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
                     color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
                 }
                 Button {
-                    objectName: "installExtension-" + modelData.bundleIdentifier
-                    visible: !modelData.hasExtension
-                    text: modelData.installTitle
+                    objectName: "installExtension-" + editor.modelData.bundleIdentifier
+                    visible: !editor.modelData.hasExtension
+                    text: editor.modelData.installTitle
                     ToolTip.visible: hovered
-                    ToolTip.text: modelData.installToolTip
-                    onClicked: App.openEditorExtensionPage(modelData.bundleIdentifier)
+                    ToolTip.text: editor.modelData.installToolTip
+                    onClicked: App.openEditorExtensionPage(editor.modelData.bundleIdentifier)
                 }
             }
         }

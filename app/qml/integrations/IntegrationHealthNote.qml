@@ -1,6 +1,7 @@
 // Whether a set-up agent has delivered an event: waiting for the first one
 // (with the set-up time), or silent past the grace period (with what to
 // check). Takes no space otherwise.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

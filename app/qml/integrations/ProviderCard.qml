@@ -1,6 +1,7 @@
 // One agent's card: detection and evidence, the hook settings file, the
 // integration state and any error reading it, the last event, the health
 // note, the set-up actions, the event coverage and the command-line steps.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -58,9 +58,10 @@ ColumnLayout {
                 Repeater {
                     model: actions.restoreItems
                     delegate: MenuItem {
+                        id: restoreItem
                         required property var modelData
-                        text: modelData.label
-                        onTriggered: App.beginRestore(actions.provider, modelData.path)
+                        text: restoreItem.modelData.label
+                        onTriggered: App.beginRestore(actions.provider, restoreItem.modelData.path)
                     }
                 }
             }

@@ -19,9 +19,9 @@ Item {
         App.refreshAccessibilityTrust()
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) App.refreshAccessibilityTrust()
+            if (Application.state === Qt.ApplicationActive) App.refreshAccessibilityTrust()
         }
     }
 

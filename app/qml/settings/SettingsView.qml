@@ -12,6 +12,7 @@ Item {
     id: screen
     objectName: "settingsView"
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property var setupPaths: App.setupPaths
 
     ScreenTitleBar {
         id: titleBar
@@ -155,14 +156,14 @@ Item {
                     Layout.fillWidth: true
                     SelectableLabel {
                         objectName: "dataFolder"
-                        text: App.setupPaths.dataFolder
+                        text: screen.setupPaths.dataFolder
                         Layout.fillWidth: true
                     }
                     Button {
                         objectName: "revealDataFolder"
                         text: "Reveal in Files"
                         font.pixelSize: 11
-                        onClicked: App.revealInFiles(App.setupPaths.dataFolder)
+                        onClicked: App.revealInFiles(screen.setupPaths.dataFolder)
                     }
                 }
                 DestructiveButton {
@@ -212,7 +213,7 @@ Item {
             DestructiveButton {
                 objectName: "confirmClear"
                 text: "Clear All History"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: Dialog.DestructiveRole
                 onClicked: {
                     confirmClear.close()
                     App.clearAllHistory()
@@ -221,7 +222,7 @@ Item {
             Button {
                 objectName: "cancelClear"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
             }
         }
     }

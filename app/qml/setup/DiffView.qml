@@ -3,6 +3,7 @@
 // to read well on their band), unchanged lines plain,
 // "⋯" where unchanged stretches are skipped. Long lines wrap; the block is
 // 120 to 200 high and scrolls; each line can be selected and copied.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -47,18 +48,19 @@ Rectangle {
             Repeater {
                 model: diffView.lines
                 delegate: Rectangle {
+                    id: band
                     required property var modelData
                     width: rows.width
                     height: line.implicitHeight
-                    color: modelData.kind === "added" ? diffView.addedBand
-                         : modelData.kind === "removed" ? diffView.removedBand
+                    color: band.modelData.kind === "added" ? diffView.addedBand
+                         : band.modelData.kind === "removed" ? diffView.removedBand
                          : "transparent"
                     TextEdit {
                         id: line
-                        objectName: "diffLine-" + modelData.kind
+                        objectName: "diffLine-" + band.modelData.kind
                         x: 6
                         width: parent.width - 12
-                        text: modelData.text
+                        text: band.modelData.text
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
@@ -67,9 +69,9 @@ Rectangle {
                         font.pixelSize: 11
                         selectionColor: Appearance.highlight
                         selectedTextColor: Appearance.highlightedText
-                        color: modelData.kind === "skipped" ? ViewTexts.secondaryColor(diffView.dark)
-                             : modelData.kind === "added" ? diffView.addedText
-                             : modelData.kind === "removed" ? diffView.removedText
+                        color: band.modelData.kind === "skipped" ? ViewTexts.secondaryColor(diffView.dark)
+                             : band.modelData.kind === "added" ? diffView.addedText
+                             : band.modelData.kind === "removed" ? diffView.removedText
                              : Appearance.windowText
                     }
                 }

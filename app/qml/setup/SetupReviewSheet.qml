@@ -3,6 +3,7 @@
 // while the model holds a review; every way of closing it ends the review.
 // The sheet keeps no state: it draws the model's review and calls its
 // operations.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -86,65 +87,12 @@ Popup {
         }
 
         // ready
-        ScrollView {
-            id: readyScroll
+        ReviewPlan {
             visible: sheet.phase === "ready"
-            contentWidth: availableWidth
-            clip: true
+            review: sheet.review
+            texts: sheet.texts
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ColumnLayout {
-                width: readyScroll.availableWidth
-                spacing: 12
-                Label {
-                    text: sheet.texts.intro || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.review.copiesHelper === true
-                    symbol: "doc.on.doc"
-                    text: sheet.texts.copyHelperText || ""
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    objectName: "planUnchanged"
-                    visible: sheet.review.hasPlan === true && !sheet.texts.changesFile
-                    symbol: "checkmark.circle"
-                    text: sheet.texts.unchangedText || ""
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.texts.changesFile === true
-                    symbol: "pencil"
-                    text: sheet.texts.changeTitle || ""
-                    Layout.fillWidth: true
-                }
-                DiffView {
-                    visible: sheet.texts.changesFile === true
-                    diff: sheet.review.diff || ""
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                }
-                Label {
-                    visible: sheet.texts.changesFile === true
-                    text: sheet.texts.changeNote || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: (sheet.texts.afterNote || "") !== ""
-                    symbol: "info.circle"
-                    text: sheet.texts.afterNote || ""
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-            }
         }
 
         // done

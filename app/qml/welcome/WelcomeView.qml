@@ -2,6 +2,7 @@
 // agent, then notifications) with exactly one prominent button, the next
 // step's, and a bar with "Explore Demo Data" and "Continue". Everything is
 // derived from the model on every change.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -134,25 +135,26 @@ Item {
                         Repeater {
                             model: screen.checklist.rows
                             delegate: Column {
+                                id: entry
                                 required property var modelData
                                 width: rows.width
                                 ChecklistRow {
-                                    objectName: "checklistRow-" + modelData.provider
+                                    objectName: "checklistRow-" + entry.modelData.provider
                                     width: rows.width
-                                    row: modelData
+                                    row: entry.modelData
                                     PrimaryActionButton {
                                         objectName: "checklistAction"
-                                        visible: modelData.action === "setUp" || modelData.action === "repair"
-                                        text: modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
-                                        prominent: modelData.isNext
+                                        visible: entry.modelData.action === "setUp" || entry.modelData.action === "repair"
+                                        text: entry.modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
+                                        prominent: entry.modelData.isNext
                                         enabled: App.hasBundledHelper
                                         ToolTip.visible: hovered && !App.hasBundledHelper
                                         ToolTip.text: screen.checklist.missingHelperToolTip
-                                        onClicked: App.beginSetup(modelData.action, modelData.provider)
+                                        onClicked: App.beginSetup(entry.modelData.action, entry.modelData.provider)
                                     }
                                     Button {
                                         objectName: "showDetails"
-                                        visible: modelData.action === "showDetails"
+                                        visible: entry.modelData.action === "showDetails"
                                         text: "Show Details"
                                         onClicked: App.section = "integrations"
                                     }
