@@ -1,7 +1,6 @@
 // One stored event of the activity list: agent, folder, test mark and date,
 // the event as a timeline row and, on request, its raw fields.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Harkwell
 

@@ -4,7 +4,6 @@
 // or a prominent button (the review sheet's buttons change their role with
 // the action).
 import QtQuick
-import QtQuick.Controls
 import Harkwell
 
 PrimaryActionButton {

@@ -2,7 +2,6 @@
 // step within its bounds. Only a press writes (through `stepped`).
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Harkwell
 
 FormRow {

@@ -2,6 +2,7 @@
 // Uninstall, Send Test Event) and the restore menu, with notes about the
 // hook program and the last test event. Each button only begins a review
 // (which the review sheet shows) or starts the model's test event.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

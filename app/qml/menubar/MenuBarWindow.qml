@@ -1,7 +1,6 @@
 // The tray item's panel: a frameless window next to the icon that closes when
 // it loses the focus or on Escape.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window
 import Harkwell
 

@@ -6,7 +6,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Harkwell
 
 Rectangle {
