@@ -17,36 +17,16 @@ app=$build/app/harkwell
 seed=$build/app/app_seed_store
 [ -x "$app" ] && [ -x "$seed" ] || { echo "build $build with -DHARKWELL_BUILD_BENCH=ON first" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; wait "${pids[$i]}" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
-mkdir -p "$home/.config/Harkwell" "$home/.local/share/Harkwell" "$work/run"
-chmod 0700 "$work/run"
-export HOME=$home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+. "$(dirname "$0")/desktop.sh"
+bench_scratch
+mkdir -p "$home/.config/Harkwell" "$home/.local/share/Harkwell"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
 printf '[General]\nwelcomeSeen=true\n' > "$home/.config/Harkwell/Harkwell.conf"
 
 # The store, seeded once (about half a minute).
-store_cache=$build/bench-data/store-1000x1000000
-if [ ! -f "$store_cache/Harkwell.sqlite" ]; then
-  mkdir -p "$store_cache"
-  echo "seeding $store_cache ..."
-  "$seed" "$store_cache" 1000 1000000
-fi
+store_cache=$(seeded_store "$build" 1000 1000000)
 
-# The test desktop.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
-pids+=($!)
-read -r -t 15 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
-openbox --sm-disable >"$work/openbox.log" 2>&1 & pids+=($!)
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --expand true \
-  >"$work/trayer.log" 2>&1 & pids+=($!)
+start_desktop
 sleep 1
 
 export QT_QUICK_BACKEND=software
@@ -94,14 +74,10 @@ echo "idle with the main window closed:"
 fresh_store
 "$app" >"$work/idle.log" 2>&1 &
 pid=$!; pids+=($pid)
-for ((i = 0; i < 400; i++)); do
-  main=$(xdotool search --onlyvisible --name '^Harkwell$' 2>/dev/null | head -1 || true)
-  [ -n "$main" ] && break
-  sleep 0.05
-done
+main=$(main_window)
+[ -n "$main" ] || { echo "the main window did not appear" >&2; exit 1; }
 sleep 2
-xdotool windowactivate --sync "$main" key alt+F4
-sleep 8  # start-up passes, first polls
-xdotool search --onlyvisible --name '^Harkwell$' >/dev/null 2>&1 && { echo "main window still open" >&2; exit 1; }
+close_main_window "$main"
+sleep 7  # start-up passes, first polls
 
 "$(dirname "$0")/app_idle_wakeups.sh" --pid "$pid" "$window"

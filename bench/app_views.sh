@@ -21,12 +21,8 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run DBUS_SESSION_BUS_ADDRESS=unix:p
 unset DISPLAY WAYLAND_DISPLAY
 
 # The store, seeded once (about half a minute) and shared with app_desktop.sh.
-store_cache=$build/bench-data/store-1000x1000000
-if [ ! -f "$store_cache/Harkwell.sqlite" ]; then
-  mkdir -p "$store_cache"
-  echo "seeding $store_cache ..."
-  "$seed" "$store_cache" 1000 1000000
-fi
+. "$(dirname "$0")/desktop.sh"
+store_cache=$(seeded_store "$build" 1000 1000000)
 cp "$store_cache/Harkwell.sqlite" "$work/data/"
 
 HARKWELL_BENCH_DATA=$work/data "$bench" --benchmark_repetitions=3 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Harkwell and runs every test: the normal build (with the app), a second
 # build of everything but the app under AddressSanitizer and UBSan, and short
-# bounded fuzzing runs when clang is present.
+# bounded fuzzing runs when clang is present. First it checks that every
+# include points down the house (scripts/check_layers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -17,6 +18,9 @@ run_ctest() {
 }
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
+
+echo "== layers =="
+scripts/check_layers.sh
 
 echo "== build (tests) =="
 # Optimised like a release, without debug info: it is most of the build time.

@@ -41,6 +41,13 @@ struct StoredEvent {
     bool operator==(const StoredEvent&) const = default;
 };
 
+// The order EventStore::events lists events in: newest observation first,
+// then the later stored.
+inline bool listedBefore(const StoredEvent& a, const StoredEvent& b) {
+    if (a.event.observedAt != b.event.observedAt) return a.event.observedAt > b.event.observedAt;
+    return a.seq > b.seq;
+}
+
 // A store this build must not write: its text is what the app shows.
 class EventStoreError : public std::runtime_error {
 public:

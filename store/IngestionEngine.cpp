@@ -1,6 +1,8 @@
 #include "store/IngestionEngine.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
@@ -168,6 +170,9 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
     // after the commit, so a failed pass leaves the map untouched without
     // copying every session on every pass.
     SessionMap changed;
+    // The newest stored events; events go in by observation time, so the
+    // last ones stored are the newest, as the store orders them.
+    std::deque<StoredEvent> kept;
 
     store_.db().begin();
     try {
@@ -210,6 +215,10 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
             // rest and deleting the spool would lose this event for good.
             if (!store_.insert(event, result.effect, statusAfter, now)) throw EventStoreError::eventNotStored(event.id);
             ++outcome.newEvents;
+            if (storedEventsKept_ > 0) {
+                if (kept.size() == storedEventsKept_) kept.pop_front();
+                kept.emplace_back(store_.db().lastInsertRowID(), event, result.effect, statusAfter, now);
+            }
             reach(IngestionStep::eventWritten);
 
             if (event.origin == EventOrigin::live) {
@@ -242,6 +251,7 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
         // Room for every new key now, so the merge after the commit cannot
         // need memory.
         sessions_.reserve(sessions_.size() + changed.size());
+        outcome.storedEvents.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
 
         reach(IngestionStep::beforeCommit);
         store_.db().commit();

@@ -44,6 +44,9 @@ struct IngestionOutcome {
     int64_t invalidLines = 0;         // spool lines that gave no event
     std::vector<NotificationRecord> notifications;  // in processing order
     std::vector<SessionSnapshot> changedSessions;   // final snapshot of each changed session, unordered
+    // The newest events the pass stored, as the store gives them back, oldest
+    // first; at most IngestionEngine::setStoredEventsKept of them.
+    std::vector<StoredEvent> storedEvents;
     std::map<Provider, Date> latestLiveEvent;       // latest observedAt of stored live events
     bool storeReopened = false;  // the database file had gone: a new store at its path replaced it
 
@@ -82,6 +85,9 @@ public:
     const SpoolDrainer& drainer() const { return drainer_; }
     const SessionReducer& reducer() const { return reducer_; }
     void setReducer(SessionReducer reducer) { reducer_ = reducer; }
+    // How many of a pass's newest stored events its outcome carries (none
+    // unless set): a reader showing the newest events needs no query then.
+    void setStoredEventsKept(size_t count) { storedEventsKept_ = count; }
     const SessionMap& sessions() const { return sessions_; }
 
     // One complete pass over the pending spool segments. A segment that
@@ -123,6 +129,7 @@ private:
     DiagnosticLog log_;
     SessionMap sessions_;
     FaultPoint faultPoint_;
+    size_t storedEventsKept_ = 0;
     // Unreadable segments already logged, so a segment stuck on disk costs one
     // log line, not one per pass.
     std::set<std::string> reportedSegments_;

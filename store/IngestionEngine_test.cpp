@@ -146,6 +146,53 @@ TEST(IngestionEngine, RepeatedIdentifiersAreStoredOnceAndSkippedAfterwards) {
     EXPECT_EQ(engine.store().eventCount(), 1);
 }
 
+// The stored events an outcome carries are the pass's newest rows exactly as
+// the store reads them back, so a reader can put them in place of a query.
+TEST(IngestionEngine, TheOutcomeCarriesThePassesNewestStoredEventsAsStored) {
+    struct Case {
+        const char* name;
+        size_t kept;
+        std::vector<std::vector<AgentEvent>> passes;  // the last one is checked
+        size_t expected;
+    };
+    const auto claude = Provider::claudeCode;
+    const std::vector<AgentEvent> again = firstBatch();
+    const std::vector<Case> cases = {
+        {"none kept by default", 0, {firstBatch()}, 0},
+        {"fewer than kept", 400, {firstBatch()}, 12},
+        {"more than kept: the newest", 5, {firstBatch()}, 5},
+        {"repeated identifiers and events without a session", 400, {firstBatch(), secondBatch()}, 13},
+        {"older than what is stored", 3,
+         {{event(claude, "late", C::promptSubmitted, 40)},
+          {event(claude, "late", C::activity, 12), event(claude, "late", C::activity, 11),
+           event(claude, "other", C::sessionStarted, 13), event(claude, "late", C::activity, 10)}},
+         3},
+        {"nothing new", 400, {again, again}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        IngestionEngine engine(folder.paths);
+        if (c.kept > 0) engine.setStoredEventsKept(c.kept);
+        IngestionOutcome outcome;
+        int64_t seqBefore = 0;
+        for (const auto& batch : c.passes) {
+            for (const StoredEvent& stored : engine.store().events(std::nullopt, 1000))
+                seqBefore = std::max(seqBefore, stored.seq);
+            folder.write(batch);
+            outcome = runPass(engine);
+        }
+        // This pass's rows, newest first as the store orders them.
+        std::vector<StoredEvent> rows;
+        for (StoredEvent& stored : engine.store().events(std::nullopt, 1000))
+            if (stored.seq > seqBefore) rows.push_back(std::move(stored));
+        rows.resize(std::min(rows.size(), c.expected));
+        std::reverse(rows.begin(), rows.end());
+        EXPECT_EQ(outcome.storedEvents.size(), c.expected);
+        EXPECT_TRUE(outcome.storedEvents == rows);
+    }
+}
+
 TEST(IngestionEngine, EventWithoutSessionTouchesNoSession) {
     DataFolder folder;
     IngestionEngine engine(folder.paths);

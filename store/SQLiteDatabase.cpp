@@ -230,6 +230,10 @@ int64_t SQLiteDatabase::changes() const {
     return handle_ != nullptr ? sqlite3_changes64(handle_) : 0;
 }
 
+int64_t SQLiteDatabase::lastInsertRowID() const {
+    return handle_ != nullptr ? sqlite3_last_insert_rowid(handle_) : 0;
+}
+
 void SQLiteDatabase::begin() { execute("BEGIN IMMEDIATE"); }
 
 void SQLiteDatabase::commit() { execute("COMMIT"); }

@@ -112,6 +112,8 @@ public:
     Statement prepare(const std::string& sql);
     // The connection's change count of the last finished write statement.
     int64_t changes() const;
+    // The rowid of the connection's latest successful INSERT.
+    int64_t lastInsertRowID() const;
 
     // Runs `body` inside "BEGIN IMMEDIATE" ... "COMMIT". On a failure of the
     // body or the commit it rolls back and rethrows the first error.

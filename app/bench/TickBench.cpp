@@ -131,11 +131,3 @@ BENCHMARK(BM_TickThatTurnsASessionStale)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace harkwell
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,6 +6,8 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/PreferenceStore.h"
+#include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
 #include "core/terminal/TerminalJumper.h"
@@ -37,15 +39,17 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       calendar_(options.calendar ? options.calendar : std::make_shared<SystemCalendar>()),
       arguments_(options.arguments ? *options.arguments : processArguments()),
       services_(options.services ? std::move(options.services) : std::make_unique<AppServices>()),
-      store_(std::make_unique<PreferenceStore>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
-                                                                             : options.settingsFile)),
+      // The settings, read straight into their fields: no change handler
+      // runs, nothing is written back.
+      settings_(std::make_unique<Settings>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
+                                                                         : options.settingsFile)),
       // 2. The app log.
       log_(paths_.appLogFile(), appLogCap),
       pollInterval_(options.pollInterval),
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
     services_->attach(*this);
-    updater_ = std::make_unique<Updater>(*store_);
+    updater_ = std::make_unique<Updater>(settings_->store());
     notifier_ = std::move(options.notifier);
 
     // Integration flows: the detector, the app's own hook program and the test
@@ -69,27 +73,16 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     setUpNavigation(options);
     setUpScreens(options);
+    setUpSettings();
 
-    // 3. Settings, straight into the fields: no change handler runs, nothing
-    // is written back.
-    preferences_ = store_->notificationPreferences();
-    staleThresholdMinutes_ = store_->integer(SettingsKey::staleThresholdMinutes, 15);
-    retentionDays_ = store_->integer(SettingsKey::retentionDays, 30);
-    healthRecords_ = store_->healthRecords();
-    jumpToTerminalOnClick_ = store_->boolean(SettingsKey::jumpToTerminalOnClick, true);
-    reminderMinutes_ = store_->integer(SettingsKey::reminderMinutes, 10);
-    showIsland_ = store_->boolean(SettingsKey::showIsland, false);
-    showMenuBarItem_ = store_->boolean(SettingsKey::showMenuBarItem, true);
-    if (auto raw = store_->string(SettingsKey::nextWaitingHotKey))
-        nextWaitingHotKey_ = enumFromRaw<HotKeyChoice>(*raw).value_or(HotKeyChoice::controlOptionK);
-    if (auto raw = store_->string(SettingsKey::appearance))
-        appearance_ = enumFromRaw<AppearanceMode>(*raw).value_or(AppearanceMode::automatic);
+    // 3. The health records, as stored.
+    healthRecords_ = preferenceStore().healthRecords();
 
     // 4. Appearance.
-    services_->applyAppearance(appearance_);
+    services_->applyAppearance(settings_->appearance());
 
     // 5. First section: the welcome until the user has once left it.
-    section_ = store_->boolean(SettingsKey::welcomeSeen, false) ? SidebarSection::overview : SidebarSection::welcome;
+    section_ = settings_->welcomeSeen() ? SidebarSection::overview : SidebarSection::welcome;
 
     // 6. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
@@ -97,7 +90,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // its ingestion: such a store is tried again on each wake.
     StoreOpening opened = StoreOpening::open(paths_);
     if (opened.engine) {
-        ingestion_ = std::make_unique<IngestionService>(std::move(opened.engine), clock_, calendar_);
+        adoptStore(std::move(opened.engine));
     } else {
         startupError_ = opened.startupError();
         storeMayOpenLater_ = opened.mayPass;
@@ -135,19 +128,29 @@ AppModel::~AppModel() {
 
 void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
 
+PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
+
+Updater* AppModel::updaterObject() { return updater_.get(); }
+
 // ---------------------------------------------------------------- fields
 
 void AppModel::setSessions(std::vector<SessionSnapshot> value) {
-    if (assign(sessions_, std::move(value), &AppModel::sessionsChanged)) refreshLists();
+    if (!lists_.replaceStored(std::move(value))) return;
+    emit sessionsChanged();
+    refreshLists();
 }
 
 void AppModel::setActivity(std::vector<StoredEvent> value) {
     if (assign(activity_, std::move(value), &AppModel::activityChanged)) refreshLists();
 }
 
-void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value) {
-    if (assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged))
-        selectedSessionEventsModel_.setRows(selectedSessionEvents_);
+void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of) {
+    const bool sameSession = of == selectedEventsOf_;
+    selectedEventsOf_ = std::move(of);
+    if (!assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged)) return;
+    // Another session's timeline starts afresh; the same one's grows in place.
+    if (sameSession) selectedSessionEventsModel_.updateRows(selectedSessionEvents_);
+    else selectedSessionEventsModel_.setRows(selectedSessionEvents_);
 }
 
 void AppModel::setStoredEventCount(qint64 value) { assign(storedEventCount_, value, &AppModel::storedEventCountChanged); }
@@ -195,7 +198,7 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    const bool listsChange = SessionLists::clockChangesLists(listInputs(), value, *calendar_);
+    const bool listsChange = lists_.clockChangesLists(listInputs(), value, *calendar_);
     if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
 }
 
@@ -205,14 +208,13 @@ void AppModel::setDemo(std::optional<DemoSnapshot> value) {
 
 void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
     assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
-    store_->saveHealthRecords(healthRecords_);
+    preferenceStore().saveHealthRecords(healthRecords_);
 }
 
 void AppModel::setSection(SidebarSection value) {
     const SidebarSection old = section_;
     assign(section_, value, &AppModel::sectionChanged);
-    if (old == SidebarSection::welcome && value != SidebarSection::welcome)
-        store_->setBoolean(SettingsKey::welcomeSeen, true);
+    if (old == SidebarSection::welcome && value != SidebarSection::welcome) settings_->setWelcomeSeen(true);
 }
 
 void AppModel::setSelectedSessionID(std::optional<std::string> value) {
@@ -272,14 +274,6 @@ void AppModel::setQmlProviderFilter(const QString& value) {
 }
 QString AppModel::qmlSearchText() const { return qtext(searchText_); }
 void AppModel::setQmlSearchText(const QString& value) { setSearchText(value.toStdString()); }
-QString AppModel::qmlAppearance() const { return qtext(rawValue(appearance_)); }
-void AppModel::setQmlAppearance(const QString& value) {
-    if (auto mode = enumFromRaw<AppearanceMode>(value.toStdString())) setAppearance(*mode);
-}
-QString AppModel::qmlNextWaitingHotKey() const { return qtext(rawValue(nextWaitingHotKey_)); }
-void AppModel::setQmlNextWaitingHotKey(const QString& value) {
-    if (auto choice = enumFromRaw<HotKeyChoice>(value.toStdString())) setNextWaitingHotKey(*choice);
-}
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 
 }  // namespace harkwell

@@ -30,7 +30,10 @@
 #include "app/model/IngestionService.h"
 #include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
+// Only for the QML types that keep their own keys in the settings file
+// through preferenceStore().
 #include "app/model/PreferenceStore.h"
+#include "app/model/SessionListSet.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
@@ -56,6 +59,7 @@
 namespace harkwell {
 
 class ContinuousTimer;
+class Settings;
 class SpoolMonitor;
 class Updater;
 struct IntegrationSnapshot;
@@ -127,15 +131,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
-    Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY staleThresholdMinutesChanged)
-    Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY jumpToTerminalOnClickChanged)
-    Q_PROPERTY(QString nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey NOTIFY nextWaitingHotKeyChanged)
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(double retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
 
     // Derived lists and counts, recomputed whenever one of their inputs changes.
     Q_PROPERTY(harkwell::SessionListModel* shownSessions READ shownSessionsModel CONSTANT)
@@ -167,7 +163,6 @@ class AppModel final : public QObject {
     // empty before the first) and the shortcut's labels.
     Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
     Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
-    Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -180,7 +175,7 @@ public:
     static std::string appVersion();
 
     // ---- store data
-    const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const std::vector<SessionSnapshot>& sessions() const { return lists_.stored(); }
     const std::vector<StoredEvent>& activity() const { return activity_; }
     const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
     qint64 storedEventCount() const { return storedEventCount_; }
@@ -237,31 +232,22 @@ public:
     bool showTestSessions() const { return showTestSessions_; }
     void setShowTestSessions(bool value);
 
-    // ---- settings (each assignment saves and applies, also of an equal value)
-    const NotificationPreferences& preferences() const { return preferences_; }
-    void setPreferences(const NotificationPreferences& value);
-    qint64 staleThresholdMinutes() const { return staleThresholdMinutes_; }
-    void setStaleThresholdMinutes(qint64 value);
-    AppearanceMode appearance() const { return appearance_; }
-    void setAppearance(AppearanceMode value);
-    bool jumpToTerminalOnClick() const { return jumpToTerminalOnClick_; }
-    void setJumpToTerminalOnClick(bool value);
-    HotKeyChoice nextWaitingHotKey() const { return nextWaitingHotKey_; }
-    void setNextWaitingHotKey(HotKeyChoice value);
+    // ---- settings (see Settings.h), created with the model: each
+    // assignment saves and applies, also of an equal value; the model applies
+    // them through the settings' signals.
+    Q_PROPERTY(harkwell::Settings* settings READ settingsObject CONSTANT)
+    Q_MOC_INCLUDE("app/model/Settings.h")
+    Settings& settings() { return *settings_; }
+    const Settings& settings() const { return *settings_; }
+    Settings* settingsObject() { return settings_.get(); }
     bool hotKeyRegistered() const { return hotKeyRegistered_; }
-    bool showIsland() const { return showIsland_; }
-    void setShowIsland(bool value);
-    bool showMenuBarItem() const { return showMenuBarItem_; }
-    void setShowMenuBarItem(bool value);
-    qint64 reminderMinutes() const { return reminderMinutes_; }
-    void setReminderMinutes(qint64 value);
-    qint64 retentionDays() const { return retentionDays_; }
-    void setRetentionDays(qint64 value);
 
     // ---- services and bookkeeping
     const HarkwellPaths& paths() const { return paths_; }
     const DiagnosticLog& log() const { return log_; }
-    PreferenceStore& preferenceStore() { return *store_; }
+    // The settings file (settings().store()), which also keeps the health
+    // records and the QML types' own keys.
+    PreferenceStore& preferenceStore();
     IngestionService* ingestion() { return ingestion_.get(); }
     AppServices& services() { return *services_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -291,6 +277,9 @@ public:
     NotificationService* notifier() { return notifier_.get(); }
     // Reads the permission into notificationAuthorization(); unknown without a service.
     void refreshAuthorization(std::function<void()> done = {});
+    // Runs `then` once no read of the permission is under way: at once, or
+    // when the reads under way have answered.
+    void whenAuthorizationRead(std::function<void()> then);
     // Asks for the permission and logs the answer; nothing without a service.
     void requestNotificationPermission(std::function<void()> done = {});
     // Shows "Harkwell test notification" when the permission allows it.
@@ -304,7 +293,8 @@ public:
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
 
-    // ---- lists and counts (recomputed on every call)
+    // ---- lists and counts (the lists recomputed on every call, the counts
+    // kept with the list models)
     SessionListInputs listInputs() const;
     const std::vector<SessionSnapshot>& shownSessions() const;
     std::vector<SessionSnapshot> visibleSessions() const;
@@ -314,10 +304,13 @@ public:
     std::string explanation(const SessionSnapshot& session) const;
     int64_t count(SessionStatus status) const;
     int64_t completedTodayCount() const;
+    // The shown session's row (display status and sentence), by storage identifier.
+    const SessionRow* shownRow(const std::string& sessionID) const { return lists_.shownRow(sessionID); }
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
-    // one more pass and returns (its `done` runs at once).
+    // one more pass and returns (its `done` runs at once). Passes start at
+    // least 20 ms apart; a pass waiting for its turn counts as running.
     void ingestNow(const std::string& reason, std::function<void()> done = {});
     void reloadFromStore(std::function<void()> done = {});
     void applyRetention(std::function<void()> done = {});
@@ -416,17 +409,13 @@ public:
     void setQmlProviderFilter(const QString& value);
     QString qmlSearchText() const;
     void setQmlSearchText(const QString& value);
-    QString qmlAppearance() const;
-    void setQmlAppearance(const QString& value);
-    QString qmlNextWaitingHotKey() const;
-    void setQmlNextWaitingHotKey(const QString& value);
-    SessionListModel* shownSessionsModel() { return &shownSessionsModel_; }
-    SessionListModel* visibleSessionsModel() { return &visibleSessionsModel_; }
-    SessionListModel* attentionSessionsModel() { return &attentionSessionsModel_; }
+    SessionListModel* shownSessionsModel() { return &lists_.shown(); }
+    SessionListModel* visibleSessionsModel() { return &lists_.visible(); }
+    SessionListModel* attentionSessionsModel() { return &lists_.attention(); }
     StoredEventListModel* shownActivityModel() { return &shownActivityModel_; }
     StoredEventListModel* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
     QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const { return static_cast<int>(completedTodayCount()); }
+    int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -439,31 +428,14 @@ public:
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
     QVariantMap qmlTerminalJump() const;
     QString qmlNextWaitingHotKeyLabel() const;
-    static QVariantList qmlHotKeyChoices();
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
-    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
     // The update service, created with the model and kept for its life.
     Updater& updater() { return *updater_; }
     Updater* updaterObject();
-    // The pause switch of the notification preferences; saved with them.
-    bool notificationsPaused() const { return preferences_.paused; }
-    void setNotificationsPaused(bool value);
 
     // ---- the set-up, settings and welcome screens
-    // One property per field of the notification preferences; each
-    // assignment saves them all, as setPreferences does.
-    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
-    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
-    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
-    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
-    // Minutes after local midnight, written as given (never normalized).
-    Q_PROPERTY(double quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
     // The folders the screens name: home, dataFolder, backupsFolder,
     // installedHelper, and appProgramFolder (<prefix>/bin of the installed
     // layout, whose programs the command-line steps name).
@@ -473,24 +445,6 @@ public:
     // looked up again whenever the permission is read.
     Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationAuthorizationChanged)
 public:
-    bool notificationsEnabled() const { return preferences_.enabled; }
-    void setNotificationsEnabled(bool value);
-    bool notifyOnAttention() const { return preferences_.notifyOnAttention; }
-    void setNotifyOnAttention(bool value);
-    bool notifyOnCompletion() const { return preferences_.notifyOnCompletion; }
-    void setNotifyOnCompletion(bool value);
-    bool notifyOnFailure() const { return preferences_.notifyOnFailure; }
-    void setNotifyOnFailure(bool value);
-    bool playSound() const { return preferences_.playSound; }
-    void setPlaySound(bool value);
-    double dedupeInterval() const { return preferences_.dedupeInterval; }
-    void setDedupeInterval(double value);
-    bool quietHoursEnabled() const { return preferences_.quietHours.enabled; }
-    void setQuietHoursEnabled(bool value);
-    qint64 quietHoursStart() const { return preferences_.quietHours.startMinute; }
-    void setQuietHoursStart(qint64 value);
-    qint64 quietHoursEnd() const { return preferences_.quietHours.endMinute; }
-    void setQuietHoursEnd(qint64 value);
     QVariantMap qmlSetupPaths() const;
 
     // Read again when the screen appears and when the app becomes active.
@@ -539,16 +493,7 @@ signals:
     void providerFilterChanged();
     void searchTextChanged();
     void showTestSessionsChanged();
-    void preferencesChanged();
-    void staleThresholdMinutesChanged();
-    void appearanceChanged();
-    void jumpToTerminalOnClickChanged();
-    void nextWaitingHotKeyChanged();
     void hotKeyRegisteredChanged();
-    void showIslandChanged();
-    void showMenuBarItemChanged();
-    void reminderMinutesChanged();
-    void retentionDaysChanged();
     void monitorChanged();
     void countsChanged();
     // Start-up reached the periodic loop.
@@ -574,24 +519,38 @@ private:
     void applyDeveloperNavigationFlags();
     void registerHotKey();
     void updateIsland();
+    // Starts a pass once the spacing since the last one allows.
     void runPass(std::string reason, std::function<void()> done);
+    void startPass(std::string reason, std::function<void()> done);
     void finishPass(std::string reason, std::function<void()> done);
     // Opens the store that start-up could not, off the main thread, then does
     // what start-up did with it and runs the pass.
     void openStoreLater(std::string reason, std::function<void()> done);
     void setStartupError(std::optional<std::string> value);
+    // The ingestion service over the opened store.
+    void adoptStore(std::unique_ptr<IngestionEngine> engine);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
     void setSessions(std::vector<SessionSnapshot> value);
     void setActivity(std::vector<StoredEvent> value);
-    void setSelectedSessionEvents(std::vector<StoredEvent> value);
+    // The events of the selected session `of` (none: no session's); row by
+    // row when the rows hold that session's already.
+    void setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of);
     void setStoredEventCount(qint64 value);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
     void refreshLists();
+    // The counts of the lists, announced when they changed.
+    void publishCounts();
+    // What a pass changed, put in place (ingestion): the changed sessions,
+    // the stored events, their count; then the selected session's events
+    // when the pass touched that session.
+    void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
+    // Applies the settings' changes and re-emits them for the forwarders.
+    void setUpSettings();
     bool registerShortcut(HotKeyChoice choice);
     // The shown session (stored, or of the demo) with this storage identifier.
     std::optional<SessionSnapshot> shownSession(const std::string& sessionID) const;
@@ -605,7 +564,7 @@ private:
     std::shared_ptr<const Calendar> calendar_;
     std::vector<std::string> arguments_;
     std::unique_ptr<AppServices> services_;
-    std::unique_ptr<PreferenceStore> store_;
+    std::unique_ptr<Settings> settings_;
     DiagnosticLog log_;
     std::unique_ptr<IngestionService> ingestion_;
     std::unique_ptr<SpoolMonitor> monitor_;
@@ -614,9 +573,14 @@ private:
     std::chrono::milliseconds tickInterval_;
 
     // Store data.
-    std::vector<SessionSnapshot> sessions_;
+    SessionListSet lists_;
     std::vector<StoredEvent> activity_;
     std::vector<StoredEvent> selectedSessionEvents_;
+    // The session whose events selectedSessionEvents_ holds.
+    std::optional<std::string> selectedEventsOf_;
+    // A reload from the store did not complete: the next pass reloads
+    // rather than building on what it left.
+    bool reloadIncomplete_ = false;
     qint64 storedEventCount_ = 0;
     std::optional<DemoSnapshot> demo_;
     std::vector<ProviderDetection> detections_;
@@ -644,17 +608,8 @@ private:
     std::string searchText_;
     bool showTestSessions_ = true;
 
-    // Settings.
-    NotificationPreferences preferences_ = NotificationPreferences::defaults();
-    qint64 staleThresholdMinutes_ = 15;
-    AppearanceMode appearance_ = AppearanceMode::automatic;
-    bool jumpToTerminalOnClick_ = true;
-    HotKeyChoice nextWaitingHotKey_ = HotKeyChoice::controlOptionK;
+    // The shortcut and the Island as applied from the settings.
     bool hotKeyRegistered_ = true;
-    bool showIsland_ = false;
-    bool showMenuBarItem_ = true;
-    qint64 reminderMinutes_ = 10;
-    qint64 retentionDays_ = 30;
     bool islandCreated_ = false;
     WaitingCycle waitingCycle_;
 
@@ -665,10 +620,8 @@ private:
     // I/O): each ingestion request tries again.
     bool storeMayOpenLater_ = false;
     bool started_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
-    SessionListModel shownSessionsModel_;
-    SessionListModel visibleSessionsModel_;
-    SessionListModel attentionSessionsModel_;
     StoredEventListModel shownActivityModel_;
     StoredEventListModel selectedSessionEventsModel_;
     QVariantMap statusCounts_;
@@ -689,6 +642,8 @@ private:
     std::unique_ptr<NotificationService> notifier_;
     std::map<std::string, ReminderProgress> reminderProgress_;
     DeliveryQueue deliveries_;
+    int authorizationReads_ = 0;
+    std::vector<std::function<void()>> authorizationWaiters_;
     // The time-out that made the queue's server unresponsive, for the items
     // that fail because of it.
     std::optional<NotificationError> lastTimeOut_;
@@ -728,11 +683,69 @@ private:
 
     // The set-up, settings and welcome screens.
     void setUpScreens(AppModelOptions& options);
-    void changePreferences(const std::function<void(NotificationPreferences&)>& change);
     std::shared_ptr<DesktopActions> desktopActions_;
     std::vector<std::string> editorSearchPath_;
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
+
+    // ---- QML forwarders to settings(). The screens still read these on the
+    // model; they go once the screens read `settings` instead. Private, so
+    // no C++ code reaches a setting this way.
+    Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
+                   staleThresholdMinutesChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY
+                   jumpToTerminalOnClickChanged)
+    Q_PROPERTY(QString nextWaitingHotKey READ nextWaitingHotKey WRITE setNextWaitingHotKey NOTIFY
+                   nextWaitingHotKeyChanged)
+    Q_PROPERTY(QVariantList hotKeyChoices READ hotKeyChoices CONSTANT)
+    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
+    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
+    Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
+    Q_PROPERTY(double retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
+    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   preferencesChanged)
+    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
+    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
+    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
+    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
+    qint64 staleThresholdMinutes() const; void setStaleThresholdMinutes(qint64 value);
+    QString appearance() const; void setAppearance(const QString& value);
+    bool jumpToTerminalOnClick() const; void setJumpToTerminalOnClick(bool value);
+    QString nextWaitingHotKey() const; void setNextWaitingHotKey(const QString& value);
+    static QVariantList hotKeyChoices();
+    bool showIsland() const; void setShowIsland(bool value);
+    bool showMenuBarItem() const; void setShowMenuBarItem(bool value);
+    qint64 reminderMinutes() const; void setReminderMinutes(qint64 value);
+    qint64 retentionDays() const; void setRetentionDays(qint64 value);
+    bool notificationsPaused() const; void setNotificationsPaused(bool value);
+    bool notificationsEnabled() const; void setNotificationsEnabled(bool value);
+    bool notifyOnAttention() const; void setNotifyOnAttention(bool value);
+    bool notifyOnCompletion() const; void setNotifyOnCompletion(bool value);
+    bool notifyOnFailure() const; void setNotifyOnFailure(bool value);
+    bool playSound() const; void setPlaySound(bool value);
+    double dedupeInterval() const; void setDedupeInterval(double value);
+    bool quietHoursEnabled() const; void setQuietHoursEnabled(bool value);
+    qint64 quietHoursStart() const; void setQuietHoursStart(qint64 value);
+    qint64 quietHoursEnd() const; void setQuietHoursEnd(qint64 value);
+
+signals:
+    // The settings' own, re-emitted (nextWaitingHotKeyChanged also tells
+    // nextWaitingHotKeyLabel's readers).
+    void preferencesChanged();
+    void staleThresholdMinutesChanged();
+    void appearanceChanged();
+    void jumpToTerminalOnClickChanged();
+    void nextWaitingHotKeyChanged();
+    void showIslandChanged();
+    void showMenuBarItemChanged();
+    void reminderMinutesChanged();
+    void retentionDaysChanged();
 };
 
 }  // namespace harkwell

@@ -3,11 +3,13 @@
 // ingestion, notifications and reminders keep working underneath.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Settings.h"
+
 namespace harkwell {
 
 void AppModel::exploreDemo() {
     // A running demo is replaced by a fresh one for the current time.
-    const double staleAfter = SessionLists::staleAfterSeconds(staleThresholdMinutes_);
+    const double staleAfter = SessionLists::staleAfterSeconds(settings_->staleThresholdMinutes());
     setDemo(DemoSnapshot::from(DemoData::make(now_, staleAfter)));
     setStatusFilter(StatusFilter::all);
     setProviderFilter(std::nullopt);

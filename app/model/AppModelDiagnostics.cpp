@@ -15,7 +15,7 @@ std::string AppModel::diagnosticsText() const {
     const SessionListInputs inputs = listInputs();
     std::map<SessionStatus, int64_t> counts;
     std::optional<Date> lastEventAt;
-    for (const SessionSnapshot& session : sessions_) {
+    for (const SessionSnapshot& session : sessions()) {
         ++counts[SessionLists::displayStatus(session, inputs)];
         if (!lastEventAt || session.lastSeenAt > *lastEventAt) lastEventAt = session.lastSeenAt;
     }

@@ -39,8 +39,10 @@ void AppModel::noteLiveEvents(const std::map<Provider, Date>& latest) {
     if (latest.empty()) return;
     auto records = healthRecords_;
     for (const auto& [provider, at] : latest) records[provider].noteLiveEvent(at);
-    // An unchanged map is neither stored nor announced.
-    if (records != healthRecords_) setHealthRecords(std::move(records));
+    // An unchanged map is neither stored nor announced. A changed one moves
+    // on every pass of a burst: the file is written once for the burst.
+    if (!assign(healthRecords_, std::move(records), &AppModel::healthRecordsChanged)) return;
+    preferenceStore().saveHealthRecordsSoon(healthRecords_);
 }
 
 void AppModel::noteSetUp(Provider provider) {
@@ -65,12 +67,7 @@ void AppModel::reconcileHealth() {
 
 std::optional<Date> AppModel::storedLiveEventDate(Provider provider) const {
     // The stored sessions only: demo sessions never count.
-    std::optional<Date> latest;
-    for (const SessionSnapshot& session : sessions_) {
-        if (session.key.provider != provider || session.origin != EventOrigin::live) continue;
-        if (!latest || session.lastSeenAt > *latest) latest = session.lastSeenAt;
-    }
-    return latest;
+    return lists_.latestLiveSeen(provider);
 }
 
 std::optional<Date> AppModel::lastEventDate(Provider provider) const {

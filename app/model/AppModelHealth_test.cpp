@@ -7,6 +7,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(HealthTest, WaitingThenSilentByTheModelClockUntilALiveEvent) {
     EXPECT_EQ(model.integrationHealth(Provider::claudeCode), IntegrationHealth::waiting(start + 2000s));
 
     // Stored in the settings file under its key.
-    model.preferenceStore().sync();
+    model.settings().store().sync();
     EXPECT_EQ(PreferenceStore(settingsFile).healthRecords(), model.healthRecords());
 }
 
@@ -162,14 +163,14 @@ TEST_F(HealthTest, NothingChangedMeansNothingWritten) {
     writeInstalled(Provider::claudeCode);
     AppModel model(healthOptions());
     ASSERT_TRUE(waitSettled(model));
-    model.preferenceStore().sync();
+    model.settings().store().sync();
     ASSERT_TRUE(QFile::remove(settingsFile));
 
     QSignalSpy changed(&model, &AppModel::healthRecordsChanged);
     model.noteLiveEvents({});
     ASSERT_TRUE(redetect(model));
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start, std::nullopt, EventOrigin::test)});
-    model.preferenceStore().sync();
+    model.settings().store().sync();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(QFile::exists(settingsFile));
 }

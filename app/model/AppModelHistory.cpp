@@ -4,6 +4,8 @@
 // three do nothing.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Settings.h"
+
 namespace harkwell {
 
 void AppModel::applyRetention(std::function<void()> done) {
@@ -14,7 +16,7 @@ void AppModel::applyRetention(std::function<void()> done) {
     // The line names the days this pass used, even if the setting has moved
     // on by the time the worker answers. Fewer than one day keeps everything
     // (the service itself guards that).
-    const qint64 days = retentionDays_;
+    const qint64 days = settings_->retentionDays();
     ingestion_->applyRetention(days, [this, days, done](ServiceResult<int64_t> removed) mutable {
         if (!removed.ok()) {
             appendLog("app: retention failed: " + removed.error);
@@ -50,7 +52,7 @@ void AppModel::deleteSession(const SessionSnapshot& session, std::function<void(
 
 void AppModel::deleteSession(const QString& storageID) {
     const std::string id = storageID.toStdString();
-    for (const SessionSnapshot& session : sessions_) {
+    for (const SessionSnapshot& session : sessions()) {
         if (session.id() == id) return deleteSession(session);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -69,9 +70,9 @@ TEST_F(HistoryTest, RetentionLogNamesTheDaysOfItsOwnPass) {
         },
         [](ServiceResult<Done>) {});
     ASSERT_TRUE(waitFor([&] { return holding.load(); }));
-    model.setRetentionDays(30);
+    model.settings().setRetentionDays(30);
     ASSERT_TRUE(testing::runPosted());  // its pass has read 30 and waits for the worker
-    model.setRetentionDays(1000);
+    model.settings().setRetentionDays(1000);
     release = true;
     ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed") == 1 && model.storedEventCount() == 1; }));
     EXPECT_EQ(logCount("app: retention removed 2 events older than 30 days"), 1);
@@ -87,7 +88,7 @@ TEST_F(HistoryTest, RetentionBelowOneDayOrWithoutEventsToRemoveIsSilent) {
         SCOPED_TRACE(days);
         QSignalSpy sessions(&model, &AppModel::sessionsChanged);
         bool done = false;
-        model.setRetentionDays(days);
+        model.settings().setRetentionDays(days);
         model.applyRetention([&] { done = true; });
         ASSERT_TRUE(waitFor([&] { return done; }));
         ASSERT_TRUE(testing::drainQueued(&model));  // the setter's own pass too
@@ -254,7 +255,7 @@ TEST_F(HistoryTest, DemoModeStates) {
     // The stored data was never touched.
     EXPECT_EQ(model.sessions().size(), 1u);
     EXPECT_EQ(model.storedEventCount(), 1);
-    EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false)) << "leaving the welcome counts";
+    EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false)) << "leaving the welcome counts";
 }
 
 }  // namespace

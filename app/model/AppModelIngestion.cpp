@@ -1,17 +1,41 @@
 // Ingestion passes, reloading from the store and the notification records of a pass.
+//
+// A pass puts what it changed in place: the sessions it changed go into the
+// lists row by row, the events it stored into the activity, their number
+// onto the count, and only a selected session it touched is read again. A
+// reload reads everything from the store: at start-up, after history was
+// deleted, when the store was opened anew, and after a reload that failed.
 #include "app/model/AppModelInternal.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
 #include "app/model/Detached.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
 
 constexpr int64_t activityLimit = 400;
 constexpr int64_t selectedEventsLimit = 300;
+// Passes start at most this often. A pass's fixed work (the store's commit,
+// the log line, everything that follows the model clock) costs more than a
+// few events, and under a burst of hook events every event would otherwise
+// get a pass of its own; the wait counts as part of the pass, so requests
+// meanwhile coalesce into it. A lone event still starts its pass at once.
+constexpr std::chrono::milliseconds passSpacing{20};
 
 }  // namespace
 
 // ---------------------------------------------------------------- ingestion
+
+void AppModel::adoptStore(std::unique_ptr<IngestionEngine> engine) {
+    // A pass hands back as many of its events as the activity shows.
+    engine->setStoredEventsKept(static_cast<size_t>(activityLimit));
+    ingestion_ = std::make_unique<IngestionService>(std::move(engine), clock_, calendar_);
+}
 
 void AppModel::ingestNow(const std::string& reason, std::function<void()> done) {
     if (!ingestion_ && !storeMayOpenLater_) {
@@ -46,7 +70,7 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
                 finishPass(std::move(reason), std::move(done));
                 return;
             }
-            ingestion_ = std::make_unique<IngestionService>(std::move(opened.engine), clock_, calendar_);
+            adoptStore(std::move(opened.engine));
             storeMayOpenLater_ = false;
             setStartupError(std::nullopt);
             appendLog("app: store opened on retry");
@@ -61,7 +85,20 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
 
 void AppModel::runPass(std::string reason, std::function<void()> done) {
     setIngestRequested(false);
-    ingestion_->ingestPending(preferences_, [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPassStart_ && now < *lastPassStart_ + passSpacing) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*lastPassStart_ + passSpacing - now);
+        QTimer::singleShot(wait, this, [this, reason = std::move(reason), done = std::move(done)]() mutable {
+            startPass(std::move(reason), std::move(done));
+        });
+        return;
+    }
+    startPass(std::move(reason), std::move(done));
+}
+
+void AppModel::startPass(std::string reason, std::function<void()> done) {
+    lastPassStart_ = std::chrono::steady_clock::now();
+    ingestion_->ingestPending(settings_->preferences(), [this, reason, done](ServiceResult<IngestionOutcome> result) mutable {
         if (!result.ok()) {
             setLastIngestionError(result.error);
             appendLog("app: ingest failed: " + result.error);
@@ -84,8 +121,9 @@ void AppModel::runPass(std::string reason, std::function<void()> done) {
                       " invalidLines=" + std::to_string(outcome->invalidLines));
         }
         // A store opened anew (its file had gone) holds other sessions.
-        if (outcome->claimedFiles > 0 || outcome->storeReopened) reloadFromStore(std::move(afterReload));
-        else afterReload();
+        if (outcome->storeReopened || (outcome->claimedFiles > 0 && reloadIncomplete_))
+            reloadFromStore(std::move(afterReload));
+        else applyPass(*outcome, std::move(afterReload));
     });
 }
 
@@ -101,13 +139,37 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
     if (done) done();
 }
 
+void AppModel::applyPass(const IngestionOutcome& outcome, std::function<void()> done) {
+    if (!outcome.changedSessions.empty()) {
+        lists_.apply(outcome.changedSessions, listInputs(), clock_->now(), *calendar_);
+        emit sessionsChanged();
+        publishCounts();
+    }
+    if (!outcome.storedEvents.empty()) {
+        // The store's newest events are the ones shown before and the pass's newest.
+        if (addEvents(activity_, outcome.storedEvents, activityLimit)) {
+            emit activityChanged();
+            if (!demo_) shownActivityModel_.addRows(outcome.storedEvents, activityLimit);
+        }
+    }
+    setStoredEventCount(storedEventCount_ + outcome.newEvents);
+    const bool touched = selectedSessionID_ && !demo_ &&
+                         std::any_of(outcome.changedSessions.begin(), outcome.changedSessions.end(),
+                                     [&](const SessionSnapshot& session) { return session.id() == *selectedSessionID_; });
+    if (touched) return loadSelectedSessionEvents(std::move(done));
+    if (done) done();
+}
+
 void AppModel::queueRecords(std::vector<NotificationRecord> records) {
-    // The permission is read once per pass, then the records follow one
-    // after another, each delivery awaited before the next.
+    // The permission is the one the model holds: read at start-up and again
+    // whenever the service hears the server come, go or change, so a pass
+    // asks the bus nothing. A read under way (the server just changed) is
+    // awaited; then the records follow one after another, each delivery
+    // awaited before the next.
     std::vector<DeliveryQueue::Item> items;
     items.reserve(records.size() + 1);
     items.push_back([this](bool, DeliveryQueue::Finished finished) {
-        refreshAuthorization([finished = std::move(finished)] { finished(false); });
+        whenAuthorizationRead([finished = std::move(finished)] { finished(false); });
     });
     for (NotificationRecord& record : records) {
         items.push_back([this, record = std::move(record)](bool unresponsive, DeliveryQueue::Finished finished) {
@@ -127,12 +189,16 @@ void AppModel::reloadFromStore(std::function<void()> done) {
         if (done) done();
         return;
     }
+    reloadIncomplete_ = false;
     ingestion_->sessionList([this, done](ServiceResult<std::vector<SessionSnapshot>> sessions) mutable {
         if (sessions.ok()) setSessions(std::move(*sessions.value));
+        reloadIncomplete_ = reloadIncomplete_ || !sessions.ok();
         ingestion_->events(std::nullopt, activityLimit, [this, done](ServiceResult<std::vector<StoredEvent>> events) mutable {
             setActivity(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
+            reloadIncomplete_ = reloadIncomplete_ || !events.ok();
             ingestion_->eventCount([this, done](ServiceResult<int64_t> count) mutable {
                 setStoredEventCount(count.ok() ? *count.value : 0);
+                reloadIncomplete_ = reloadIncomplete_ || !count.ok();
                 loadSelectedSessionEvents(std::move(done));
             });
         });
@@ -140,25 +206,19 @@ void AppModel::reloadFromStore(std::function<void()> done) {
 }
 
 void AppModel::loadSelectedSessionEvents(std::function<void()> done) {
-    auto finish = [this, &done](std::vector<StoredEvent> events) {
-        setSelectedSessionEvents(std::move(events));
+    auto finish = [this, &done](std::vector<StoredEvent> events, std::optional<std::string> of) {
+        setSelectedSessionEvents(std::move(events), std::move(of));
         if (done) done();
     };
-    const SessionSnapshot* selected = nullptr;
-    if (selectedSessionID_) {
-        for (const SessionSnapshot& session : shownSessions()) {
-            if (session.id() == *selectedSessionID_) {
-                selected = &session;
-                break;
-            }
-        }
-    }
-    if (!selected) return finish({});
-    if (demo_) return finish(demo_->eventsFor(selected->key));
-    if (!ingestion_) return finish({});
+    const SessionRow* row = selectedSessionID_ ? lists_.shownRow(*selectedSessionID_) : nullptr;
+    const SessionSnapshot* selected = row ? &row->session : nullptr;
+    if (!selected) return finish({}, std::nullopt);
+    if (demo_) return finish(demo_->eventsFor(selected->key), selected->id());
+    if (!ingestion_) return finish({}, std::nullopt);
     ingestion_->events(selected->key, selectedEventsLimit,
-                       [this, done = std::move(done)](ServiceResult<std::vector<StoredEvent>> events) {
-                           setSelectedSessionEvents(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
+                       [this, id = selected->id(), done = std::move(done)](ServiceResult<std::vector<StoredEvent>> events) {
+                           if (events.ok()) setSelectedSessionEvents(std::move(*events.value), id);
+                           else setSelectedSessionEvents({}, std::nullopt);
                            if (done) done();
                        });
 }

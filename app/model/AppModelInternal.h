@@ -5,15 +5,13 @@
 #include <memory>
 
 #include "app/model/AppModel.h"
+#include "app/model/PropertyValues.h"
 #include "app/platform/QtValues.h"
 
 namespace harkwell {
 
 template <class T> bool AppModel::assign(T& field, T value, void (AppModel::*changed)()) {
-    if (field == value) return false;
-    field = std::move(value);
-    emit(this->*changed)();
-    return true;
+    return assignNotifying(this, field, std::move(value), changed);
 }
 
 // Runs step(0) ... step(count - 1) one after another, then `done`. Each step

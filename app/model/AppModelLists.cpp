@@ -1,30 +1,22 @@
 // The derived session and activity lists and the status counts.
 #include "app/model/AppModelInternal.h"
 
-#include <unordered_map>
-
-#include "app/model/DateStyles.h"
-#include "app/model/QtTextFolding.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
-namespace {
-
-// Times in explanations: the user's locale, abbreviated date with short time.
-std::string formatTime(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
-}  // namespace
 
 // ---------------------------------------------------------------- lists
 
 SessionListInputs AppModel::listInputs() const {
     SessionListInputs inputs;
-    inputs.sessions = &sessions_;
+    inputs.sessions = &lists_.stored();
     inputs.activity = &activity_;
     inputs.demo = demo_ ? &*demo_ : nullptr;
     inputs.statusFilter = statusFilter_;
     inputs.providerFilter = providerFilter_;
     inputs.searchText = searchText_;
     inputs.showTestSessions = showTestSessions_;
-    inputs.staleThresholdMinutes = staleThresholdMinutes_;
+    inputs.staleThresholdMinutes = settings_->staleThresholdMinutes();
     inputs.now = now_;
     return inputs;
 }
@@ -33,7 +25,7 @@ const std::vector<SessionSnapshot>& AppModel::shownSessions() const {
     return SessionLists::shownSessions(listInputs());
 }
 std::vector<SessionSnapshot> AppModel::visibleSessions() const {
-    return SessionLists::visibleSessions(listInputs(), qtTextFolding());
+    return SessionLists::visibleSessions(listInputs(), lists_.folding());
 }
 std::vector<SessionSnapshot> AppModel::attentionSessions() const {
     return SessionLists::attentionSessions(listInputs());
@@ -43,49 +35,31 @@ SessionStatus AppModel::displayStatus(const SessionSnapshot& session) const {
     return SessionLists::displayStatus(session, listInputs());
 }
 std::string AppModel::explanation(const SessionSnapshot& session) const {
-    return SessionLists::explanation(session, listInputs(), formatTime);
+    return SessionLists::explanation(session, listInputs(), lists_.formatTime());
 }
-int64_t AppModel::count(SessionStatus status) const { return SessionLists::count(listInputs(), status); }
+// Every input of the counts goes through refreshLists() or a pass's
+// applyPass(), so the counts kept with the lists are current.
+int64_t AppModel::count(SessionStatus status) const { return lists_.count(status); }
 int64_t AppModel::completedTodayCount() const {
     return SessionLists::completedTodayCount(listInputs(), clock_->now(), *calendar_);
 }
+int AppModel::qmlCompletedTodayCount() const {
+    // Counted with the lists, unless the day has turned since.
+    const auto counted = lists_.completedOn(calendar_->components(clock_->now()));
+    return static_cast<int>(counted ? *counted : completedTodayCount());
+}
 
 void AppModel::refreshLists() {
-    const SessionListInputs inputs = listInputs();
-    // Every list is drawn from the shown sessions: build each row (with its
-    // explanation sentence) once and reuse it for the filtered lists.
-    const std::vector<SessionSnapshot>& shown = SessionLists::shownSessions(inputs);
-    std::vector<SessionRow> shownRows;
-    shownRows.reserve(shown.size());
-    std::unordered_map<std::string, size_t> rowOf;
-    for (const SessionSnapshot& session : shown) {
-        rowOf.emplace(session.id(), shownRows.size());
-        shownRows.push_back({session, SessionLists::displayStatus(session, inputs),
-                             SessionLists::explanation(session, inputs, formatTime)});
-    }
-    auto rows = [&](const std::vector<SessionSnapshot>& sessions) {
-        std::vector<SessionRow> result;
-        result.reserve(sessions.size());
-        for (const SessionSnapshot& session : sessions) {
-            auto it = rowOf.find(session.id());
-            if (it != rowOf.end() && shownRows[it->second].session == session) {
-                result.push_back(shownRows[it->second]);
-            } else {
-                result.push_back({session, SessionLists::displayStatus(session, inputs),
-                                  SessionLists::explanation(session, inputs, formatTime)});
-            }
-        }
-        return result;
-    };
-    visibleSessionsModel_.setRows(rows(SessionLists::visibleSessions(inputs, qtTextFolding())));
-    attentionSessionsModel_.setRows(rows(SessionLists::attentionSessions(inputs)));
-    shownSessionsModel_.setRows(std::move(shownRows));
-    shownActivityModel_.setRows(SessionLists::shownActivity(inputs));
+    lists_.recompute(listInputs(), clock_->now(), *calendar_);
+    shownActivityModel_.setRows(shownActivity());
+    publishCounts();
+}
 
+void AppModel::publishCounts() {
     QVariantMap counts;
     for (SessionStatus status : allCases<SessionStatus>())
-        counts.insert(qtext(rawValue(status)), static_cast<qlonglong>(SessionLists::count(inputs, status)));
-    const int64_t today = SessionLists::completedTodayCount(inputs, clock_->now(), *calendar_);
+        counts.insert(qtext(rawValue(status)), static_cast<qlonglong>(lists_.count(status)));
+    const int64_t today = lists_.completedToday();
     if (counts != statusCounts_ || today != completedToday_) {
         statusCounts_ = counts;
         completedToday_ = today;

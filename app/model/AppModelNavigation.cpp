@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/model/DetachedTasks.h"
+#include "app/model/Settings.h"
 #include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
@@ -121,8 +122,8 @@ void AppModel::goToNextWaitingAgent(std::function<void()> done) {
 }
 
 void AppModel::openFromNotification(const std::string& sessionID, std::function<void()> done) {
-    if (jumpToTerminalOnClick_) {
-        for (const SessionSnapshot& session : sessions_) {
+    if (settings_->jumpToTerminalOnClick()) {
+        for (const SessionSnapshot& session : sessions()) {
             if (session.id() != sessionID) continue;
             jumpToTerminal(session, [this, sessionID, done = std::move(done)](const TerminalJumpResult& result) {
                 if (!result.reached()) reveal(sessionID);
@@ -168,14 +169,6 @@ QVariantMap AppModel::qmlTerminalJump() const {
     return map;
 }
 
-QString AppModel::qmlNextWaitingHotKeyLabel() const { return qtext(label(nextWaitingHotKey_)); }
-
-QVariantList AppModel::qmlHotKeyChoices() {
-    QVariantList list;
-    for (HotKeyChoice choice : allCases<HotKeyChoice>()) {
-        list.append(QVariantMap{{"value", qtext(rawValue(choice))}, {"label", qtext(label(choice))}});
-    }
-    return list;
-}
+QString AppModel::qmlNextWaitingHotKeyLabel() const { return qtext(label(settings_->nextWaitingHotKey())); }
 
 }  // namespace harkwell

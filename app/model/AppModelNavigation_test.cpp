@@ -16,6 +16,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Settings.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
 #include "core/sessions/DemoData.h"
@@ -290,7 +291,7 @@ TEST_F(NavigationTest, NotificationClicks) {
     EXPECT_EQ(mainWindowOpened, 1);
 
     // Off: never a jump, terminalJump untouched.
-    model->setJumpToTerminalOnClick(false);
+    model->settings().setJumpToTerminalOnClick(false);
     QSignalSpy jumps(model.get(), &AppModel::terminalJumpChanged);
     const size_t journal = platform->journal.size();
     await([&](auto done) { model->openFromNotification(id, done); });
@@ -316,10 +317,10 @@ TEST_F(NavigationTest, ShortcutPressRunsTheNextWaitingAgentAndHoldsTheModelWeakl
     EXPECT_EQ(logCount("app: next waiting agent session=claudeCode|w"), 1);
 
     keys->accepts = false;
-    model->setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_FALSE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut optionCommandJ registered=false"), 1);
-    model->setNextWaitingHotKey(HotKeyChoice::off);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::off);
     EXPECT_TRUE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut off registered=true"), 1);
 
@@ -338,7 +339,7 @@ TEST_F(NavigationTest, OffscreenTheRealLayersFailCleanlyAndTheMainWindowTakesOve
     auto model = started(std::move(o));
     EXPECT_FALSE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=false"), 1);
-    model->setNextWaitingHotKey(HotKeyChoice::off);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::off);
     EXPECT_TRUE(model->hotKeyRegistered());
 
     ingest(*model, {waiting("s", currentDate() - 1s, "ttys003")});
@@ -386,7 +387,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
     EXPECT_TRUE(view->property("reached").toBool());
     EXPECT_EQ(mainWindowOpened, 0) << "Show in Terminal never opens the main window";
 
-    model->setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_EQ(view->property("shortcut").toString(), "Alt+Super+J");
 }
 

@@ -5,6 +5,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <utility>
+
+#include "app/model/Settings.h"
+
 namespace harkwell {
 namespace {
 
@@ -51,10 +55,20 @@ void AppModel::refreshAuthorization(std::function<void()> done) {
         if (done) done();
         return;
     }
+    ++authorizationReads_;
     notifier_->authorization([this, done = std::move(done)](NotificationAuthorization value) {
         setNotificationAuthorization(value);
+        --authorizationReads_;
         if (done) done();
+        if (authorizationReads_ == 0) {
+            for (auto& waiting : std::exchange(authorizationWaiters_, {})) waiting();
+        }
     });
+}
+
+void AppModel::whenAuthorizationRead(std::function<void()> then) {
+    if (authorizationReads_ == 0) return then();
+    authorizationWaiters_.push_back(std::move(then));
 }
 
 void AppModel::requestNotificationPermission(std::function<void()> done) {
@@ -129,7 +143,7 @@ void AppModel::sendTestNotification(std::function<void()> done) {
         content.sessionStorageID = "test";
         content.eventID = Uuid::random();
         content.dedupeKey = "test";
-        content.playSound = preferences_.playSound;
+        content.playSound = settings_->playSound();
         notifier_->deliver(content, [this, done = std::move(done)](std::optional<NotificationError> error) {
             if (error) {
                 setLastNotificationResult("Test notification failed: " + error->description);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         auto model = makeModel(c.withService, {"harkwell"}, c.configure);
         NotificationPreferences preferences = NotificationPreferences::defaults();
         preferences.paused = c.paused;
-        model->setPreferences(preferences);
+        model->settings().setPreferences(preferences);
         std::string session = "s-" + c.name;
         std::replace(session.begin(), session.end(), ' ', '-');  // a session identifier has no spaces
         const std::string description = spoolAsk(session);
@@ -180,7 +181,7 @@ TEST_F(AppModelNotificationsTest, TestNotification) {
         NotificationPreferences preferences = NotificationPreferences::defaults();
         preferences.playSound = c.playSound;
         preferences.enabled = false;  // the test ignores every preference but the sound
-        model->setPreferences(preferences);
+        model->settings().setPreferences(preferences);
         await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
         EXPECT_EQ(model->lastNotificationResult(), std::optional<std::string>(c.result));
         EXPECT_EQ(logCount("app: test notification delivered"), c.logLine ? 1 : 0);
@@ -198,7 +199,7 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
     auto model = makeModel();
     int windowOpened = 0;
     model->setOpenMainWindow([&] { ++windowOpened; });
-    model->setJumpToTerminalOnClick(false);
+    model->settings().setJumpToTerminalOnClick(false);
     spoolAsk("s-click");
     spoolAsk("s-other");
     ingest(*model);
@@ -279,6 +280,33 @@ TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedP
             if (line.rfind("app: notification", 0) == 0) lines.push_back(line);
         EXPECT_EQ(lines, c.lines);
     }
+}
+
+// A pass takes the permission the model holds, which follows the server
+// through the service; it waits only for a read the server's change began.
+TEST_F(AppModelNotificationsTest, APassAsksTheBusNothingButAwaitsAPermissionBeingRead) {
+    auto model = makeModel(true, {"harkwell"}, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; });
+    ASSERT_EQ(model->notificationAuthorization(), NotificationAuthorization::denied);
+    const int queries = server->presenceQueries;
+    spoolAsk("s1");
+    ingest(*model);
+    EXPECT_EQ(server->presenceQueries, queries);
+    EXPECT_TRUE(server->requests.empty());
+    EXPECT_EQ(model->lastNotificationResult(), "Not shown: no notification service is running on this desktop.");
+
+    // A server arrives; its presence is being read when the next pass ends.
+    server->holdPresence = true;
+    server->replace(ServerPresence::running);
+    spoolAsk("s2");
+    await([&](std::function<void()> done) { model->ingestNow("test", std::move(done)); });
+    ASSERT_TRUE(testing::drainQueued(model.get()));
+    EXPECT_TRUE(model->isDelivering());
+    EXPECT_TRUE(server->requests.empty());
+    server->release();
+    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    EXPECT_EQ(server->requests.size(), 1u);
+    EXPECT_EQ(server->presenceQueries, queries + 1);
+    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
 }
 
 TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDecided) {

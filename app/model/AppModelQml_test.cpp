@@ -4,11 +4,13 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -34,6 +36,7 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
             property string section: app.section
             property string filter: app.statusFilter
             property bool island: app.showIsland
+            property bool settingsIsland: app.settings.showIsland
             function leaveWelcome() { app.section = "activity" }
             function filterProblems() { app.statusFilter = "problems" }
             function badSection() { app.section = "Activity" }
@@ -60,10 +63,46 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_EQ(model.section(), SidebarSection::welcome);  // not a raw value: ignored
     QMetaObject::invokeMethod(view.get(), "leaveWelcome");
     EXPECT_EQ(view->property("section").toString(), "activity");
-    EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+    EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 
-    model.setShowIsland(true);
+    model.settings().setShowIsland(true);
     EXPECT_TRUE(view->property("island").toBool());
+    EXPECT_TRUE(view->property("settingsIsland").toBool());
+}
+
+// The screens still read the settings on the model: each settings property
+// has its namesake there, which reads, writes and notifies through it.
+TEST_F(AppModelQmlTest, EverySettingIsForwardedForTheScreensThatReadItOnTheModel) {
+    AppModel model(options());
+    Settings& settings = model.settings();
+    const QMetaObject& meta = Settings::staticMetaObject;
+    int forwarded = 0;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        SCOPED_TRACE(property.name());
+        const int index = model.metaObject()->indexOfProperty(property.name());
+        ASSERT_GE(index, 0) << "no forwarder";
+        const QMetaProperty forwarder = model.metaObject()->property(index);
+        EXPECT_EQ(forwarder.metaType(), property.metaType());
+        EXPECT_EQ(forwarder.read(&model), property.read(&settings));
+        ++forwarded;
+        if (!property.isWritable()) continue;
+        // Another value of the property's kind.
+        QVariant other;
+        switch (property.metaType().id()) {
+            case QMetaType::Bool: other = !property.read(&settings).toBool(); break;
+            case QMetaType::LongLong: other = property.read(&settings).toLongLong() + 1; break;
+            case QMetaType::Double: other = property.read(&settings).toDouble() + 1; break;
+            case QMetaType::QString: other = std::string(property.name()) == "appearance" ? "dark" : "off"; break;
+            default: FAIL() << "no other value for " << property.typeName();
+        }
+        QSignalSpy notified(&model, forwarder.notifySignal());
+        ASSERT_TRUE(forwarder.write(&model, other));
+        EXPECT_EQ(property.read(&settings), other);
+        EXPECT_EQ(forwarder.read(&model), other);
+        EXPECT_GE(notified.count(), 1);
+    }
+    EXPECT_EQ(forwarded, 19);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // most three per waiting period.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Settings.h"
 #include "core/sessions/ReminderPolicy.h"
 
 namespace harkwell {
@@ -11,12 +12,12 @@ void AppModel::setReminderProgress(std::map<std::string, ReminderProgress> value
 }
 
 void AppModel::sendDueReminders(std::function<void()> done) {
-    if (reminderMinutes_ < 1) {
+    if (settings_->reminderMinutes() < 1) {
         setReminderProgress({});
         if (done) done();
         return;
     }
-    const double interval = static_cast<double>(reminderMinutes_) * 60.0;
+    const double interval = static_cast<double>(settings_->reminderMinutes()) * 60.0;
     struct Pass {
         // The list as it was when the pass began: a reload during a delivery
         // does not change what this pass walks.
@@ -27,7 +28,7 @@ void AppModel::sendDueReminders(std::function<void()> done) {
         std::optional<NotificationError> unresponsive;
     };
     auto pass = std::make_shared<Pass>();
-    pass->sessions = sessions_;
+    pass->sessions = sessions();
     runInSequence(
         pass->sessions.size(),
         [this, pass, interval](size_t index, std::function<void()> next) {
@@ -45,7 +46,7 @@ void AppModel::sendDueReminders(std::function<void()> done) {
                          ReminderPolicy::earned(secondsBetween(session.statusSince, now_), interval)};
             }
             // Preferences and the clock are read afresh for each session.
-            auto content = ReminderPolicy::due(session, entry.sent, interval, preferences_, now_, *calendar_);
+            auto content = ReminderPolicy::due(session, entry.sent, interval, settings_->preferences(), now_, *calendar_);
             // Counted before delivery, whatever comes of it: a reminder that
             // could not be shown is not saved up for later.
             if (content) ++entry.sent;

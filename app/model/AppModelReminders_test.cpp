@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
+#include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
@@ -58,20 +59,20 @@ TEST_F(AppModelRemindersTest, PassesOverAWaitingPeriod) {
     };
     const auto pause = [](bool paused) {
         return [paused](AppModel& m, FakeNotificationServer&) {
-            NotificationPreferences p = m.preferences();
+            NotificationPreferences p = m.settings().preferences();
             p.paused = paused;
-            m.setPreferences(p);
+            m.settings().setPreferences(p);
         };
     };
     const auto quietHours = [](bool on) {
         return [on](AppModel& m, FakeNotificationServer&) {
-            NotificationPreferences p = m.preferences();
+            NotificationPreferences p = m.settings().preferences();
             p.quietHours = QuietHours(on, 13 * 60, 15 * 60);  // T is 14:03 UTC
-            m.setPreferences(p);
+            m.settings().setPreferences(p);
         };
     };
     const auto interval = [](int64_t minutes) {
-        return [minutes](AppModel& m, FakeNotificationServer&) { m.setReminderMinutes(minutes); };
+        return [minutes](AppModel& m, FakeNotificationServer&) { m.settings().setReminderMinutes(minutes); };
     };
     const auto serverPresent = [](bool present) {
         return [present](AppModel& m, FakeNotificationServer& s) {

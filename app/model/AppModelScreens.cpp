@@ -1,7 +1,6 @@
-// What the set-up, settings and welcome screens bind to beyond the flows:
-// one property per notification preference, the folders and programs they
-// name, the installed editors, and the desktop's settings, file manager and
-// clipboard.
+// What the set-up, settings and welcome screens bind to beyond the flows
+// and the settings: the folders and programs they name, the installed
+// editors, and the desktop's settings, file manager and clipboard.
 #include "app/model/AppModelInternal.h"
 
 #include <QClipboard>
@@ -20,44 +19,6 @@ void AppModel::setUpScreens(AppModelOptions& options) {
     appProgramFolder_ = options.appProgramFolder ? std::move(*options.appProgramFolder)
                                                  : QCoreApplication::applicationDirPath().toStdString();
     accessibilityTrusted_ = desktopActions_->accessibilityTrusted();
-}
-
-// ---------------------------------------------------------------- preferences
-
-// Every field goes through setPreferences, so each change is saved at once.
-void AppModel::changePreferences(const std::function<void(NotificationPreferences&)>& change) {
-    NotificationPreferences next = preferences_;
-    change(next);
-    setPreferences(next);
-}
-
-void AppModel::setNotificationsEnabled(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.enabled = value; });
-}
-void AppModel::setNotifyOnAttention(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.notifyOnAttention = value; });
-}
-void AppModel::setNotifyOnCompletion(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.notifyOnCompletion = value; });
-}
-void AppModel::setNotifyOnFailure(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.notifyOnFailure = value; });
-}
-void AppModel::setPlaySound(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.playSound = value; });
-}
-void AppModel::setDedupeInterval(double value) {
-    changePreferences([&](NotificationPreferences& p) { p.dedupeInterval = value; });
-}
-void AppModel::setQuietHoursEnabled(bool value) {
-    changePreferences([&](NotificationPreferences& p) { p.quietHours.enabled = value; });
-}
-// The picked minute as computed: the other field stays as stored.
-void AppModel::setQuietHoursStart(qint64 value) {
-    changePreferences([&](NotificationPreferences& p) { p.quietHours.startMinute = value; });
-}
-void AppModel::setQuietHoursEnd(qint64 value) {
-    changePreferences([&](NotificationPreferences& p) { p.quietHours.endMinute = value; });
 }
 
 // ---------------------------------------------------------------- folders and programs

@@ -1,7 +1,6 @@
 // What the set-up, settings and welcome screens read and call on the model:
-// the notification preferences one field at a time (written as given and
-// saved at once), the installed editors from real files in a scratch home,
-// the folders and programs the screens name, and the desktop's actions.
+// the installed editors from real files in a scratch home, the folders and
+// programs the screens name, and the desktop's actions.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -36,50 +35,7 @@ protected:
         writeText(bin / name, "#!/bin/sh\n");
         fs::permissions(bin / name, fs::perms::owner_all);
     }
-    NotificationPreferences stored() const { return PreferenceStore(settingsFile).notificationPreferences(); }
 };
-
-TEST_F(ScreensModelTest, EachPreferenceFieldIsSavedAtOnceAndNotified) {
-    AppModel model(screenOptions());
-    QSignalSpy changed(&model, &AppModel::preferencesChanged);
-    model.setNotificationsEnabled(false);
-    model.setNotifyOnAttention(false);
-    model.setNotifyOnCompletion(false);
-    model.setNotifyOnFailure(false);
-    model.setPlaySound(false);
-    model.setDedupeInterval(120);
-    model.setQuietHoursEnabled(true);
-    model.setNotificationsPaused(true);
-    EXPECT_EQ(changed.count(), 8);
-    NotificationPreferences expected = NotificationPreferences::defaults();
-    expected.enabled = expected.notifyOnAttention = expected.notifyOnCompletion = expected.notifyOnFailure = false;
-    expected.playSound = false;
-    expected.dedupeInterval = 120;
-    expected.quietHours.enabled = true;
-    expected.paused = true;
-    EXPECT_EQ(model.preferences(), expected);
-    EXPECT_EQ(stored(), expected);
-    // The same value again notifies nobody.
-    model.setPlaySound(false);
-    EXPECT_EQ(changed.count(), 8);
-}
-
-TEST_F(ScreensModelTest, QuietHourMinutesAreWrittenAsPickedAndTheOtherStaysAsStored) {
-    // An edited file may hold minutes outside one day; they are kept until the user picks a time.
-    NotificationPreferences edited = NotificationPreferences::defaults();
-    edited.quietHours.startMinute = 1500;
-    edited.quietHours.endMinute = -30;
-    PreferenceStore(settingsFile).save(edited);
-    AppModel model(screenOptions());
-    EXPECT_EQ(model.quietHoursStart(), 1500);
-    model.setQuietHoursEnd(1439);
-    EXPECT_EQ(model.quietHoursStart(), 1500);
-    EXPECT_EQ(model.quietHoursEnd(), 1439);
-    EXPECT_EQ(stored().quietHours.startMinute, 1500);
-    model.setQuietHoursStart(0);
-    EXPECT_EQ(stored().quietHours.startMinute, 0);
-    EXPECT_EQ(stored().quietHours.endMinute, 1439);
-}
 
 TEST_F(ScreensModelTest, InstalledEditorsInTableOrderWithTheirExtension) {
     AppModel model(screenOptions());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 
 namespace harkwell {
@@ -108,13 +109,14 @@ void AppModel::applyDeveloperNavigationFlags() {
 }
 
 void AppModel::registerHotKey() {
-    setHotKeyRegistered(registerShortcut(nextWaitingHotKey_));
-    appendLog("app: shortcut " + std::string(rawValue(nextWaitingHotKey_)) +
+    const HotKeyChoice choice = settings_->nextWaitingHotKey();
+    setHotKeyRegistered(registerShortcut(choice));
+    appendLog("app: shortcut " + std::string(rawValue(choice)) +
               " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }
 
 void AppModel::updateIsland() {
-    if (showIsland_) {
+    if (settings_->showIsland()) {
         islandCreated_ = true;
         services_->setIslandShown(true);
     } else if (islandCreated_) {

@@ -96,7 +96,7 @@ void AppModel::lookForTestSession(const std::shared_ptr<TestEventRun>& run) {
     // Returns after a full pass, or at once when a pass is already running
     // (which then runs once more) or there is no store.
     ingestNow("setup-test", [this, run] {
-        for (const SessionSnapshot& session : sessions_) {
+        for (const SessionSnapshot& session : sessions()) {
             if (session.key == run->key) {
                 testSessionFound(run);
                 return;

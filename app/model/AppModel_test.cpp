@@ -13,6 +13,7 @@
 
 #include "app/model/AppTestSupport.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "core/capture/SpoolDrainer.h"
 #include "store/SQLiteDatabase.h"
@@ -28,20 +29,13 @@ using testing::waitFor;
 class AppModelTest : public ::testing::Test, protected AppFixture {};
 
 TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
+    // The settings' own defaults are the settings' tests'; start-up must
+    // write none of them either.
     AppModel model(options());
     EXPECT_EQ(model.section(), SidebarSection::welcome);
-    EXPECT_TRUE(model.showMenuBarItem());
-    EXPECT_FALSE(model.showIsland());
-    EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::controlOptionK);
-    EXPECT_EQ(model.appearance(), AppearanceMode::automatic);
-    EXPECT_EQ(model.retentionDays(), 30);
-    EXPECT_EQ(model.reminderMinutes(), 10);
-    EXPECT_EQ(model.staleThresholdMinutes(), 15);
-    EXPECT_TRUE(model.jumpToTerminalOnClick());
-    EXPECT_EQ(model.preferences(), NotificationPreferences::defaults());
     EXPECT_FALSE(model.startupError());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
-    model.preferenceStore().sync();
+    model.settings().store().sync();
     EXPECT_FALSE(QFile::exists(settingsFile)) << "loading settings must not write them back";
     EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=ok"), 1);
     // Start-up order: shortcut, then the launch pass, then detection.
@@ -52,66 +46,59 @@ TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     EXPECT_TRUE(model.monitor()->listening());
 }
 
-TEST_F(AppModelTest, StoredSettingsLoadAsTheyAreIncludingWrongKinds) {
-    writeSettings(
-        "welcomeSeen=true\nshowIsland=false\nshowMenuBarItem=false\nappearance=Dark\n"
-        "nextWaitingHotKey=ctrlK\nstaleThresholdMinutes=soon\nretentionDays=7\nreminderMinutes=5.9\n"
-        "jumpToTerminalOnClick=0\n");
+TEST_F(AppModelTest, StoredSettingsAreAppliedWithoutWritingThemBack) {
+    writeSettings("welcomeSeen=true\nshowIsland=false\nshowMenuBarItem=false\nappearance=Dark\n"
+                  "staleThresholdMinutes=soon\n");
     AppModel model(options());
     EXPECT_EQ(model.section(), SidebarSection::overview);
-    EXPECT_FALSE(model.showIsland());  // both surfaces off stays until the next assignment
-    EXPECT_FALSE(model.showMenuBarItem());
-    EXPECT_EQ(model.appearance(), AppearanceMode::automatic);  // case matters
-    EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::controlOptionK);
-    EXPECT_EQ(model.staleThresholdMinutes(), 0);  // other text is 0, not the default
-    EXPECT_EQ(model.retentionDays(), 7);
-    EXPECT_EQ(model.reminderMinutes(), 5);
-    EXPECT_FALSE(model.jumpToTerminalOnClick());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    EXPECT_EQ(recorder->calls.front(), "appearance:auto");  // case matters
+    EXPECT_EQ(recorder->countOf("island:show"), 0);  // both surfaces off stays until the next assignment
     // Nothing written back: the odd texts stay as the user left them.
-    model.preferenceStore().sync();
+    model.settings().store().sync();
     PreferenceStore reread(settingsFile);
     EXPECT_EQ(reread.string(SettingsKey::appearance), "Dark");
     EXPECT_EQ(reread.string(SettingsKey::staleThresholdMinutes), "soon");
 }
 
 TEST_F(AppModelTest, EqualAssignmentNotifiesNobodyButTheHandlerRuns) {
+    // What is saved and announced is the settings' tests'; here, what the
+    // model does about each assignment.
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    Settings& settings = model.settings();
 
-    QSignalSpy staleSpy(&model, &AppModel::staleThresholdMinutesChanged);
-    model.setStaleThresholdMinutes(15);  // equal to the loaded default
-    EXPECT_EQ(staleSpy.count(), 0);
-    EXPECT_TRUE(model.preferenceStore().contains(SettingsKey::staleThresholdMinutes)) << "handler must still save";
-    model.setStaleThresholdMinutes(20);
-    EXPECT_EQ(staleSpy.count(), 1);
-
-    QSignalSpy hotKeySpy(&model, &AppModel::nextWaitingHotKeyChanged);
     const int registrations = recorder->countOf("hotKey:controlOptionK");
     const int shortcutLines = logCount("app: shortcut controlOptionK registered=true");
-    model.setNextWaitingHotKey(HotKeyChoice::controlOptionK);
-    EXPECT_EQ(hotKeySpy.count(), 0);
+    settings.setNextWaitingHotKey(HotKeyChoice::controlOptionK);
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), registrations + 1);
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), shortcutLines + 1);
-    EXPECT_EQ(model.preferenceStore().string(SettingsKey::nextWaitingHotKey), "controlOptionK");
 
     recorder->hotKeyResult = false;
     QSignalSpy registeredSpy(&model, &AppModel::hotKeyRegisteredChanged);
-    model.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    EXPECT_EQ(hotKeySpy.count(), 1);
+    settings.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_FALSE(model.hotKeyRegistered());
     EXPECT_EQ(registeredSpy.count(), 1);
     EXPECT_EQ(logCount("app: shortcut optionCommandJ registered=false"), 1);
 
-    QSignalSpy appearanceSpy(&model, &AppModel::appearanceChanged);
-    model.setAppearance(AppearanceMode::automatic);
-    EXPECT_EQ(appearanceSpy.count(), 0);
+    settings.setAppearance(AppearanceMode::automatic);
     EXPECT_EQ(recorder->countOf("appearance:auto"), 2);  // at construction and now
+}
 
-    QSignalSpy retentionSpy(&model, &AppModel::retentionDaysChanged);
-    model.setRetentionDays(30);
-    EXPECT_EQ(retentionSpy.count(), 0);
-    EXPECT_EQ(model.preferenceStore().integer(SettingsKey::retentionDays, -1), 30);
+TEST_F(AppModelTest, ANewStaleThresholdRedrawsTheLists) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    spool(hookEvent("s1", EventCategory::promptSubmitted, currentDate() - 20min));
+    model.ingestNow("test");
+    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1; }));
+    EXPECT_EQ(model.statusCounts()["stale"].toInt(), 1);  // silent longer than 15 minutes
+    QSignalSpy counts(&model, &AppModel::countsChanged);
+    model.settings().setStaleThresholdMinutes(30);
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(model.statusCounts()["working"].toInt(), 1);
+    EXPECT_EQ(model.statusCounts()["stale"].toInt(), 0);
+    model.settings().setStaleThresholdMinutes(30);  // equal: nothing to redraw
+    EXPECT_EQ(counts.count(), 1);
 }
 
 TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
@@ -152,59 +139,43 @@ TEST_F(AppModelTest, LeavingWelcomeRecordsWelcomeSeenOnce) {
     {
         AppModel model(options());
         model.setSection(SidebarSection::welcome);
-        EXPECT_FALSE(model.preferenceStore().contains(SettingsKey::welcomeSeen));
+        EXPECT_FALSE(model.settings().store().contains(SettingsKey::welcomeSeen));
         model.setSection(SidebarSection::activity);
-        EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+        EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
         model.setSection(SidebarSection::welcome);
-        EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+        EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
     }
     AppModel next(options());
     EXPECT_EQ(next.section(), SidebarSection::overview);
 }
 
-TEST_F(AppModelTest, NeverBothSurfacesOffByAnAssignment) {
+TEST_F(AppModelTest, TheIslandFollowsTheSurfacesRule) {
+    // Which surface comes back is the settings' tests'; here, what the Island does.
     struct Case {
-        bool island, menuBar;          // before
-        const char* assign;            // which property gets false
-        bool islandAfter, menuBarAfter;
+        bool island, menuBar;  // before
+        bool turnIslandOff;    // else the menu-bar item is turned off
         std::vector<std::string> islandCalls;
     };
     const Case cases[] = {
-        {false, true, "menuBar", true, false, {"island:show"}},   // the Island comes on and shows
-        {true, false, "island", false, true, {"island:hide"}},    // the menu-bar item comes back
-        {true, true, "island", false, true, {"island:hide"}},
-        {true, true, "menuBar", true, false, {}},
+        {false, true, false, {"island:show"}},  // the Island comes on and shows
+        {true, false, true, {"island:hide"}},
+        {true, true, true, {"island:hide"}},
+        {true, true, false, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.assign) + (c.island ? " island-on" : " island-off"));
+        SCOPED_TRACE(std::string(c.turnIslandOff ? "island" : "menuBar") + (c.island ? " island-on" : " island-off"));
         QFile::remove(settingsFile);
         writeSettings(QByteArray("showIsland=") + (c.island ? "true" : "false") +
                       "\nshowMenuBarItem=" + (c.menuBar ? "true" : "false") + "\n");
         AppModel model(options());
         ASSERT_TRUE(waitFor([&] { return model.started(); }));
         recorder->calls.clear();
-        std::vector<std::string> order;
-        QObject::connect(&model, &AppModel::showMenuBarItemChanged, [&] {
-            order.push_back(model.showMenuBarItem() ? "menuBar:on" : "menuBar:off");
-        });
-        QObject::connect(&model, &AppModel::showIslandChanged, [&] {
-            order.push_back(model.showIsland() ? "island:on" : "island:off");
-        });
-        if (std::string(c.assign) == "island") model.setShowIsland(false);
-        else model.setShowMenuBarItem(false);
-        EXPECT_EQ(model.showIsland(), c.islandAfter);
-        EXPECT_EQ(model.showMenuBarItem(), c.menuBarAfter);
-        PreferenceStore& store = model.preferenceStore();
-        EXPECT_EQ(store.boolean(SettingsKey::showIsland, !c.islandAfter), c.islandAfter);
-        EXPECT_EQ(store.boolean(SettingsKey::showMenuBarItem, !c.menuBarAfter), c.menuBarAfter);
+        if (c.turnIslandOff) model.settings().setShowIsland(false);
+        else model.settings().setShowMenuBarItem(false);
         std::vector<std::string> islandCalls;
         for (const auto& call : recorder->calls)
             if (call.rfind("island:", 0) == 0) islandCalls.push_back(call);
         EXPECT_EQ(islandCalls, c.islandCalls);
-        if (c.island && !c.menuBar) {
-            // The menu-bar item is back before the Island goes.
-            EXPECT_EQ(order, (std::vector<std::string>{"island:off", "menuBar:on"}));
-        }
     }
 }
 
@@ -213,9 +184,9 @@ TEST_F(AppModelTest, IslandIsCreatedOnFirstNeedAndReused) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(recorder->countOf("island:show"), 0);
     EXPECT_EQ(recorder->countOf("island:hide"), 0) << "never created, nothing to hide";
-    model.setShowIsland(true);
-    model.setShowIsland(false);
-    model.setShowIsland(true);
+    model.settings().setShowIsland(true);
+    model.settings().setShowIsland(false);
+    model.settings().setShowIsland(true);
     EXPECT_EQ(recorder->countOf("island:show"), 2);
     EXPECT_EQ(recorder->countOf("island:hide"), 1);
 }
@@ -241,7 +212,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     EXPECT_FALSE(model.isIngesting());
     EXPECT_FALSE(model.lastIngestionError());
     spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
-    model.setRetentionDays(1);
+    model.settings().setRetentionDays(1);
     ASSERT_TRUE(testing::drainQueued(&model));
     EXPECT_TRUE(model.sessions().empty());
     EXPECT_EQ(logCount("app: ingest"), 0);
@@ -438,7 +409,7 @@ TEST_F(AppModelTest, DeveloperSwitches) {
                          : std::string(),
                   c.review);
         EXPECT_EQ(model.demoActive(), c.demo);
-        EXPECT_EQ(model.appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
+        EXPECT_EQ(model.settings().appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
     }
 }
 
@@ -586,7 +557,7 @@ TEST_F(AppModelTest, RetentionBelowOneDayRemovesNothing) {
 
     for (int64_t days : {0, -1, -30}) {
         SCOPED_TRACE(days);
-        model.setRetentionDays(days);
+        model.settings().setRetentionDays(days);
         ASSERT_TRUE(testing::drainQueued(&model));
         EXPECT_EQ(storedEvents(model), 3);
         // The service guards on its own, whoever calls it.
@@ -598,7 +569,7 @@ TEST_F(AppModelTest, RetentionBelowOneDayRemovesNothing) {
     }
     EXPECT_EQ(logCount("app: retention"), 0);
 
-    model.setRetentionDays(30);
+    model.settings().setRetentionDays(30);
     ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed 3 events older than 30 days") == 1; }));
     EXPECT_EQ(storedEvents(model), 0);
 }
@@ -607,12 +578,12 @@ TEST_F(AppModelTest, UnreadableStoredRetentionKeepsHistoryAtLaunch) {
     {
         AppModel first(options());
         ASSERT_TRUE(waitFor([&] { return first.started(); }));
-        first.setRetentionDays(0);
+        first.settings().setRetentionDays(0);
         storeOldEvents(first, 2, std::chrono::hours(24 * 90));
     }
     writeSettings("retentionDays=forever\n");
     AppModel model(options());
-    EXPECT_EQ(model.retentionDays(), 0);
+    EXPECT_EQ(model.settings().retentionDays(), 0);
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(storedEvents(model), 2);
     EXPECT_EQ(model.storedEventCount(), 2);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/model/AppModel.h"
+#include "app/model/SettingsTestSupport.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/SpoolWriter.h"
@@ -73,10 +74,8 @@ inline ProviderDetector scratchDetector(const std::string& home) {
 }
 
 // A data folder, settings file and home folder of its own for each test.
-struct AppFixture {
-    QTemporaryDir dir;
+struct AppFixture : SettingsFileFixture {
     HarkwellPaths paths{dir.filePath("data").toStdString()};
-    QString settingsFile = dir.filePath("Harkwell.conf");
     std::string home = dir.filePath("home").toStdString();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 
@@ -93,12 +92,6 @@ struct AppFixture {
         };
         o.bundledHelper = builtHookProgram;
         return o;
-    }
-
-    void writeSettings(const QByteArray& ini) {
-        QFile f(settingsFile);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("[General]\n" + ini);
     }
 
     std::vector<std::string> logLines() const {

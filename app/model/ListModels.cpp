@@ -5,9 +5,121 @@
 
 namespace harkwell {
 
+void RowListModel::touch() {
+    if (touched_) return;
+    touched_ = true;
+    countBefore_ = count();
+}
+
+void RowListModel::finishUpdate() {
+    if (!touched_) return;
+    touched_ = false;
+    if (count() != countBefore_) emit countChanged();
+    emit rowsChanged();
+}
+
+void SessionListModel::setRows(std::vector<SessionRow> rows) {
+    std::vector<std::unique_ptr<SessionRow>> held;
+    held.reserve(rows.size());
+    for (SessionRow& row : rows) held.push_back(std::make_unique<SessionRow>(std::move(row)));
+    replaceRows(rows_, std::move(held));
+}
+
+void SessionListModel::insertRow(size_t at, SessionRow row) {
+    std::vector<std::unique_ptr<SessionRow>> one;
+    one.push_back(std::make_unique<SessionRow>(std::move(row)));
+    insertRowsAt(rows_, at, std::move(one));
+}
+
+void SessionListModel::removeRow(size_t at) { removeRowsAt(rows_, at, 1); }
+
+void SessionListModel::placeRow(size_t from, size_t to, SessionRow row) {
+    moveRowTo(rows_, from, to);
+    if (*rows_[to] != row) changeRowAt(rows_, to, std::make_unique<SessionRow>(std::move(row)));
+}
+
+namespace {
+
+// Puts `added` among `rows` (both in the store's order) in runs, each through
+// `insert(at, first, end)` (added[first, end) before rows[at]); those that
+// would land at or past `limit` stay out.
+template <class Insert>
+void insertAmong(const std::vector<StoredEvent>& rows, std::vector<StoredEvent>& added, size_t limit, Insert insert) {
+    std::sort(added.begin(), added.end(), listedBefore);
+    size_t at = 0, next = 0;
+    while (next < added.size()) {
+        at = static_cast<size_t>(
+            std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(at), rows.end(), added[next], listedBefore) -
+            rows.begin());
+        if (at >= limit) return;
+        size_t end = next + 1;
+        while (end < added.size() && (at == rows.size() || listedBefore(added[end], rows[at]))) ++end;
+        insert(at, next, end);
+        at += end - next;
+        next = end;
+    }
+}
+
+}  // namespace
+
+bool addEvents(std::vector<StoredEvent>& rows, std::vector<StoredEvent> added, size_t limit) {
+    bool changed = false;
+    insertAmong(rows, added, limit, [&](size_t at, size_t first, size_t end) {
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::make_move_iterator(added.begin() + static_cast<std::ptrdiff_t>(first)),
+                    std::make_move_iterator(added.begin() + static_cast<std::ptrdiff_t>(end)));
+        changed = true;
+    });
+    if (rows.size() > limit) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(limit), rows.end());
+    return changed;
+}
+
+void StoredEventListModel::addRows(std::vector<StoredEvent> added, size_t limit) {
+    insertAmong(rows_, added, limit, [&](size_t at, size_t first, size_t end) {
+        insertRowsAt(rows_, at,
+                     std::vector<StoredEvent>(
+                         std::make_move_iterator(added.begin() + static_cast<std::ptrdiff_t>(first)),
+                         std::make_move_iterator(added.begin() + static_cast<std::ptrdiff_t>(end))));
+    });
+    if (rows_.size() > limit) removeRowsAt(rows_, limit, rows_.size() - limit);
+    finishUpdate();
+}
+
+void StoredEventListModel::updateRows(std::vector<StoredEvent> rows) {
+    const auto newer = listedBefore;
+    // rows_[0, at) is rows[0, next) throughout.
+    size_t at = 0, next = 0;
+    while (next < rows.size()) {
+        if (at < rows_.size() && rows_[at].seq == rows[next].seq) {
+            changeRowAt(rows_, at++, std::move(rows[next++]));
+            continue;
+        }
+        if (at < rows_.size() && newer(rows_[at], rows[next])) {
+            // Rows that would come before the next one kept are gone.
+            size_t end = at + 1;
+            while (end < rows_.size() && newer(rows_[end], rows[next])) ++end;
+            removeRowsAt(rows_, at, end - at);
+            continue;
+        }
+        // New rows, as many as come before the next row already there.
+        size_t end = next + 1;
+        while (end < rows.size() && (at == rows_.size() || newer(rows[end], rows_[at])) &&
+               (at == rows_.size() || rows[end].seq != rows_[at].seq))
+            ++end;
+        std::vector<StoredEvent> entering(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(next)),
+                                          std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end)));
+        const size_t count = entering.size();
+        insertRowsAt(rows_, at, std::move(entering));
+        at += count;
+        next = end;
+    }
+    removeRowsAt(rows_, at, rows_.size() - at);
+    finishUpdate();
+}
+
 QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= rows_.size()) return {};
-    const SessionRow& row = rows_[static_cast<size_t>(index.row())];
+    const SessionRow& row = *rows_[static_cast<size_t>(index.row())];
     const SessionSnapshot& s = row.session;
     switch (role) {
         case Qt::DisplayRole:

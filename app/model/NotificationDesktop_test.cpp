@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/Settings.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/testing/DesktopPrograms.h"
 #include "app/testing/DesktopSession.h"
@@ -77,7 +78,7 @@ protected:
         if (server) o.notifier = std::make_unique<NotificationService>(std::move(server));
         auto model = std::make_unique<AppModel>(std::move(o));
         model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->selectedSessionID().value_or("")); });
-        model->setJumpToTerminalOnClick(false);
+        model->settings().setJumpToTerminalOnClick(false);
         EXPECT_TRUE(waitFor([&] { return model->started(); }));
         return model;
     }
@@ -182,9 +183,9 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     startFake();
     auto model = makeModel();
     ask(*model, "fake-one", "/work/<i>a&b<img src=x>");
-    NotificationPreferences quiet = model->preferences();
+    NotificationPreferences quiet = model->settings().preferences();
     quiet.playSound = false;
-    model->setPreferences(quiet);
+    model->settings().setPreferences(quiet);
     ask(*model, "fake-two");
     ASSERT_TRUE(waitFor([&] { return records().size() == 2; }));
 

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "app/platform/QtValues.h"
 #include "core/capture/EventCoding.h"
@@ -79,9 +81,19 @@ QString PreferenceStore::defaultFile() {
 }
 
 PreferenceStore::PreferenceStore(const QString& file)
-    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)), pendingTimer_(std::make_unique<QTimer>()) {
+    pendingTimer_->setSingleShot(true);
+    pendingTimer_->setInterval(1000);
+    pendingTimer_->callOnTimeout([this] { writePending(); });
+}
 
-PreferenceStore::~PreferenceStore() = default;
+// QSettings writes the file as it goes away.
+PreferenceStore::~PreferenceStore() { writePending(); }
+
+void PreferenceStore::writePending() {
+    pendingTimer_->stop();
+    for (const auto& [key, text] : std::exchange(pending_, {})) settings_->setValue(qtext(key), QString::fromStdString(text));
+}
 
 QString PreferenceStore::file() const { return settings_->fileName(); }
 
@@ -149,7 +161,9 @@ bool PreferenceStore::booleanValue(const QVariant& value) {
     }
 }
 
-bool PreferenceStore::contains(std::string_view key) const { return settings_->contains(qtext(key)); }
+bool PreferenceStore::contains(std::string_view key) const {
+    return pending_.contains(key) || settings_->contains(qtext(key));
+}
 
 int64_t PreferenceStore::integer(std::string_view key, int64_t defaultValue) const {
     QVariant value = settings_->value(qtext(key));
@@ -164,6 +178,7 @@ bool PreferenceStore::boolean(std::string_view key, bool defaultValue) const {
 }
 
 std::optional<std::string> PreferenceStore::string(std::string_view key) const {
+    if (auto pending = pending_.find(key); pending != pending_.end()) return pending->second;
     QVariant value = settings_->value(qtext(key));
     switch (value.typeId()) {
         case QMetaType::QString: return value.toString().toStdString();
@@ -175,6 +190,7 @@ std::optional<std::string> PreferenceStore::string(std::string_view key) const {
 std::optional<std::string> PreferenceStore::json(std::string_view key) const { return string(key); }
 
 void PreferenceStore::setJSON(std::string_view key, const std::string& text) {
+    if (auto pending = pending_.find(key); pending != pending_.end()) pending_.erase(pending);
     settings_->setValue(qtext(key), QString::fromStdString(text));
 }
 
@@ -188,7 +204,10 @@ void PreferenceStore::setString(std::string_view key, std::string_view value) {
     settings_->setValue(qtext(key), qtext(value));
 }
 
-void PreferenceStore::sync() { settings_->sync(); }
+void PreferenceStore::sync() {
+    writePending();
+    settings_->sync();
+}
 
 NotificationPreferences PreferenceStore::notificationPreferences() const {
     auto text = json(SettingsKey::notificationPreferences);
@@ -222,14 +241,27 @@ std::map<Provider, IntegrationHealthRecord> PreferenceStore::healthRecords() con
     }
 }
 
-void PreferenceStore::saveHealthRecords(const std::map<Provider, IntegrationHealthRecord>& records) {
-    std::string text;
+namespace {
+
+std::optional<std::string> healthRecordsText(const std::map<Provider, IntegrationHealthRecord>& records) {
     try {
-        text = encodeHealthRecords(records).dump();
+        return encodeHealthRecords(records).dump();
     } catch (const std::exception&) {
-        return;
+        return std::nullopt;
     }
-    setJSON(SettingsKey::integrationHealth, text);
+}
+
+}  // namespace
+
+void PreferenceStore::saveHealthRecords(const std::map<Provider, IntegrationHealthRecord>& records) {
+    if (auto text = healthRecordsText(records)) setJSON(SettingsKey::integrationHealth, *text);
+}
+
+void PreferenceStore::saveHealthRecordsSoon(const std::map<Provider, IntegrationHealthRecord>& records) {
+    auto text = healthRecordsText(records);
+    if (!text) return;
+    pending_.insert_or_assign(std::string(SettingsKey::integrationHealth), std::move(*text));
+    if (!pendingTimer_->isActive()) pendingTimer_->start();
 }
 
 }  // namespace harkwell

@@ -20,6 +20,7 @@
 #include "core/sessions/NotificationPreferences.h"
 
 class QSettings;
+class QTimer;
 
 namespace harkwell {
 
@@ -59,6 +60,11 @@ public:
     std::map<Provider, IntegrationHealthRecord> healthRecords() const;
     // Replaces the whole stored value.
     void saveHealthRecords(const std::map<Provider, IntegrationHealthRecord>& records);
+    // The same within a second, for values that move on every ingestion
+    // pass: a burst of passes writes the file once, not once per pass.
+    // Reads give the new value at once; sync(), destruction and a later save
+    // of the key write it sooner.
+    void saveHealthRecordsSoon(const std::map<Provider, IntegrationHealthRecord>& records);
 
     // The raw JSON text under a key.
     std::optional<std::string> json(std::string_view key) const;
@@ -83,7 +89,12 @@ public:
     static bool booleanValue(const QVariant& value);
 
 private:
+    void writePending();
+
     std::unique_ptr<QSettings> settings_;
+    // Values saved "soon", by key, until the timer writes them.
+    std::map<std::string, std::string, std::less<>> pending_;
+    std::unique_ptr<QTimer> pendingTimer_;
 };
 
 }  // namespace harkwell

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,35 @@ TEST_F(PreferenceStoreTest, HealthRecordsKeepKnownProvidersAndLeaveOutAbsentDate
     EXPECT_TRUE(store.healthRecords().empty());
     store.setJSON(SettingsKey::integrationHealth, R"({"claudeCode":{"setUpAt":"yesterday"}})");
     EXPECT_TRUE(store.healthRecords().empty());
+}
+
+// Records that move on every pass are written once for a burst: read back
+// at once, in the file within a second or at the next sync.
+TEST_F(PreferenceStoreTest, HealthRecordsSavedSoonAreReadAtOnceAndWrittenWithinASecond) {
+    auto written = [&] {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("integrationHealth");
+    };
+    std::map<Provider, IntegrationHealthRecord> records;
+    records[Provider::claudeCode].lastLiveEventAt = dateFromUnixSeconds(1'800'000'000);
+    {
+        PreferenceStore store(file());
+        store.saveHealthRecordsSoon(records);
+        EXPECT_EQ(store.healthRecords(), records);
+        EXPECT_TRUE(store.contains(SettingsKey::integrationHealth));
+        EXPECT_FALSE(written());
+        EXPECT_TRUE(QTest::qWaitFor(written, 10'000));
+        EXPECT_EQ(PreferenceStore(file()).healthRecords(), records);
+
+        records[Provider::claudeCode].lastLiveEventAt = dateFromUnixSeconds(1'800'000'060);
+        store.saveHealthRecordsSoon(records);
+        store.sync();
+        EXPECT_EQ(PreferenceStore(file()).healthRecords(), records) << "a sync writes it at once";
+
+        records[Provider::claudeCode].lastLiveEventAt = dateFromUnixSeconds(1'800'000'120);
+        store.saveHealthRecordsSoon(records);
+    }
+    EXPECT_EQ(PreferenceStore(file()).healthRecords(), records) << "written as the store goes away";
 }
 
 TEST_F(PreferenceStoreTest, DefaultFileLivesUnderConfig) {

@@ -3,26 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/model/QtTextFolding.h"
+#include "app/model/SessionListsTestSupport.h"
 
 namespace harkwell {
 namespace {
 
 using namespace std::chrono_literals;
 
-const Date t0 = dateFromUnixSeconds(1'800'000'000);
-
-SessionSnapshot session(std::string id, SessionStatus status, Date lastSeen, std::optional<std::string> cwd = "/work/api",
-                        EventOrigin origin = EventOrigin::live, Provider provider = Provider::claudeCode) {
-    SessionSnapshot s;
-    s.key = SessionKey(provider, std::move(id));
-    s.status = status;
-    s.origin = origin;
-    s.lastSeenAt = lastSeen;
-    s.statusSince = lastSeen;
-    s.firstSeenAt = lastSeen;
-    s.cwd = std::move(cwd);
-    return s;
-}
+using testing::session;
+using testing::t0;
 
 std::vector<std::string> ids(const std::vector<SessionSnapshot>& list) {
     std::vector<std::string> result;

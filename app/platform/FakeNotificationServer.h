@@ -26,6 +26,8 @@ public:
     std::optional<NotificationServerError> notifyError;
     // While set, Notify answers wait for release().
     bool holdAnswers = false;
+    // While set, presence answers wait for release().
+    bool holdPresence = false;
 
     std::vector<NotificationRequest> requests;
     std::vector<uint32_t> ids;  // the id given to each answered request, in order
@@ -36,7 +38,11 @@ public:
 
     void presence(std::function<void(PresenceResult)> done) override {
         ++presenceQueries;
-        later([this, done = std::move(done)] { done({presenceError ? ServerPresence::absent : presenceValue, presenceError}); });
+        auto answer = [this, done = std::move(done)] {
+            done({presenceError ? ServerPresence::absent : presenceValue, presenceError});
+        };
+        if (holdPresence) held_.push_back(std::move(answer));
+        else later(std::move(answer));
     }
 
     void capabilities(std::function<void(CapabilitiesResult)> done) override {
@@ -55,7 +61,7 @@ public:
         else later(std::move(answer));
     }
 
-    // Answers the held Notify calls.
+    // Answers the held calls.
     void release() {
         auto held = std::move(held_);
         held_.clear();

@@ -27,6 +27,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Settings.h"
 #include "app/platform/EwmhWindows.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
@@ -411,7 +412,7 @@ TEST_F(NavigationDesktopTest, ShortcutIsAKeyGrabThatXdotoolPresses) {
     press("Caps_Lock");
 
     XEventBarrier barrier;
-    model->setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_TRUE(model->hotKeyRegistered());
     press("ctrl+alt+k");
     ASSERT_TRUE(barrier.pass());
@@ -419,7 +420,7 @@ TEST_F(NavigationDesktopTest, ShortcutIsAKeyGrabThatXdotoolPresses) {
     press("alt+super+j");
     EXPECT_TRUE(waitFor([&] { return presses() == 3; }, 10'000));
 
-    model->setNextWaitingHotKey(HotKeyChoice::off);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::off);
     press("alt+super+j");
     ASSERT_TRUE(barrier.pass());
     EXPECT_EQ(presses(), 3);
@@ -454,14 +455,14 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
         std::free(error);
         xcb_ungrab_key(other, k, root, variant);
     }
-    model->setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_TRUE(model->hotKeyRegistered());
 
     // Released by the other client, it registers again.
     // Checked: the server has dropped the grab before the model asks (a flush
     // alone leaves the two clients' requests in either order).
     std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, k, root, withNumLock)));
-    model->setNextWaitingHotKey(HotKeyChoice::controlOptionK);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::controlOptionK);
     EXPECT_TRUE(model->hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), 1);
     xcb_disconnect(other);

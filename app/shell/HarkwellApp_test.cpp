@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/model/Updater.h"
 #include "app/qml/types/Appearance.h"
 #include "app/shell/ShellTestSupport.h"
@@ -119,7 +120,7 @@ TEST_F(HarkwellAppTest, WelcomeCommandOpensTheClosedWindowOnTheWelcomeScreen) {
     settle();
     EXPECT_TRUE(visibleTexts(window).contains("Welcome"));
     // The record that the welcome screen was seen stays.
-    EXPECT_TRUE(app->model().preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+    EXPECT_TRUE(app->model().settings().store().boolean(SettingsKey::welcomeSeen, false));
 }
 
 TEST_F(HarkwellAppTest, TheModelOpensTheSameWindowAgainAfterItWasClosed) {
@@ -147,7 +148,7 @@ TEST_F(HarkwellAppTest, AppearanceRecoloursTheAppAndTheForcedOneLastsUntilTheNex
     QImage dark = keepScreenshot(app->mainWindow(), "main-dark");
     // The window itself is drawn dark, not only the palette.
     EXPECT_LT(QColor(dark.pixel(dark.width() / 2, dark.height() - 20)).lightnessF(), 0.5);
-    app->model().setAppearance(AppearanceMode::light);
+    app->model().settings().setAppearance(AppearanceMode::light);
     EXPECT_FALSE(app->appearance().dark());
     EXPECT_FALSE(Appearance::isDark(QGuiApplication::palette()));
     settle();
@@ -157,8 +158,8 @@ TEST_F(HarkwellAppTest, AppearanceRecoloursTheAppAndTheForcedOneLastsUntilTheNex
     app.reset();
     auto forced = makeApp({"harkwell", "--dev-appearance", "Light"});  // anything but "light" is dark
     EXPECT_TRUE(forced->appearance().dark());
-    EXPECT_EQ(forced->model().appearance(), AppearanceMode::light);  // the setting is untouched
-    forced->model().setAppearance(AppearanceMode::automatic);
+    EXPECT_EQ(forced->model().settings().appearance(), AppearanceMode::light);  // the setting is untouched
+    forced->model().settings().setAppearance(AppearanceMode::automatic);
     forced.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/ShellTestSupport.h"
 
 namespace harkwell {
@@ -19,7 +20,7 @@ using testing::waitFor;
 class IslandControllerTest : public ::testing::Test, protected ShellFixture {
 protected:
     IslandController* showIsland(HarkwellApp& app) {
-        app.model().setShowIsland(true);
+        app.model().settings().setShowIsland(true);
         EXPECT_TRUE(app.island());
         return app.island();
     }
@@ -88,7 +89,7 @@ TEST_F(IslandControllerTest, EightSessionsShowFiveRowsAndThreeMore) {
 
 TEST_F(IslandControllerTest, EmptyIslandSaysSoAndHasNoShortcutWhenItIsOff) {
     auto app = makeApp({"harkwell", "--dev-island-open"}, false);
-    app->model().setNextWaitingHotKey(HotKeyChoice::off);
+    app->model().settings().setNextWaitingHotKey(HotKeyChoice::off);
     IslandController* island = showIsland(*app);
     settle();
     const QStringList texts = visibleTexts(island->panel());
@@ -120,9 +121,9 @@ TEST_F(IslandControllerTest, SwitchingOffAndOnReusesTheSamePanelAndContent) {
     auto app = makeApp({"harkwell"}, false);
     IslandController* island = showIsland(*app);
     IslandPresenter* presenter = island->presenter();
-    app->model().setShowIsland(false);
+    app->model().settings().setShowIsland(false);
     EXPECT_FALSE(island->panel()->isVisible());
-    app->model().setShowIsland(true);
+    app->model().settings().setShowIsland(true);
     EXPECT_EQ(app->island(), island);
     EXPECT_EQ(island->presenter(), presenter);
     EXPECT_TRUE(island->panel()->isVisible());

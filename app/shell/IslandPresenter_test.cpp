@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/ShellTestSupport.h"
 
 namespace harkwell {
@@ -54,7 +55,7 @@ TEST_F(IslandPresenterTest, EightSessionsShowFiveRowsMostUrgentFirstAndThreeMore
     EXPECT_EQ(p->headline(), "2");
     EXPECT_TRUE(p->attention());
     EXPECT_EQ(p->hotKeyFooter(), "Ctrl+Alt+K next waiting agent");
-    model->setNextWaitingHotKey(HotKeyChoice::off);
+    model->settings().setNextWaitingHotKey(HotKeyChoice::off);
     EXPECT_EQ(p->hotKeyFooter(), "");
 }
 
@@ -96,7 +97,7 @@ TEST_F(IslandPresenterTest, ARiseFlashesForFourSecondsUnlessPausedAndTheFirstVal
     spoolAt("c", EventCategory::turnCompleted, 10);
     ingest(*model);
     EXPECT_FALSE(p->flashing());
-    model->setNotificationsPaused(true);
+    model->settings().setNotificationsPaused(true);
     spoolAt("d", EventCategory::attentionRequested, 5, AttentionKind::input);
     ingest(*model);
     EXPECT_FALSE(p->flashing());

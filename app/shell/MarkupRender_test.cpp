@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "app/model/Settings.h"
 #include "app/shell/IslandController.h"
 #include "app/shell/MenuBarItem.h"
 #include "app/shell/ViewsTestSupport.h"
@@ -78,7 +79,7 @@ TEST_F(MarkupRender, OutsideTextIsDrawnAsItsCharactersOnEveryScreen) {
          {folder, sessionID, tool}},
         {"island",
          [&]() -> QQuickWindow* {
-             model().setShowIsland(true);
+             model().settings().setShowIsland(true);
              return app->island() ? app->island()->panel() : nullptr;
          },
          {folder}},

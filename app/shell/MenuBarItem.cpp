@@ -11,6 +11,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
 #include "app/platform/WindowPlacement.h"
 #include "app/qml/types/QmlFiles.h"
@@ -31,7 +32,7 @@ MenuBarItem::MenuBarItem(AppModel& model, QQmlEngine& engine, std::unique_ptr<Tr
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &TrayIcon::clicked, this, &MenuBarItem::togglePanel);
     connect(&model_, &AppModel::countsChanged, this, &MenuBarItem::updateLabel);
-    connect(&model_, &AppModel::showMenuBarItemChanged, this, &MenuBarItem::updateVisibility);
+    connect(&model_.settings(), &Settings::showMenuBarItemChanged, this, &MenuBarItem::updateVisibility);
     updateLabel();
     updateVisibility();
 }
@@ -47,7 +48,7 @@ void MenuBarItem::updateLabel() {
 }
 
 void MenuBarItem::updateVisibility() {
-    const bool shown = model_.showMenuBarItem();
+    const bool shown = model_.settings().showMenuBarItem();
     if (shown && !icon_->available() && !missingHostLogged_) {
         missingHostLogged_ = true;
         model_.appendLog("app: tray item not shown: no tray host on this desktop; the main window stays reachable");
@@ -125,15 +126,15 @@ void MenuBarItem::fillMenu() {
             action->setText(QString(label).replace(u'&', QStringLiteral("&&")));
         }
         QString next = QStringLiteral("Go to Next Waiting Agent");
-        if (model_.nextWaitingHotKey() != HotKeyChoice::off)
-            next += QStringLiteral("\t") + qtext(label(model_.nextWaitingHotKey()));
+        const HotKeyChoice hotKey = model_.settings().nextWaitingHotKey();
+        if (hotKey != HotKeyChoice::off) next += QStringLiteral("\t") + qtext(label(hotKey));
         menu_->addAction(next, this, [this] { model_.goToNextWaitingAgent(); });
     }
     menu_->addSeparator();
     QAction* pause = menu_->addAction(QStringLiteral("Pause notifications"));
     pause->setCheckable(true);
-    pause->setChecked(model_.notificationsPaused());
-    connect(pause, &QAction::toggled, this, [this](bool on) { model_.setNotificationsPaused(on); });
+    pause->setChecked(model_.settings().notificationsPaused());
+    connect(pause, &QAction::toggled, this, [this](bool on) { model_.settings().setNotificationsPaused(on); });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("Open Harkwell"), this, [this] { model_.openMainWindow(); });
     menu_->addAction(QStringLiteral("Quit Harkwell"), this, [] { QCoreApplication::quit(); });

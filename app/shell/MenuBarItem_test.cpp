@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/IslandController.h"
 #include "app/shell/ShellTestSupport.h"
 
@@ -62,23 +63,23 @@ TEST_F(MenuBarItemTest, TheIconCountAndTooltipFollowTheSessions) {
 TEST_F(MenuBarItemTest, TheSettingShowsAndHidesTheItemAndKeepsOneSurface) {
     auto app = makeApp();
     AppModel& model = app->model();
-    model.setShowIsland(true);
-    model.setShowMenuBarItem(false);
+    model.settings().setShowIsland(true);
+    model.settings().setShowMenuBarItem(false);
     EXPECT_FALSE(tray->visible);
-    model.setShowMenuBarItem(true);
+    model.settings().setShowMenuBarItem(true);
     EXPECT_TRUE(tray->visible);
     // Off while the Island is off: the Island comes on instead.
-    model.setShowIsland(false);
-    model.setShowMenuBarItem(false);
-    EXPECT_TRUE(model.showIsland());
+    model.settings().setShowIsland(false);
+    model.settings().setShowMenuBarItem(false);
+    EXPECT_TRUE(model.settings().showIsland());
     EXPECT_TRUE(app->island()->panel()->isVisible());
 }
 
 TEST_F(MenuBarItemTest, WithoutATrayHostItLogsOnceAndTheWindowStaysReachable) {
     tray->available = false;
     auto app = makeApp();
-    app->model().setShowMenuBarItem(false);
-    app->model().setShowMenuBarItem(true);
+    app->model().settings().setShowMenuBarItem(false);
+    app->model().settings().setShowMenuBarItem(true);
     EXPECT_EQ(logCount("app: tray item not shown: no tray host"), 1);
     EXPECT_TRUE(app->mainWindow()->isVisible());
     app->mainWindow()->close();
@@ -127,7 +128,7 @@ TEST_F(MenuBarItemTest, AClickOpensThePanelNextToTheIconWithTheWaitingSessions) 
 
 TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
     auto app = makeApp();
-    app->model().setNextWaitingHotKey(HotKeyChoice::off);
+    app->model().settings().setNextWaitingHotKey(HotKeyChoice::off);
     app->menuBar().openPanel();
     QQuickWindow* panel = app->menuBar().panel();
     ASSERT_TRUE(panel);
@@ -170,8 +171,8 @@ TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
     ASSERT_TRUE(pause && row);
     pause->setProperty("checked", true);
     ASSERT_TRUE(QMetaObject::invokeMethod(pause, "toggled"));
-    EXPECT_TRUE(app->model().preferences().paused);
-    EXPECT_TRUE(app->model().preferenceStore().notificationPreferences().paused);
+    EXPECT_TRUE(app->model().settings().preferences().paused);
+    EXPECT_TRUE(app->model().settings().store().notificationPreferences().paused);
 
     EXPECT_FALSE(app->mainWindow()->isVisible());
     QMetaObject::invokeMethod(row, "clicked");
@@ -214,7 +215,7 @@ TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
                                                   "Go to Next Waiting Agent\tCtrl+Alt+K", "-",
                                                   "Pause notifications", "-", "Open Harkwell", "Quit Harkwell"}));
     action(tray->menu, "Pause")->trigger();
-    EXPECT_TRUE(app->model().preferences().paused);
+    EXPECT_TRUE(app->model().settings().preferences().paused);
     action(tray->menu, "Claude Code")->trigger();
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
@@ -250,7 +251,7 @@ TEST_F(MenuBarItemTest, OutsideTextCannotReorderTheTrayOrTheIsland) {
     EXPECT_TRUE(shown.contains(isolatedShalom)) << shown.join(" | ").toStdString();
     EXPECT_TRUE(noControl(shown));
 
-    app->model().setShowIsland(true);
+    app->model().settings().setShowIsland(true);
     ASSERT_TRUE(app->island());
     settle();
     const QStringList island = visibleTexts(app->island()->panel());

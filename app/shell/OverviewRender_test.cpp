@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
@@ -330,13 +331,13 @@ TEST_F(OverviewRender, SplitKeepsItsWidthWithinTheWindowAndADragStoresIt) {
     EXPECT_LT(widest, 470);
     EXPECT_EQ(list->width(), widest);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(50, 0));
-    EXPECT_EQ(model().preferenceStore().string("sessionListWidth"), QString::number(widest).toStdString());
+    EXPECT_EQ(model().settings().store().string("sessionListWidth"), QString::number(widest).toStdString());
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(50, 0));
     for (int dx = 40; dx >= -300; dx -= 20) QTest::mouseMove(window, grip + QPoint(dx, 0));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-300, 0));
     settle(50);
     EXPECT_EQ(list->width(), 340);
-    EXPECT_EQ(model().preferenceStore().string("sessionListWidth"), "340");
+    EXPECT_EQ(model().settings().store().string("sessionListWidth"), "340");
 }
 
 TEST_F(OverviewRender, AStoredWidthThatIsNoNumberGivesTheDefault) {

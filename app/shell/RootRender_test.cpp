@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/ViewsTestSupport.h"
 
 namespace harkwell {
@@ -65,7 +66,7 @@ TEST_F(RootRender, WelcomeSectionHighlightsNoRow) {
     click(window, shownItem(window, "sidebarRow:overview"));
     settle(200);
     EXPECT_EQ(highlightedRows(window), QStringList{"overview"});
-    EXPECT_TRUE(model().preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+    EXPECT_TRUE(model().settings().store().boolean(SettingsKey::welcomeSeen, false));
 }
 
 TEST_F(RootRender, OpenIntegrationsFromTheEmptyList) {

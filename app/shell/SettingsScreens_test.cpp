@@ -4,6 +4,7 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
 
 namespace harkwell {
@@ -127,11 +128,11 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     ASSERT_TRUE(reminders);
     EXPECT_EQ(reminders->property("currentIndex"), -1);
     EXPECT_EQ(comboText(reminders), "");
-    EXPECT_EQ(model.reminderMinutes(), 7);
+    EXPECT_EQ(model.settings().reminderMinutes(), 7);
     EXPECT_EQ(PreferenceStore(settingsFile).integer(SettingsKey::reminderMinutes, 10), 7);
     // The user's pick is written.
     QMetaObject::invokeMethod(reminders, "activated", Q_ARG(int, 0));
-    EXPECT_EQ(model.reminderMinutes(), 0);
+    EXPECT_EQ(model.settings().reminderMinutes(), 0);
     settle();
     EXPECT_EQ(comboText(reminders), "Off");
 
@@ -161,7 +162,7 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
 
     // Turning quiet hours off hides the times and keeps them.
     ASSERT_TRUE(clickOn(window, shownItem(window, "switch", shownItem(window, "quietHoursSwitch"))));
-    EXPECT_FALSE(model.quietHoursEnabled());
+    EXPECT_FALSE(model.settings().quietHoursEnabled());
     settle();
     EXPECT_FALSE(shownItem(window, "quietHoursFrom"));
     EXPECT_EQ(stored().quietHours.startMinute, 30);
@@ -169,8 +170,8 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     // The repeat stepper moves in steps of 10 within 10...600.
     QQuickItem* stepper = shownItem(window, "dedupeStepper");
     ASSERT_TRUE(clickOn(window, shownItem(window, "stepUp", stepper)));
-    EXPECT_EQ(model.dedupeInterval(), 40);
-    model.setDedupeInterval(10);
+    EXPECT_EQ(model.settings().dedupeInterval(), 40);
+    model.settings().setDedupeInterval(10);
     settle();
     EXPECT_FALSE(shownItem(window, "stepDown", stepper)->isEnabled());
     EXPECT_TRUE(visibleTexts(window, stepper).contains("10 s"));
@@ -179,9 +180,9 @@ TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) 
     QQuickItem* sound = switchItem(window, "Play sound");
     ASSERT_TRUE(sound);
     ASSERT_TRUE(clickOn(window, sound));
-    EXPECT_FALSE(model.playSound());
+    EXPECT_FALSE(model.settings().playSound());
     EXPECT_FALSE(stored().playSound);
-    model.setPlaySound(true);
+    model.settings().setPlaySound(true);
     settle();
     EXPECT_TRUE(sound->property("checked").toBool());
 }
@@ -218,17 +219,17 @@ TEST_F(SettingsScreensTest, GeneralSettingsAtFirstLaunch) {
     settle();
     EXPECT_TRUE(tray->isEnabled());
     ASSERT_TRUE(clickOn(window, tray));
-    EXPECT_FALSE(app->model().showMenuBarItem());
+    EXPECT_FALSE(app->model().settings().showMenuBarItem());
     ASSERT_TRUE(clickOn(window, island));
     settle();
-    EXPECT_TRUE(app->model().showMenuBarItem());
+    EXPECT_TRUE(app->model().settings().showMenuBarItem());
     EXPECT_TRUE(tray->property("checked").toBool());
     EXPECT_FALSE(tray->isEnabled());
 
     ASSERT_TRUE(clickOn(window, shownItem(window, "revealDataFolder")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"reveal:" + paths.home}));
     ASSERT_TRUE(clickOn(window, shownItem(window, "theme-dark")));
-    EXPECT_EQ(app->model().appearance(), AppearanceMode::dark);
+    EXPECT_EQ(app->model().settings().appearance(), AppearanceMode::dark);
 }
 
 TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
@@ -239,7 +240,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     QQuickWindow* window = app->mainWindow();
     // Another program holds the combination: only "Off" registers.
     *hotKeyAccepts = false;
-    model.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
+    model.settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     settle();
     keepPicture(window, "settings-shortcut-warning");
     EXPECT_FALSE(model.hotKeyRegistered());
@@ -249,13 +250,13 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
               "The desktop didn't accept this shortcut. Another app may already use it; pick a different one.");
     EXPECT_EQ(comboText(shownItem(window, "shortcutPicker")), "Alt+Super+J");
     QMetaObject::invokeMethod(shownItem(window, "shortcutPicker"), "activated", Q_ARG(int, 3));
-    EXPECT_EQ(model.nextWaitingHotKey(), HotKeyChoice::off);
+    EXPECT_EQ(model.settings().nextWaitingHotKey(), HotKeyChoice::off);
     settle();
     EXPECT_FALSE(shownItem(window, "shortcutWarning"));
 
     // 14 days is no choice: nothing is selected and nothing is written.
     EXPECT_EQ(shownItem(window, "retentionPicker")->property("currentIndex"), -1);
-    EXPECT_EQ(model.retentionDays(), 14);
+    EXPECT_EQ(model.settings().retentionDays(), 14);
     EXPECT_EQ(PreferenceStore(settingsFile).integer(SettingsKey::retentionDays, 30), 14);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
 
 namespace harkwell {
@@ -113,7 +114,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     // "Show Details" leads to the integrations, and the welcome is seen.
     ASSERT_TRUE(clickOn(window, shownItem(window, "showDetails", row(window, "codexCLI"))));
     EXPECT_EQ(model.section(), SidebarSection::integrations);
-    EXPECT_TRUE(model.preferenceStore().boolean(SettingsKey::welcomeSeen, false));
+    EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 }
 
 TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {

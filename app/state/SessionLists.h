@@ -60,9 +60,19 @@ bool passesTestRule(const SessionSnapshot& session, const SessionListInputs& inp
 // The search text as matched: trimmed of horizontal blanks, lower-cased.
 std::string searchQuery(std::string_view searchText, const TextFolding& folding);
 
+// Whether a session that displays `shown` passes the test rule, the provider
+// and status filters and the search `query` (as searchQuery gives it).
+bool isVisible(const SessionSnapshot& session, SessionStatus shown, const SessionListInputs& inputs,
+               std::string_view query, const TextFolding& folding);
+// The visible order: more urgent first, then more recently seen.
+bool visibleBefore(const SessionSnapshot& a, SessionStatus aShown, const SessionSnapshot& b, SessionStatus bShown);
+
 // Filtered by test rule, provider, status filter (on the display status) and
 // search; stable-sorted by urgency, then most recently seen.
 std::vector<SessionSnapshot> visibleSessions(const SessionListInputs& inputs, const TextFolding& folding);
+
+// The attention order: longest waiting first.
+bool attentionBefore(const SessionSnapshot& a, const SessionSnapshot& b);
 
 // Sessions shown as needing attention, longest waiting first; no filter or
 // search applies, test sessions included.
@@ -74,6 +84,9 @@ int64_t count(const SessionListInputs& inputs, SessionStatus status);
 // Shown sessions that pass the test rule, display `completed` and whose status
 // began on today's date in `calendar`, judged against the real `today`.
 int64_t completedTodayCount(const SessionListInputs& inputs, Date today, const Calendar& calendar);
+// One session of that count: `day` is today's date in `calendar`.
+bool completedOn(const SessionSnapshot& session, SessionStatus shown, const SessionListInputs& inputs,
+                 const DateComponents& day, const Calendar& calendar);
 
 std::string explanation(const SessionSnapshot& session, const SessionListInputs& inputs,
                         const TimeFormatter& formatTime);
@@ -83,6 +96,9 @@ std::string explanation(const SessionSnapshot& session, const SessionListInputs&
 // stale), or a new day for the sessions completed today. Most ticks change
 // neither, and the lists are then left as they are.
 bool clockChangesLists(const SessionListInputs& inputs, Date now, const Calendar& calendar);
+// Its two halves: the date changes; the session's display status turns.
+bool dayChanges(Date from, Date to, const Calendar& calendar);
+bool statusTurns(const SessionSnapshot& session, const SessionListInputs& inputs, Date now);
 
 }  // namespace SessionLists
 }  // namespace harkwell

@@ -68,6 +68,15 @@ Item {
             x: 16
             spacing: 16
 
+            // The header grows and shrinks with the session it shows (another
+            // selection, a longer sentence); a view showing its top keeps
+            // showing it, whenever the list laid itself out.
+            property real shownHeight: 0
+            onHeightChanged: {
+                if (timeline.contentY <= -shownHeight + 0.5) timeline.contentY = -height
+                shownHeight = height
+            }
+
             Item { implicitHeight: 0 }  // the 16-point top margin comes from the spacing
 
             // Header: project and agent, status badge at the trailing edge.

@@ -4,6 +4,8 @@
 #include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 namespace harkwell {
 
 class FirstRows : public QSortFilterProxyModel {
@@ -16,6 +18,7 @@ public:
     int limit() const { return limit_; }
     void setLimit(int value);
     int count() const { return rowCount(); }
+    void setSourceModel(QAbstractItemModel* source) override;
 signals:
     void limitChanged();
     void countChanged();
@@ -25,6 +28,7 @@ protected:
 
 private:
     int limit_ = 0;
+    std::vector<QMetaObject::Connection> sourceRows_;
 };
 
 }  // namespace harkwell

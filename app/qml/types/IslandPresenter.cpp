@@ -1,6 +1,7 @@
 #include "app/qml/types/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
 
 namespace harkwell {
@@ -9,9 +10,9 @@ IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pi
                                  std::unique_ptr<DelayTimer> flashTimer, QObject* parent)
     : QObject(parent), model_(model), metrics_(metrics), pinnedOpen_(pinnedOpen), flashTimer_(std::move(flashTimer)) {
     auto* shown = model_.shownSessionsModel();
-    connect(shown, &QAbstractItemModel::modelReset, this, &IslandPresenter::readList);
+    connect(shown, &RowListModel::rowsChanged, this, &IslandPresenter::readList);
     connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
-    connect(&model_, &AppModel::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
+    connect(&model_.settings(), &Settings::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
     readList();
     readCounts();
 }
@@ -26,7 +27,7 @@ void IslandPresenter::readCounts() {
     waiting_ = model_.count(SessionStatus::needsAttention);
     working_ = model_.count(SessionStatus::working);
     // The value present when the view first shows never flashes.
-    if (islandFlashes(lastWaiting_, waiting_, model_.preferences().paused)) flash();
+    if (islandFlashes(lastWaiting_, waiting_, model_.settings().notificationsPaused())) flash();
     lastWaiting_ = waiting_;
     emit countsChanged();
 }
@@ -69,7 +70,7 @@ QString IslandPresenter::overflowText() const {
 }
 
 QString IslandPresenter::hotKeyFooter() const {
-    HotKeyChoice choice = model_.nextWaitingHotKey();
+    HotKeyChoice choice = model_.settings().nextWaitingHotKey();
     if (choice == HotKeyChoice::off) return {};
     return qtext(label(choice)) + QStringLiteral(" next waiting agent");
 }

@@ -110,9 +110,9 @@ void SessionDetail::setModel(QObject* value) {
     }
     model_ = model;
     if (model_) {
-        // The shown rows carry the display status and the sentence; they are
-        // replaced whenever a session, the clock or the threshold changes.
-        connect(shownRows(model_), &QAbstractItemModel::modelReset, this, [this] {
+        // The shown rows carry the display status and the sentence; they
+        // change whenever a session, the clock or the threshold does.
+        connect(shownRows(model_), &RowListModel::rowsChanged, this, [this] {
             recompute();
             checkPath();
         });
@@ -144,16 +144,7 @@ QString SessionDetail::path() const { return hasCwd() ? qtext(*session_->cwd) : 
 QString SessionDetail::tty() const { return hasTty() ? qtext(*session_->tty) : QString(); }
 
 void SessionDetail::recompute() {
-    std::optional<SessionRow> row;
-    if (model_ && !sessionID_.isEmpty()) {
-        const std::string id = sessionID_.toStdString();
-        for (const SessionRow& candidate : shownRows(model_)->rows()) {
-            if (candidate.session.id() == id) {
-                row = candidate;
-                break;
-            }
-        }
-    }
+    const SessionRow* row = model_ && !sessionID_.isEmpty() ? model_->shownRow(sessionID_.toStdString()) : nullptr;
     if (row) {
         session_ = row->session;
         status_ = qtext(rawValue(row->shownStatus));

@@ -1,6 +1,8 @@
 #include "app/qml/types/ViewTexts.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "app/model/DateStyles.h"
 #include "app/platform/QtValues.h"
@@ -12,9 +14,12 @@
 
 namespace harkwell {
 
-QString ViewTexts::age(const QDateTime& from, const QDateTime& now) const {
-    if (!from.isValid() || !now.isValid()) return {};
-    return qtext(SessionViews::age(toDate(from), toDate(now), DateStyles::writing()));
+QString ViewTexts::age(const QJSValue& from, const QJSValue& now) const {
+    if (!from.isDate() || !now.isDate()) return {};
+    const double fromMs = from.toNumber(), nowMs = now.toNumber();
+    if (!std::isfinite(fromMs) || !std::isfinite(nowMs)) return {};
+    auto date = [](double ms) { return Date(std::chrono::milliseconds(std::llround(ms))); };
+    return qtext(SessionViews::age(date(fromMs), date(nowMs), DateStyles::writing()));
 }
 
 QString ViewTexts::silentProviderLine(const QStringList& providers) const {

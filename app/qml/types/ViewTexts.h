@@ -4,7 +4,7 @@
 // change (the model clock included).
 
 #include <QColor>
-#include <QDateTime>
+#include <QJSValue>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -17,8 +17,11 @@ class ViewTexts final : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // "just now", "5 min ago", ... against the model clock.
-    Q_INVOKABLE QString age(const QDateTime& from, const QDateTime& now) const;
+    // "just now", "5 min ago", ... against the model clock. The dates come
+    // as JavaScript dates and are read as their milliseconds: a QDateTime
+    // argument would cost two local-time conversions on every call, and
+    // every age re-runs whenever the model clock moves.
+    Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
     Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
     Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;

@@ -1,0 +1,22 @@
+#pragma once
+// What the model's parts share when they hand values to QML: the assignment
+// that notifies observers only of a change (the Qt forms of plain values are
+// app/platform/QtValues.h's).
+
+#include <QObject>
+
+#include <utility>
+
+namespace harkwell {
+
+// Stores `value` and emits `owner`'s `changed` signal only when it differs;
+// true when it did.
+template <class Owner, class T>
+bool assignNotifying(Owner* owner, T& field, T value, void (Owner::*changed)()) {
+    if (field == value) return false;
+    field = std::move(value);
+    emit(owner->*changed)();
+    return true;
+}
+
+}  // namespace harkwell
