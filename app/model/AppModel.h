@@ -507,6 +507,8 @@ signals:
     void integrationsChanged();
     void diagnosticsReportChanged();
     void terminalJumpChanged();
+    // The settings' shortcut changed, re-emitted for nextWaitingHotKeyLabel.
+    void nextWaitingHotKeyChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -549,7 +551,7 @@ private:
     void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
-    // Applies the settings' changes and re-emits them for the forwarders.
+    // Applies the settings' changes where they matter.
     void setUpSettings();
     bool registerShortcut(HotKeyChoice choice);
     // The shown session (stored, or of the demo) with this storage identifier.
@@ -687,65 +689,6 @@ private:
     std::vector<std::string> editorSearchPath_;
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
-
-    // ---- QML forwarders to settings(). The screens still read these on the
-    // model; they go once the screens read `settings` instead. Private, so
-    // no C++ code reaches a setting this way.
-    Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
-                   staleThresholdMinutesChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY
-                   jumpToTerminalOnClickChanged)
-    Q_PROPERTY(QString nextWaitingHotKey READ nextWaitingHotKey WRITE setNextWaitingHotKey NOTIFY
-                   nextWaitingHotKeyChanged)
-    Q_PROPERTY(QVariantList hotKeyChoices READ hotKeyChoices CONSTANT)
-    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(double retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
-    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
-                   preferencesChanged)
-    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
-    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
-    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
-    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
-    Q_PROPERTY(double quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
-    qint64 staleThresholdMinutes() const; void setStaleThresholdMinutes(qint64 value);
-    QString appearance() const; void setAppearance(const QString& value);
-    bool jumpToTerminalOnClick() const; void setJumpToTerminalOnClick(bool value);
-    QString nextWaitingHotKey() const; void setNextWaitingHotKey(const QString& value);
-    static QVariantList hotKeyChoices();
-    bool showIsland() const; void setShowIsland(bool value);
-    bool showMenuBarItem() const; void setShowMenuBarItem(bool value);
-    qint64 reminderMinutes() const; void setReminderMinutes(qint64 value);
-    qint64 retentionDays() const; void setRetentionDays(qint64 value);
-    bool notificationsPaused() const; void setNotificationsPaused(bool value);
-    bool notificationsEnabled() const; void setNotificationsEnabled(bool value);
-    bool notifyOnAttention() const; void setNotifyOnAttention(bool value);
-    bool notifyOnCompletion() const; void setNotifyOnCompletion(bool value);
-    bool notifyOnFailure() const; void setNotifyOnFailure(bool value);
-    bool playSound() const; void setPlaySound(bool value);
-    double dedupeInterval() const; void setDedupeInterval(double value);
-    bool quietHoursEnabled() const; void setQuietHoursEnabled(bool value);
-    qint64 quietHoursStart() const; void setQuietHoursStart(qint64 value);
-    qint64 quietHoursEnd() const; void setQuietHoursEnd(qint64 value);
-
-signals:
-    // The settings' own, re-emitted (nextWaitingHotKeyChanged also tells
-    // nextWaitingHotKeyLabel's readers).
-    void preferencesChanged();
-    void staleThresholdMinutesChanged();
-    void appearanceChanged();
-    void jumpToTerminalOnClickChanged();
-    void nextWaitingHotKeyChanged();
-    void showIslandChanged();
-    void showMenuBarItemChanged();
-    void reminderMinutesChanged();
-    void retentionDaysChanged();
 };
 
 }  // namespace harkwell

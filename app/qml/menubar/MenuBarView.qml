@@ -126,7 +126,7 @@ Pane {
                 }
                 Item { Layout.fillWidth: true }
                 Label {
-                    visible: App.nextWaitingHotKey !== "off"
+                    visible: App.settings.nextWaitingHotKey !== "off"
                     text: App.nextWaitingHotKeyLabel
                     textFormat: Text.PlainText
                     color: view.secondary
@@ -162,8 +162,8 @@ Pane {
 
         Switch {
             text: "Pause notifications"
-            checked: App.notificationsPaused
-            onToggled: App.notificationsPaused = checked
+            checked: App.settings.notificationsPaused
+            onToggled: App.settings.notificationsPaused = checked
         }
 
         RowLayout {

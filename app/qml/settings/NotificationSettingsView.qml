@@ -100,28 +100,28 @@ Item {
                 header: "Notify me when"
                 SettingSwitch {
                     label: "Notifications enabled"
-                    value: App.notificationsEnabled
-                    onToggledTo: v => App.notificationsEnabled = v
+                    value: App.settings.notificationsEnabled
+                    onToggledTo: v => App.settings.notificationsEnabled = v
                 }
                 SettingSwitch {
                     label: "A session needs permission or input"
-                    value: App.notifyOnAttention
-                    onToggledTo: v => App.notifyOnAttention = v
+                    value: App.settings.notifyOnAttention
+                    onToggledTo: v => App.settings.notifyOnAttention = v
                 }
                 SettingSwitch {
                     label: "A turn completes"
-                    value: App.notifyOnCompletion
-                    onToggledTo: v => App.notifyOnCompletion = v
+                    value: App.settings.notifyOnCompletion
+                    onToggledTo: v => App.settings.notifyOnCompletion = v
                 }
                 SettingSwitch {
                     label: "A turn fails"
-                    value: App.notifyOnFailure
-                    onToggledTo: v => App.notifyOnFailure = v
+                    value: App.settings.notifyOnFailure
+                    onToggledTo: v => App.settings.notifyOnFailure = v
                 }
                 SettingSwitch {
                     label: "Play sound"
-                    value: App.playSound
-                    onToggledTo: v => App.playSound = v
+                    value: App.settings.playSound
+                    onToggledTo: v => App.settings.playSound = v
                 }
             }
 
@@ -129,16 +129,16 @@ Item {
                 footer: SetupViewTexts.reminderFooter()
                 SettingSwitch {
                     label: "Clicking an alert shows the session's terminal tab"
-                    value: App.jumpToTerminalOnClick
-                    onToggledTo: v => App.jumpToTerminalOnClick = v
+                    value: App.settings.jumpToTerminalOnClick
+                    onToggledTo: v => App.settings.jumpToTerminalOnClick = v
                 }
                 FormRow {
                     label: "Remind me while an agent keeps waiting"
                     ChoicePicker {
                         objectName: "reminderPicker"
                         choices: SetupViewTexts.reminderChoices()
-                        value: App.reminderMinutes
-                        onPicked: v => App.reminderMinutes = v
+                        value: App.settings.reminderMinutes
+                        onPicked: v => App.settings.reminderMinutes = v
                     }
                 }
                 FormRow {
@@ -163,39 +163,39 @@ Item {
                 footer: "Pausing and quiet hours suppress banners only. Events are still recorded, and no notification setting changes any agent's permissions."
                 SettingSwitch {
                     label: "Pause notifications"
-                    value: App.notificationsPaused
-                    onToggledTo: v => App.notificationsPaused = v
+                    value: App.settings.notificationsPaused
+                    onToggledTo: v => App.settings.notificationsPaused = v
                 }
                 StepperRow {
                     objectName: "dedupeStepper"
                     label: "Suppress repeats for the same session within"
-                    value: App.dedupeInterval
-                    valueText: SetupViewTexts.dedupeText(App.dedupeInterval)
+                    value: App.settings.dedupeInterval
+                    valueText: SetupViewTexts.dedupeText(App.settings.dedupeInterval)
                     range: "dedupe"
-                    onStepped: v => App.dedupeInterval = v
+                    onStepped: v => App.settings.dedupeInterval = v
                 }
                 SettingSwitch {
                     objectName: "quietHoursSwitch"
                     label: "Quiet hours"
-                    value: App.quietHoursEnabled
-                    onToggledTo: v => App.quietHoursEnabled = v
+                    value: App.settings.quietHoursEnabled
+                    onToggledTo: v => App.settings.quietHoursEnabled = v
                 }
                 FormRow {
-                    visible: App.quietHoursEnabled
+                    visible: App.settings.quietHoursEnabled
                     label: "From"
                     TimeOfDayPicker {
                         objectName: "quietHoursFrom"
-                        minuteOfDay: App.quietHoursStart
-                        onPicked: m => App.quietHoursStart = m
+                        minuteOfDay: App.settings.quietHoursStart
+                        onPicked: m => App.settings.quietHoursStart = m
                     }
                 }
                 FormRow {
-                    visible: App.quietHoursEnabled
+                    visible: App.settings.quietHoursEnabled
                     label: "Until"
                     TimeOfDayPicker {
                         objectName: "quietHoursUntil"
-                        minuteOfDay: App.quietHoursEnd
-                        onPicked: m => App.quietHoursEnd = m
+                        minuteOfDay: App.settings.quietHoursEnd
+                        onPicked: m => App.settings.quietHoursEnd = m
                     }
                 }
             }

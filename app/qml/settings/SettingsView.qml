@@ -64,10 +64,10 @@ Item {
                                 objectName: "theme-" + modelData.value
                                 text: modelData.label
                                 checkable: true
-                                checked: App.appearance === modelData.value
+                                checked: App.settings.appearance === modelData.value
                                 onClicked: {
-                                    checked = Qt.binding(() => App.appearance === modelData.value)
-                                    App.appearance = modelData.value
+                                    checked = Qt.binding(() => App.settings.appearance === modelData.value)
+                                    App.settings.appearance = modelData.value
                                 }
                             }
                         }
@@ -76,15 +76,15 @@ Item {
                 SettingSwitch {
                     objectName: "islandSwitch"
                     label: "Show the Island at the top of the screen"
-                    value: App.showIsland
-                    onToggledTo: v => App.showIsland = v
+                    value: App.settings.showIsland
+                    onToggledTo: v => App.settings.showIsland = v
                 }
                 SettingSwitch {
                     objectName: "trayItemSwitch"
                     label: "Show Harkwell in the system tray"
-                    value: App.showMenuBarItem
-                    switchEnabled: App.showIsland
-                    onToggledTo: v => App.showMenuBarItem = v
+                    value: App.settings.showMenuBarItem
+                    switchEnabled: App.settings.showIsland
+                    onToggledTo: v => App.settings.showMenuBarItem = v
                 }
                 Label {
                     text: "The Island sits in the middle of the top edge of the screen. It opens when you point at it, and for a few seconds when an agent starts waiting. Click a session to bring it up."
@@ -103,9 +103,9 @@ Item {
                     label: "Go to the next waiting agent"
                     ChoicePicker {
                         objectName: "shortcutPicker"
-                        choices: App.hotKeyChoices
-                        value: App.nextWaitingHotKey
-                        onPicked: v => App.nextWaitingHotKey = v
+                        choices: App.settings.hotKeyChoices
+                        value: App.settings.nextWaitingHotKey
+                        onPicked: v => App.settings.nextWaitingHotKey = v
                     }
                 }
                 Label {
@@ -125,10 +125,10 @@ Item {
                 StepperRow {
                     objectName: "staleStepper"
                     label: "Mark a working session stale after"
-                    value: App.staleThresholdMinutes
-                    valueText: SetupViewTexts.staleThresholdText(App.staleThresholdMinutes)
+                    value: App.settings.staleThresholdMinutes
+                    valueText: SetupViewTexts.staleThresholdText(App.settings.staleThresholdMinutes)
                     range: "staleThreshold"
-                    onStepped: v => App.staleThresholdMinutes = v
+                    onStepped: v => App.settings.staleThresholdMinutes = v
                 }
             }
 
@@ -139,8 +139,8 @@ Item {
                     ChoicePicker {
                         objectName: "retentionPicker"
                         choices: SetupViewTexts.retentionChoices()
-                        value: App.retentionDays
-                        onPicked: v => App.retentionDays = v
+                        value: App.settings.retentionDays
+                        onPicked: v => App.settings.retentionDays = v
                     }
                 }
                 FormRow {

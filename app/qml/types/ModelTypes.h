@@ -1,11 +1,12 @@
 #pragma once
 // The app model's own objects that QML reads through `App` (its list models,
-// the updater), declared to QML here so the model stays free of QML: QML
+// the settings, the updater), declared to QML here so the model stays free of QML: QML
 // knows their properties and roles but never creates them.
 
 #include <QtQml/qqmlregistration.h>
 
 #include "app/model/ListModels.h"
+#include "app/model/Settings.h"
 #include "app/model/Updater.h"
 
 namespace harkwell {
@@ -27,6 +28,13 @@ struct SessionListModelForeign {
 struct StoredEventListModelForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::StoredEventListModel)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Settings)
     QML_ANONYMOUS
     QML_UNCREATABLE("The app model makes it.")
 };
