@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/model/AppModel.h"
+#include "app/model/Sessions.h"
 
 extern char** environ;
 
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
         runner = std::thread([&, payload] { exited = runHook(hook, home, payload); });
     };
 
-    QObject::connect(&model, &harkwell::AppModel::sessionsChanged, [&] {
-        for (const auto& s : model.sessions()) {
+    QObject::connect(&model.sessions(), &harkwell::Sessions::sessionsChanged, [&] {
+        for (const auto& s : model.sessions().stored()) {
             if (s.key.sessionID == waitingFor) {
                 runner.join();  // `exited` is set once the runner ends
                 latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - exited).count());

@@ -1,17 +1,19 @@
 // The model update of one ingestion pass: k changed sessions over N stored,
-// applied row by row to the session lists (every shown session, the visible
-// ones, the waiting ones), with the counts, and the pass's events to the
-// activity; each list model has a listener attached, as a view would. The
-// time should grow with k and stay flat over N. For comparison, the full
-// recompute every pass used to make. Reports, per pass, the rows the lists
-// announced.
+// handed to the sessions part as the pass's outcome, which applies them row
+// by row to the session lists (every shown session, the visible ones, the
+// waiting ones), with the counts, and the pass's events to the activity; each
+// list model has a listener attached, as a view would. The time should grow
+// with k and stay flat over N. For comparison, the full recompute every pass
+// used to make. Reports, per pass, the rows the lists announced.
 // Build with -DHARKWELL_BUILD_BENCH=ON, then run build/<dir>/app/app_pass_bench.
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
 
-#include "app/model/SessionListSet.h"
+#include "app/model/Sessions.h"
 
 namespace harkwell {
 namespace {
@@ -51,44 +53,40 @@ struct Listener {
     }
 };
 
+class FixedClock final : public Clock {
+public:
+    Date now() const override { return base; }
+};
+
 struct Pass {
-    SessionListSet lists;
-    StoredEventListModel activityModel;
-    std::vector<StoredEvent> activity;
-    FixedOffsetCalendar utc;
+    QTemporaryDir dir;
+    DiagnosticLog log{dir.filePath("app.log").toStdString(), 1 << 20};
+    Sessions sessions{SessionsContext{log, std::make_shared<FixedClock>(), std::make_shared<FixedOffsetCalendar>(),
+                                      [] { return base; }, [] { return int64_t{15}; }}};
     Listener listener;
     int64_t passes = 0;
     int64_t seq = 1;
 
     explicit Pass(int64_t stored) {
-        std::vector<SessionSnapshot> sessions;
-        sessions.reserve(static_cast<size_t>(stored));
-        for (int64_t i = 0; i < stored; ++i) sessions.push_back(storedSession(i));
-        lists.replaceStored(std::move(sessions));
-        lists.recompute(inputs(), base, utc);
-        for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(&lists.shown()),
-                                          static_cast<QAbstractItemModel*>(&lists.visible()),
-                                          static_cast<QAbstractItemModel*>(&lists.attention()),
-                                          static_cast<QAbstractItemModel*>(&activityModel)})
+        std::vector<SessionSnapshot> all;
+        all.reserve(static_cast<size_t>(stored));
+        for (int64_t i = 0; i < stored; ++i) all.push_back(storedSession(i));
+        sessions.setSessions(std::move(all));
+        for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(sessions.shownModel()),
+                                          static_cast<QAbstractItemModel*>(sessions.visibleModel()),
+                                          static_cast<QAbstractItemModel*>(sessions.attentionModel()),
+                                          static_cast<QAbstractItemModel*>(sessions.activityModel())})
             listener.attach(*model);
-    }
-
-    SessionListInputs inputs() const {
-        SessionListInputs in;
-        in.sessions = &lists.stored();
-        in.activity = &activity;
-        in.now = base;
-        return in;
     }
 
     // The k sessions the agents are in take one event each: they go on
     // working, wait, or finish a turn, seen now.
-    std::vector<SessionSnapshot> changes(int64_t k) {
+    IngestionOutcome changes(int64_t k) {
         ++passes;
-        std::vector<SessionSnapshot> changed;
-        std::vector<StoredEvent> events;
+        IngestionOutcome outcome;
+        const std::vector<SessionSnapshot>& stored = sessions.stored();
         for (int64_t agent = 0; agent < k; ++agent) {
-            SessionSnapshot s = lists.stored()[static_cast<size_t>(agent * 37 % lists.stored().size())];
+            SessionSnapshot s = stored[static_cast<size_t>(agent * 37 % static_cast<int64_t>(stored.size()))];
             const int64_t step = (passes + agent) % 6;
             s.status = step == 5 ? SessionStatus::completed
                        : step == 3 ? SessionStatus::needsAttention
@@ -102,20 +100,13 @@ struct Pass {
             e.event.provider = s.key.provider;
             e.event.observedAt = s.lastSeenAt;
             e.event.eventType = "PostToolUse";
-            events.push_back(std::move(e));
-            changed.push_back(std::move(s));
+            outcome.storedEvents.push_back(std::move(e));
+            outcome.changedSessions.push_back(std::move(s));
         }
-        pendingEvents = std::move(events);
-        return changed;
+        outcome.claimedFiles = 1;
+        outcome.newEvents = k;
+        return outcome;
     }
-
-    void apply(const std::vector<SessionSnapshot>& changed) {
-        lists.apply(changed, inputs(), base, utc);
-        addEvents(activity, pendingEvents, 400);
-        activityModel.addRows(std::move(pendingEvents), 400);
-    }
-
-    std::vector<StoredEvent> pendingEvents;
 };
 
 void BM_PassAppliedRowByRow(benchmark::State& state) {
@@ -123,11 +114,11 @@ void BM_PassAppliedRowByRow(benchmark::State& state) {
     const int64_t rows = pass.listener.rows;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<SessionSnapshot> changed = pass.changes(state.range(1));
+        const IngestionOutcome outcome = pass.changes(state.range(1));
         state.ResumeTiming();
-        pass.apply(changed);
+        pass.sessions.apply(outcome);
     }
-    state.counters["stored"] = static_cast<double>(pass.lists.stored().size());
+    state.counters["stored"] = static_cast<double>(pass.sessions.stored().size());
     state.counters["changed"] = static_cast<double>(state.range(1));
     state.counters["rowsPerPass"] =
         static_cast<double>(pass.listener.rows - rows) / static_cast<double>(state.iterations());
@@ -141,18 +132,17 @@ BENCHMARK(BM_PassAppliedRowByRow)
 void BM_PassAsAFullRecompute(benchmark::State& state) {
     Pass pass(state.range(0));
     std::map<std::string, size_t> positions;
-    for (size_t i = 0; i < pass.lists.stored().size(); ++i) positions[pass.lists.stored()[i].id()] = i;
+    for (size_t i = 0; i < pass.sessions.stored().size(); ++i) positions[pass.sessions.stored()[i].id()] = i;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<SessionSnapshot> changed = pass.changes(16);
+        const IngestionOutcome outcome = pass.changes(16);
         state.ResumeTiming();
         // The whole session map copied from the store's worker, then every list.
-        std::vector<SessionSnapshot> all = pass.lists.stored();
-        for (const SessionSnapshot& s : changed) all[positions.at(s.id())] = s;
-        pass.lists.replaceStored(std::move(all));
-        pass.lists.recompute(pass.inputs(), base, pass.utc);
+        std::vector<SessionSnapshot> all = pass.sessions.stored();
+        for (const SessionSnapshot& s : outcome.changedSessions) all[positions.at(s.id())] = s;
+        pass.sessions.setSessions(std::move(all));
     }
-    state.counters["stored"] = static_cast<double>(pass.lists.stored().size());
+    state.counters["stored"] = static_cast<double>(pass.sessions.stored().size());
 }
 BENCHMARK(BM_PassAsAFullRecompute)->ArgName("stored")->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 

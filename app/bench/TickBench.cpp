@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "app/model/AppModel.h"
+#include "app/model/Sessions.h"
 #include "core/sessions/SessionReducer.h"
 #include "store/EventStore.h"
 
@@ -82,11 +83,11 @@ struct Bench {
         QElapsedTimer waited;
         waited.start();
         while (!model->started() && waited.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Sessions& sessions = model->sessions();
         for (QAbstractItemModel* list : std::initializer_list<QAbstractItemModel*>{
-                 model->shownSessionsModel(), model->visibleSessionsModel(), model->attentionSessionsModel(),
-                 model->shownActivityModel()})
+                 sessions.shownModel(), sessions.visibleModel(), sessions.attentionModel(), sessions.activityModel()})
             QObject::connect(list, &QAbstractItemModel::modelReset, [this] { ++resets; });
-        QObject::connect(model.get(), &AppModel::countsChanged, [this] { ++counts; });
+        QObject::connect(&sessions, &Sessions::countsChanged, [this] { ++counts; });
     }
 };
 
@@ -99,7 +100,7 @@ void report(benchmark::State& state, Bench& b, int resets, int counts) {
     const double ticks = static_cast<double>(state.iterations());
     state.counters["listResetsPerTick"] = (b.resets - resets) / ticks;
     state.counters["countChangesPerTick"] = (b.counts - counts) / ticks;
-    state.counters["sessions"] = static_cast<double>(b.model->sessions().size());
+    state.counters["sessions"] = static_cast<double>(b.model->sessions().stored().size());
 }
 
 // Two clock values 30 s apart on one day, with no status turning between them

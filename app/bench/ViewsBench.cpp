@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/model/Sessions.h"
 #include "app/shell/HarkwellApp.h"
 
 namespace harkwell {
@@ -78,7 +79,7 @@ struct Bench {
         app = std::make_unique<HarkwellApp>(std::move(options));
         window = app->mainWindow();
         QObject::connect(window, &QQuickWindow::frameSwapped, [this] { ++frames; });
-        QObject::connect(static_cast<QAbstractItemModel*>(app->model().visibleSessionsModel()),
+        QObject::connect(static_cast<QAbstractItemModel*>(app->model().sessions().visibleModel()),
                          &QAbstractItemModel::modelReset, [this] { ++listResets; });
         if (!QTest::qWaitFor([&] { return app->model().started() && frames > 0; }, 120'000)) {
             std::fprintf(stderr, "the app did not start\n");
@@ -122,7 +123,7 @@ void BM_SelectSessionUntilItsTimelineIsDrawn(benchmark::State& state) {
     Bench& b = bench();
     AppModel& model = b.app->model();
     std::vector<std::string> ids;
-    for (const SessionSnapshot& session : model.sessions()) ids.push_back(session.id());
+    for (const SessionSnapshot& session : model.sessions().stored()) ids.push_back(session.id());
     size_t next = 0;
     size_t rows = 0;
     double slowest = 0;
@@ -130,20 +131,20 @@ void BM_SelectSessionUntilItsTimelineIsDrawn(benchmark::State& state) {
         const std::string id = ids[next++ % ids.size()];
         if (model.selectedSessionID() == id) continue;
         const double seconds = b.untilDrawn([&] { model.setSelectedSessionID(id); }, [&] {
-            const auto& events = model.selectedSessionEvents();
+            const auto& events = model.sessions().selectedEvents();
             if (events.empty() || !events.front().event.sessionID ||
                 SessionKey(events.front().event.provider, *events.front().event.sessionID).storageID() != id)
                 return false;
             QQuickItem* timeline = named(b.window, "sessionTimeline");
             return timeline && timeline->property("count").toInt() == static_cast<int>(events.size());
         });
-        rows = model.selectedSessionEvents().size();
+        rows = model.sessions().selectedEvents().size();
         slowest = std::max(slowest, seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["slowestMs"] = slowest * 1000;
-    state.counters["sessions"] = static_cast<double>(model.sessions().size());
-    state.counters["storedEvents"] = static_cast<double>(model.storedEventCount());
+    state.counters["sessions"] = static_cast<double>(model.sessions().stored().size());
+    state.counters["storedEvents"] = static_cast<double>(model.sessions().storedEventCount());
     state.counters["timelineRows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_SelectSessionUntilItsTimelineIsDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -173,7 +174,7 @@ void BM_SearchKeystrokeUntilTheListIsDrawn(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["slowestMs"] = slowest * 1000;
-    state.counters["sessions"] = static_cast<double>(model.sessions().size());
+    state.counters["sessions"] = static_cast<double>(model.sessions().stored().size());
     state.counters["listResets"] = static_cast<double>(b.listResets);
 }
 BENCHMARK(BM_SearchKeystrokeUntilTheListIsDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -184,10 +185,10 @@ void BM_SearchTextModelOnly(benchmark::State& state) {
     AppModel& model = bench().app->model();
     bool typed = false;
     for (auto _ : state) {
-        model.setSearchText(typed ? "" : "7");
+        model.sessions().setSearchText(typed ? "" : "7");
         typed = !typed;
     }
-    model.setSearchText("");
+    model.sessions().setSearchText("");
 }
 BENCHMARK(BM_SearchTextModelOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -7,6 +7,7 @@
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/PreferenceStore.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
@@ -48,6 +49,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       pollInterval_(options.pollInterval),
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {
+    setUpSessions();
     services_->attach(*this);
     updater_ = std::make_unique<Updater>(settings_->store());
     notifier_ = std::move(options.notifier);
@@ -67,9 +69,9 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
                          &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
                          &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
-                         &AppModel::sessionsChanged, &AppModel::testingProvidersChanged,
-                         &AppModel::testEventResultsChanged})
+                         &AppModel::testingProvidersChanged, &AppModel::testEventResultsChanged})
         connect(this, changed, this, &AppModel::refreshIntegrationsView);
+    connect(sessions_.get(), &Sessions::sessionsChanged, this, &AppModel::refreshIntegrationsView);
 
     setUpNavigation(options);
     setUpScreens(options);
@@ -109,7 +111,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
-    refreshLists();
+    sessions_->refresh();
     refreshIntegrationsView();
 
     // 9. Start-up runs once the event loop does.
@@ -123,6 +125,7 @@ AppModel::~AppModel() {
     monitor_.reset();
     tick_.reset();
     if (ingestion_) ingestion_->stop();
+    sessions_->useStore(nullptr);
     ingestion_.reset();
 }
 
@@ -134,26 +137,6 @@ Updater* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
-void AppModel::setSessions(std::vector<SessionSnapshot> value) {
-    if (!lists_.replaceStored(std::move(value))) return;
-    emit sessionsChanged();
-    refreshLists();
-}
-
-void AppModel::setActivity(std::vector<StoredEvent> value) {
-    if (assign(activity_, std::move(value), &AppModel::activityChanged)) refreshLists();
-}
-
-void AppModel::setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of) {
-    const bool sameSession = of == selectedEventsOf_;
-    selectedEventsOf_ = std::move(of);
-    if (!assign(selectedSessionEvents_, std::move(value), &AppModel::selectedSessionEventsChanged)) return;
-    // Another session's timeline starts afresh; the same one's grows in place.
-    if (sameSession) selectedSessionEventsModel_.updateRows(selectedSessionEvents_);
-    else selectedSessionEventsModel_.setRows(selectedSessionEvents_);
-}
-
-void AppModel::setStoredEventCount(qint64 value) { assign(storedEventCount_, value, &AppModel::storedEventCountChanged); }
 void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
 void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
@@ -198,12 +181,8 @@ void AppModel::setLastNotificationResult(std::optional<std::string> value) {
 }
 
 void AppModel::setNow(Date value) {
-    const bool listsChange = lists_.clockChangesLists(listInputs(), value, *calendar_);
-    if (assign(now_, value, &AppModel::nowChanged) && listsChange) refreshLists();
-}
-
-void AppModel::setDemo(std::optional<DemoSnapshot> value) {
-    if (assign(demo_, std::move(value), &AppModel::demoChanged)) refreshLists();
+    const bool listsChange = sessions_->clockChangesLists(value);
+    if (assign(now_, value, &AppModel::nowChanged) && listsChange) sessions_->refresh();
 }
 
 void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
@@ -220,23 +199,7 @@ void AppModel::setSection(SidebarSection value) {
 void AppModel::setSelectedSessionID(std::optional<std::string> value) {
     assign(selectedSessionID_, std::move(value), &AppModel::selectedSessionIDChanged);
     // Every assignment reloads, also of the same session: its timeline may have grown.
-    QTimer::singleShot(0, this, [this] { loadSelectedSessionEvents(); });
-}
-
-void AppModel::setStatusFilter(StatusFilter value) {
-    if (assign(statusFilter_, value, &AppModel::statusFilterChanged)) refreshLists();
-}
-
-void AppModel::setProviderFilter(std::optional<Provider> value) {
-    if (assign(providerFilter_, value, &AppModel::providerFilterChanged)) refreshLists();
-}
-
-void AppModel::setSearchText(std::string value) {
-    if (assign(searchText_, std::move(value), &AppModel::searchTextChanged)) refreshLists();
-}
-
-void AppModel::setShowTestSessions(bool value) {
-    if (assign(showTestSessions_, value, &AppModel::showTestSessionsChanged)) refreshLists();
+    sessions_->select(selectedSessionID_);
 }
 
 // ---------------------------------------------------------------- QML forms
@@ -261,19 +224,6 @@ void AppModel::setQmlSelectedSessionID(const QString& value) {
     // A storage identifier always holds "|", so empty text means no selection.
     setSelectedSessionID(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
 }
-QString AppModel::qmlStatusFilter() const { return qtext(rawValue(statusFilter_)); }
-void AppModel::setQmlStatusFilter(const QString& value) {
-    if (auto filter = enumFromRaw<StatusFilter>(value.toStdString())) setStatusFilter(*filter);
-}
-QString AppModel::qmlProviderFilter() const {
-    return providerFilter_ ? qtext(rawValue(*providerFilter_)) : QString();
-}
-void AppModel::setQmlProviderFilter(const QString& value) {
-    if (value.isEmpty()) return setProviderFilter(std::nullopt);
-    if (auto provider = enumFromRaw<Provider>(value.toStdString())) setProviderFilter(*provider);
-}
-QString AppModel::qmlSearchText() const { return qtext(searchText_); }
-void AppModel::setQmlSearchText(const QString& value) { setSearchText(value.toStdString()); }
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 
 }  // namespace harkwell

@@ -28,18 +28,14 @@
 #include "app/model/AppServices.h"
 #include "app/model/DeliveryQueue.h"
 #include "app/model/IngestionService.h"
-#include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
 // Only for the QML types that keep their own keys in the settings file
 // through preferenceStore().
 #include "app/model/PreferenceStore.h"
-#include "app/model/SessionListSet.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
-#include "app/state/DemoSnapshot.h"
 #include "app/state/ReminderProgress.h"
-#include "app/state/SessionLists.h"
 #include "app/state/SetupReview.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -59,12 +55,19 @@
 namespace harkwell {
 
 class ContinuousTimer;
+class SessionListModel;
+class Sessions;
 class Settings;
 class SpoolMonitor;
+class StoredEventListModel;
 class Updater;
 struct IntegrationSnapshot;
 class DetachedTasks;
 class TerminalJumper;
+
+Q_MOC_INCLUDE("app/model/ListModels.h")
+Q_MOC_INCLUDE("app/model/Sessions.h")
+Q_MOC_INCLUDE("app/model/Updater.h")
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -110,37 +113,22 @@ struct TerminalJump {
 
 class AppModel final : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("app/model/Updater.h")
 
-    // The whole numbers (counts, minutes, days) are 64-bit here and plain
-    // numbers to QML: Qt 6.4's QML tooling knows no 64-bit integer type.
-    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    // The stored sessions, their lists, counts and activity, the demo.
+    Q_PROPERTY(harkwell::Sessions* sessions READ sessionsObject CONSTANT)
+
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
     Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
     Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
-    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
     Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
     Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
-    Q_PROPERTY(QString statusFilter READ qmlStatusFilter WRITE setQmlStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QString providerFilter READ qmlProviderFilter WRITE setQmlProviderFilter NOTIFY providerFilterChanged)
-    Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-
-    // Derived lists and counts, recomputed whenever one of their inputs changes.
-    Q_PROPERTY(harkwell::SessionListModel* shownSessions READ shownSessionsModel CONSTANT)
-    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessionsModel CONSTANT)
-    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessionsModel CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivityModel CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEventsModel CONSTANT)
-    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
-    Q_PROPERTY(int completedTodayCount READ qmlCompletedTodayCount NOTIFY countsChanged)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
 
@@ -174,11 +162,11 @@ public:
     // The compiled-in version, or "dev".
     static std::string appVersion();
 
-    // ---- store data
-    const std::vector<SessionSnapshot>& sessions() const { return lists_.stored(); }
-    const std::vector<StoredEvent>& activity() const { return activity_; }
-    const std::vector<StoredEvent>& selectedSessionEvents() const { return selectedSessionEvents_; }
-    qint64 storedEventCount() const { return storedEventCount_; }
+    // ---- the stored sessions, their lists and counts, the activity, the
+    // selected session's events, the demo and the list inputs
+    Sessions& sessions() { return *sessions_; }
+    const Sessions& sessions() const { return *sessions_; }
+    Sessions* sessionsObject() { return sessions_.get(); }
 
     // ---- integrations (filled by detection, set-up and the test event)
     const std::vector<ProviderDetection>& detections() const { return detections_; }
@@ -211,10 +199,7 @@ public:
     Date now() const { return now_; }
     void setNow(Date value);
 
-    // ---- demo and health records
-    const std::optional<DemoSnapshot>& demo() const { return demo_; }
-    void setDemo(std::optional<DemoSnapshot> value);
-    bool demoActive() const { return demo_.has_value(); }
+    // ---- health records
     const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
     void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
 
@@ -223,14 +208,6 @@ public:
     void setSection(SidebarSection value);
     const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
     void setSelectedSessionID(std::optional<std::string> value);
-    StatusFilter statusFilter() const { return statusFilter_; }
-    void setStatusFilter(StatusFilter value);
-    const std::optional<Provider>& providerFilter() const { return providerFilter_; }
-    void setProviderFilter(std::optional<Provider> value);
-    const std::string& searchText() const { return searchText_; }
-    void setSearchText(std::string value);
-    bool showTestSessions() const { return showTestSessions_; }
-    void setShowTestSessions(bool value);
 
     // ---- settings (see Settings.h), created with the model: each
     // assignment saves and applies, also of an equal value; the model applies
@@ -293,28 +270,13 @@ public:
     Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
     QString qmlNotificationAuthorizationLabel() const;
 
-    // ---- lists and counts (the lists recomputed on every call, the counts
-    // kept with the list models)
-    SessionListInputs listInputs() const;
-    const std::vector<SessionSnapshot>& shownSessions() const;
-    std::vector<SessionSnapshot> visibleSessions() const;
-    std::vector<SessionSnapshot> attentionSessions() const;
-    const std::vector<StoredEvent>& shownActivity() const;
-    SessionStatus displayStatus(const SessionSnapshot& session) const;
-    std::string explanation(const SessionSnapshot& session) const;
-    int64_t count(SessionStatus status) const;
-    int64_t completedTodayCount() const;
-    // The shown session's row (display status and sentence), by storage identifier.
-    const SessionRow* shownRow(const std::string& sessionID) const { return lists_.shownRow(sessionID); }
-
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
     // one more pass and returns (its `done` runs at once). Passes start at
     // least 20 ms apart; a pass waiting for its turn counts as running.
     void ingestNow(const std::string& reason, std::function<void()> done = {});
-    void reloadFromStore(std::function<void()> done = {});
+    // Trims the store to the retention setting of the moment.
     void applyRetention(std::function<void()> done = {});
-    void loadSelectedSessionEvents(std::function<void()> done = {});
 
     // ---- integration flows
     // The review the set-up sheet shows; the sheet dismisses it with nothing.
@@ -350,11 +312,11 @@ public:
     std::optional<Date> storedLiveEventDate(Provider provider) const;
     std::optional<Date> lastEventDate(Provider provider) const;
 
-    // ---- demo, history and diagnostics
+    // ---- demo and diagnostics
+    // The demo's samples shown on the overview, the one waiting longest
+    // selected; back to the stored sessions with nothing selected.
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
-    void deleteSession(const SessionSnapshot& session, std::function<void()> done = {});
-    void clearAllHistory(std::function<void()> done);
     // The sanitized report of the diagnostics screen, as of now.
     std::string diagnosticsText() const;
 
@@ -366,9 +328,6 @@ public:
     Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
     Q_INVOKABLE void applySetup() { applySetup({}); }
     Q_INVOKABLE void sendTestEvent(const QString& provider);
-    // A stored session, by its storage identifier.
-    Q_INVOKABLE void deleteSession(const QString& storageID);
-    Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
     // Renews `diagnosticsReport`.
     Q_INVOKABLE void refreshDiagnostics();
 
@@ -403,19 +362,6 @@ public:
     void setQmlSection(const QString& value);
     QString qmlSelectedSessionID() const;
     void setQmlSelectedSessionID(const QString& value);
-    QString qmlStatusFilter() const;
-    void setQmlStatusFilter(const QString& value);
-    QString qmlProviderFilter() const;
-    void setQmlProviderFilter(const QString& value);
-    QString qmlSearchText() const;
-    void setQmlSearchText(const QString& value);
-    SessionListModel* shownSessionsModel() { return &lists_.shown(); }
-    SessionListModel* visibleSessionsModel() { return &lists_.visible(); }
-    SessionListModel* attentionSessionsModel() { return &lists_.attention(); }
-    StoredEventListModel* shownActivityModel() { return &shownActivityModel_; }
-    StoredEventListModel* selectedSessionEventsModel() { return &selectedSessionEventsModel_; }
-    QVariantMap statusCounts() const;
-    int qmlCompletedTodayCount() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -466,10 +412,6 @@ signals:
     void accessibilityTrustedChanged();
 
 signals:
-    void sessionsChanged();
-    void activityChanged();
-    void selectedSessionEventsChanged();
-    void storedEventCountChanged();
     void detectionsChanged();
     void integrationStatesChanged();
     void integrationErrorsChanged();
@@ -485,17 +427,11 @@ signals:
     void lastNotificationResultChanged();
     void notificationAuthorizationChanged();
     void nowChanged();
-    void demoChanged();
     void healthRecordsChanged();
     void sectionChanged();
     void selectedSessionIDChanged();
-    void statusFilterChanged();
-    void providerFilterChanged();
-    void searchTextChanged();
-    void showTestSessionsChanged();
     void hotKeyRegisteredChanged();
     void monitorChanged();
-    void countsChanged();
     // Start-up reached the periodic loop.
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
@@ -507,8 +443,6 @@ signals:
     void integrationsChanged();
     void diagnosticsReportChanged();
     void terminalJumpChanged();
-    // The settings' shortcut changed, re-emitted for nextWaitingHotKeyLabel.
-    void nextWaitingHotKeyChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -533,29 +467,17 @@ private:
     void adoptStore(std::unique_ptr<IngestionEngine> engine);
     // Hands a pass's records to the delivery queue; the pass does not wait.
     void queueRecords(std::vector<NotificationRecord> records);
-    void setSessions(std::vector<SessionSnapshot> value);
-    void setActivity(std::vector<StoredEvent> value);
-    // The events of the selected session `of` (none: no session's); row by
-    // row when the rows hold that session's already.
-    void setSelectedSessionEvents(std::vector<StoredEvent> value, std::optional<std::string> of);
-    void setStoredEventCount(qint64 value);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
-    void refreshLists();
-    // The counts of the lists, announced when they changed.
-    void publishCounts();
-    // What a pass changed, put in place (ingestion): the changed sessions,
-    // the stored events, their count; then the selected session's events
-    // when the pass touched that session.
-    void applyPass(const IngestionOutcome& outcome, std::function<void()> done);
+    // The sessions part, its signals announced again as the model's own and
+    // its history answers followed by the selection and the error shown.
+    void setUpSessions();
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes where they matter.
     void setUpSettings();
     bool registerShortcut(HotKeyChoice choice);
-    // The shown session (stored, or of the demo) with this storage identifier.
-    std::optional<SessionSnapshot> shownSession(const std::string& sessionID) const;
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -575,16 +497,7 @@ private:
     std::chrono::milliseconds tickInterval_;
 
     // Store data.
-    SessionListSet lists_;
-    std::vector<StoredEvent> activity_;
-    std::vector<StoredEvent> selectedSessionEvents_;
-    // The session whose events selectedSessionEvents_ holds.
-    std::optional<std::string> selectedEventsOf_;
-    // A reload from the store did not complete: the next pass reloads
-    // rather than building on what it left.
-    bool reloadIncomplete_ = false;
-    qint64 storedEventCount_ = 0;
-    std::optional<DemoSnapshot> demo_;
+    std::unique_ptr<Sessions> sessions_;
     std::vector<ProviderDetection> detections_;
     std::map<Provider, HookInstallState> integrationStates_;
     std::map<Provider, std::string> integrationErrors_;
@@ -602,13 +515,9 @@ private:
     std::optional<std::string> lastNotificationResult_;
     Date now_;
 
-    // Navigation and list state.
+    // Navigation.
     SidebarSection section_ = SidebarSection::overview;
     std::optional<std::string> selectedSessionID_;
-    StatusFilter statusFilter_ = StatusFilter::all;
-    std::optional<Provider> providerFilter_;
-    std::string searchText_;
-    bool showTestSessions_ = true;
 
     // The shortcut and the Island as applied from the settings.
     bool hotKeyRegistered_ = true;
@@ -623,11 +532,6 @@ private:
     bool storeMayOpenLater_ = false;
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
-
-    StoredEventListModel shownActivityModel_;
-    StoredEventListModel selectedSessionEventsModel_;
-    QVariantMap statusCounts_;
-    int64_t completedToday_ = 0;
 
     // Desktop notifications and reminders. With `unresponsive` set the
     // server is not asked: an earlier delivery got no answer in time, and the
@@ -689,6 +593,53 @@ private:
     std::vector<std::string> editorSearchPath_;
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
+
+    // ---- QML forwarders to sessions(): the screens still read the lists,
+    // their inputs and counts on the model; they go once the screens read
+    // `sessions` instead. Private, so no C++ code reaches them. The stored
+    // event count is a plain number to QML: Qt 6.4's QML tooling knows no
+    // 64-bit integer type.
+    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QString providerFilter READ providerFilter WRITE setProviderFilter NOTIFY providerFilterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
+    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessions CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessions CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivity CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEvents CONSTANT)
+    // Raw status → count.
+    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
+    Q_PROPERTY(int completedTodayCount READ completedTodayCount NOTIFY countsChanged)
+    qint64 storedEventCount() const;
+    bool demoActive() const;
+    QString statusFilter() const; void setStatusFilter(const QString& value);
+    QString providerFilter() const; void setProviderFilter(const QString& value);
+    QString searchText() const; void setSearchText(const QString& value);
+    bool showTestSessions() const; void setShowTestSessions(bool value);
+    SessionListModel* visibleSessions();
+    SessionListModel* attentionSessions();
+    StoredEventListModel* shownActivity();
+    StoredEventListModel* selectedSessionEvents();
+    QVariantMap statusCounts() const;
+    int completedTodayCount() const;
+
+public:
+    // QML sees public invokables only.
+    Q_INVOKABLE void clearAllHistory();
+
+signals:
+    // The settings' shortcut changed, re-emitted for nextWaitingHotKeyLabel.
+    void nextWaitingHotKeyChanged();
+    // The sessions part's own, re-emitted.
+    void storedEventCountChanged();
+    void demoChanged();
+    void statusFilterChanged();
+    void providerFilterChanged();
+    void searchTextChanged();
+    void showTestSessionsChanged();
+    void countsChanged();
 };
 
 }  // namespace harkwell

@@ -3,6 +3,7 @@
 // program's log. Demo data never enters it.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Sessions.h"
 #include "core/diagnostics/DiagnosticsReport.h"
 #include "core/capture/PayloadNormalizer.h"
 #include "core/capture/SpoolDrainer.h"
@@ -12,10 +13,10 @@ namespace harkwell {
 std::string AppModel::diagnosticsText() const {
     // Stored sessions by the status they show: a working session silent past
     // the threshold counts as stale.
-    const SessionListInputs inputs = listInputs();
+    const SessionListInputs inputs = sessions_->listInputs();
     std::map<SessionStatus, int64_t> counts;
     std::optional<Date> lastEventAt;
-    for (const SessionSnapshot& session : sessions()) {
+    for (const SessionSnapshot& session : sessions_->stored()) {
         ++counts[SessionLists::displayStatus(session, inputs)];
         if (!lastEventAt || session.lastSeenAt > *lastEventAt) lastEventAt = session.lastSeenAt;
     }
@@ -27,7 +28,7 @@ std::string AppModel::diagnosticsText() const {
     }
     // Without a store there is no count to give: "unavailable", never 0.
     const std::optional<int64_t> storedEvents =
-        ingestion_ ? std::optional<int64_t>(storedEventCount_) : std::nullopt;
+        ingestion_ ? std::optional<int64_t>(sessions_->storedEventCount()) : std::nullopt;
 
     const DiagnosticsReport report{
         .appVersion = appVersion(),

@@ -4,6 +4,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Sessions.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/EventCoding.h"
 
@@ -75,7 +76,7 @@ TEST_F(DiagnosticsTest, ReportsTheStoreTheAgentsAndTheHelperLog) {
     spool(hookEvent("waits", EventCategory::attentionRequested, now - 2s, AttentionKind::permission));
     bool ingested = false;
     model.ingestNow("test", [&] { ingested = true; });
-    ASSERT_TRUE(waitFor([&] { return ingested && model.sessions().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return ingested && model.sessions().stored().size() == 3; }));
     model.setNow(now);
     // One more file waiting in the spool.
     spool(hookEvent("later", EventCategory::sessionStarted, now));

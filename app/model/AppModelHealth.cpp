@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/model/Sessions.h"
+
 namespace harkwell {
 
 IntegrationHealth AppModel::integrationHealth(Provider provider) const {
@@ -67,7 +69,7 @@ void AppModel::reconcileHealth() {
 
 std::optional<Date> AppModel::storedLiveEventDate(Provider provider) const {
     // The stored sessions only: demo sessions never count.
-    return lists_.latestLiveSeen(provider);
+    return sessions_->latestLiveSeen(provider);
 }
 
 std::optional<Date> AppModel::lastEventDate(Provider provider) const {

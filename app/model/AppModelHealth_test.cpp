@@ -7,6 +7,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -139,7 +140,7 @@ TEST_F(HealthTest, StoredLiveSessionsAndTheLastEventDate) {
     // Test sessions do not either; live ones do.
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start + 5s, std::nullopt, EventOrigin::test),
                    hookEvent("real", EventCategory::sessionStarted, start + 10s)});
-    ASSERT_EQ(model.sessions().size(), 2u);
+    ASSERT_EQ(model.sessions().stored().size(), 2u);
     EXPECT_EQ(model.storedLiveEventDate(Provider::claudeCode), start + 10s);
     EXPECT_EQ(model.lastEventDate(Provider::claudeCode), start + 10s);
     EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 10s)

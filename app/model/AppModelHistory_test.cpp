@@ -9,6 +9,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -38,12 +39,12 @@ protected:
             engine.ingest(events, NotificationPreferences::defaults(), currentDate(), SystemCalendar());
         });
         bool reloaded = false;
-        model.reloadFromStore([&] { reloaded = true; });
+        model.sessions().reload([&] { reloaded = true; });
         ASSERT_TRUE(waitFor([&] { return reloaded; }));
     }
     static std::string idOf(const std::string& sessionID) { return SessionKey(Provider::claudeCode, sessionID).storageID(); }
     static const SessionSnapshot& session(const AppModel& model, const std::string& sessionID) {
-        for (const SessionSnapshot& s : model.sessions())
+        for (const SessionSnapshot& s : model.sessions().stored())
             if (s.key.sessionID == sessionID) return s;
         throw std::runtime_error("no session " + sessionID);
     }
@@ -58,7 +59,7 @@ TEST_F(HistoryTest, RetentionLogNamesTheDaysOfItsOwnPass) {
     store(model, {hookEvent("old", EventCategory::sessionStarted, old),
                   hookEvent("old", EventCategory::activity, old + 1s),
                   hookEvent("new", EventCategory::sessionStarted, currentDate())});
-    ASSERT_EQ(model.storedEventCount(), 3);
+    ASSERT_EQ(model.sessions().storedEventCount(), 3);
 
     // Hold the worker so the pass for 30 days is queued when the setting changes again.
     std::atomic<bool> release{false}, holding{false};
@@ -74,10 +75,10 @@ TEST_F(HistoryTest, RetentionLogNamesTheDaysOfItsOwnPass) {
     ASSERT_TRUE(testing::runPosted());  // its pass has read 30 and waits for the worker
     model.settings().setRetentionDays(1000);
     release = true;
-    ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed") == 1 && model.storedEventCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return logCount("app: retention removed") == 1 && model.sessions().storedEventCount() == 1; }));
     EXPECT_EQ(logCount("app: retention removed 2 events older than 30 days"), 1);
-    ASSERT_EQ(model.sessions().size(), 1u);
-    EXPECT_EQ(model.sessions()[0].key.sessionID, "new");
+    ASSERT_EQ(model.sessions().stored().size(), 1u);
+    EXPECT_EQ(model.sessions().stored()[0].key.sessionID, "new");
 }
 
 TEST_F(HistoryTest, RetentionBelowOneDayOrWithoutEventsToRemoveIsSilent) {
@@ -86,13 +87,13 @@ TEST_F(HistoryTest, RetentionBelowOneDayOrWithoutEventsToRemoveIsSilent) {
     store(model, {hookEvent("old", EventCategory::sessionStarted, currentDate() - std::chrono::hours(24 * 90))});
     for (qint64 days : {0, -1}) {
         SCOPED_TRACE(days);
-        QSignalSpy sessions(&model, &AppModel::sessionsChanged);
+        QSignalSpy sessions(&model.sessions(), &Sessions::sessionsChanged);
         bool done = false;
         model.settings().setRetentionDays(days);
         model.applyRetention([&] { done = true; });
         ASSERT_TRUE(waitFor([&] { return done; }));
         ASSERT_TRUE(testing::drainQueued(&model));  // the setter's own pass too
-        EXPECT_EQ(model.storedEventCount(), 1);
+        EXPECT_EQ(model.sessions().storedEventCount(), 1);
         EXPECT_EQ(sessions.count(), 0);
     }
     EXPECT_EQ(logCount("app: retention"), 0);
@@ -105,20 +106,20 @@ TEST_F(HistoryTest, DeletingOneSessionKeepsAnotherSelection) {
     store(model, {hookEvent("keep", EventCategory::sessionStarted, now - 2s),
                   hookEvent("drop", EventCategory::sessionStarted, now - 1s),
                   hookEvent("drop", EventCategory::turnCompleted, now)});
-    ASSERT_EQ(model.sessions().size(), 2u);
+    ASSERT_EQ(model.sessions().stored().size(), 2u);
     model.setSelectedSessionID(idOf("keep"));
 
     bool done = false;
-    model.deleteSession(session(model, "drop"), [&] { done = true; });
+    model.sessions().deleteSession(session(model, "drop"), [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(logCount("app: user cleared history for session " + idOf("drop")), 1);
     EXPECT_EQ(model.selectedSessionID(), idOf("keep"));
-    ASSERT_EQ(model.sessions().size(), 1u);
-    EXPECT_EQ(model.storedEventCount(), 1);
+    ASSERT_EQ(model.sessions().stored().size(), 1u);
+    EXPECT_EQ(model.sessions().storedEventCount(), 1);
 
     // The selected one, by its storage identifier as the views pass it.
-    model.deleteSession(QString::fromStdString(idOf("keep")));
-    ASSERT_TRUE(waitFor([&] { return model.sessions().empty() && model.storedEventCount() == 0; }));
+    model.sessions().deleteSession(QString::fromStdString(idOf("keep")));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().empty() && model.sessions().storedEventCount() == 0; }));
     EXPECT_EQ(model.selectedSessionID(), std::nullopt);
     EXPECT_FALSE(model.lastIngestionError());
 
@@ -132,7 +133,7 @@ TEST_F(HistoryTest, ClearingAllHistoryAlwaysClearsTheSelection) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     model.setSelectedSessionID(idOf("nothing-stored"));
     bool done = false;
-    model.clearAllHistory([&] { done = true; });
+    model.sessions().clearAllHistory([&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(model.selectedSessionID(), std::nullopt);
     EXPECT_EQ(logCount("app: user cleared all history"), 1);
@@ -140,14 +141,14 @@ TEST_F(HistoryTest, ClearingAllHistoryAlwaysClearsTheSelection) {
     // During a demo only the stored history goes; the samples stay on screen.
     store(model, {hookEvent("a", EventCategory::sessionStarted, currentDate())});
     model.exploreDemo();
-    const DemoSnapshot demo = *model.demo();
+    const DemoSnapshot demo = *model.sessions().demo();
     done = false;
-    model.clearAllHistory([&] { done = true; });
+    model.sessions().clearAllHistory([&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
-    EXPECT_TRUE(model.sessions().empty());
-    EXPECT_EQ(model.storedEventCount(), 0);
-    EXPECT_EQ(model.demo(), demo);
-    EXPECT_EQ(model.shownSessions(), demo.sessions);
+    EXPECT_TRUE(model.sessions().stored().empty());
+    EXPECT_EQ(model.sessions().storedEventCount(), 0);
+    EXPECT_EQ(model.sessions().demo(), demo);
+    EXPECT_EQ(model.sessions().shownSessions(), demo.sessions);
 }
 
 TEST_F(HistoryTest, StoreErrorsAreShownAndNothingChanges) {
@@ -158,19 +159,19 @@ TEST_F(HistoryTest, StoreErrorsAreShownAndNothingChanges) {
     onWorker(model, [](IngestionEngine& engine) { engine.store().db().execute("DROP TABLE notification_log"); });
 
     bool done = false;
-    model.deleteSession(session(model, "a"), [&] { done = true; });
+    model.sessions().deleteSession(session(model, "a"), [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     ASSERT_TRUE(model.lastIngestionError());
     EXPECT_EQ(model.lastIngestionError()->rfind("Could not clear session: SQLite error ", 0), 0u)
         << *model.lastIngestionError();
     done = false;
-    model.clearAllHistory([&] { done = true; });
+    model.sessions().clearAllHistory([&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(model.lastIngestionError()->rfind("Could not clear history: SQLite error ", 0), 0u)
         << *model.lastIngestionError();
     // Rolled back: everything is still there and nothing was logged.
-    EXPECT_EQ(model.sessions().size(), 1u);
-    EXPECT_EQ(model.storedEventCount(), 1);
+    EXPECT_EQ(model.sessions().stored().size(), 1u);
+    EXPECT_EQ(model.sessions().storedEventCount(), 1);
     EXPECT_EQ(model.selectedSessionID(), idOf("a"));
     EXPECT_EQ(logCount("app: user cleared"), 0);
 }
@@ -181,8 +182,8 @@ TEST_F(HistoryTest, WithoutAStoreHistoryActionsDoNothing) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     int done = 0;
     model.setSelectedSessionID(idOf("a"));
-    model.deleteSession(SessionSnapshot{}, [&] { ++done; });
-    model.clearAllHistory([&] { ++done; });
+    model.sessions().deleteSession(SessionSnapshot{}, [&] { ++done; });
+    model.sessions().clearAllHistory([&] { ++done; });
     model.applyRetention([&] { ++done; });
     EXPECT_EQ(done, 3);
     EXPECT_FALSE(model.lastIngestionError());
@@ -200,10 +201,10 @@ TEST_F(HistoryTest, DemoModeStates) {
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     store(model, {hookEvent("stored", EventCategory::sessionStarted, currentDate())});
-    model.setStatusFilter(StatusFilter::working);
-    model.setProviderFilter(Provider::codexCLI);
-    model.setSearchText("alpha");
-    model.setShowTestSessions(false);
+    model.sessions().setStatusFilter(StatusFilter::working);
+    model.sessions().setProviderFilter(Provider::codexCLI);
+    model.sessions().setSearchText("alpha");
+    model.sessions().setShowTestSessions(false);
     model.setSelectedSessionID(idOf("stored"));
 
     enum class Op { explore, exit };
@@ -227,34 +228,34 @@ TEST_F(HistoryTest, DemoModeStates) {
         const auto selectionBefore = model.selectedSessionID();
         if (step.op == Op::explore) model.exploreDemo();
         else model.exitDemo();
-        EXPECT_EQ(model.demoActive(), step.demoAfter);
+        EXPECT_EQ(model.sessions().demoActive(), step.demoAfter);
         EXPECT_EQ(logCount("app: demo started"), step.startedLines);
         EXPECT_EQ(logCount("app: demo ended"), step.endedLines);
         if (step.op == Op::explore) {
-            ASSERT_TRUE(model.demo());
+            ASSERT_TRUE(model.sessions().demo());
             // The samples for the model clock (event identifiers are new each time).
-            EXPECT_EQ(model.demo()->sessions, DemoData::make(model.now(), 15 * 60.0).sessions);
-            EXPECT_NE(model.demo(), previous) << "regenerated for the current time";
-            EXPECT_EQ(model.statusFilter(), StatusFilter::all);
-            EXPECT_EQ(model.providerFilter(), std::nullopt);
-            EXPECT_EQ(model.searchText(), "");
-            EXPECT_FALSE(model.showTestSessions()) << "left alone";
+            EXPECT_EQ(model.sessions().demo()->sessions, DemoData::make(model.now(), 15 * 60.0).sessions);
+            EXPECT_NE(model.sessions().demo(), previous) << "regenerated for the current time";
+            EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::all);
+            EXPECT_EQ(model.sessions().providerFilter(), std::nullopt);
+            EXPECT_EQ(model.sessions().searchText(), "");
+            EXPECT_FALSE(model.sessions().showTestSessions()) << "left alone";
             EXPECT_EQ(model.section(), SidebarSection::overview);
             // The demo session waiting longest.
-            ASSERT_FALSE(model.attentionSessions().empty());
-            EXPECT_EQ(model.attentionSessions()[0].origin, EventOrigin::demo);
-            EXPECT_EQ(model.selectedSessionID(), model.attentionSessions()[0].id());
-            EXPECT_EQ(model.shownSessions(), model.demo()->sessions);
+            ASSERT_FALSE(model.sessions().attentionSessions().empty());
+            EXPECT_EQ(model.sessions().attentionSessions()[0].origin, EventOrigin::demo);
+            EXPECT_EQ(model.selectedSessionID(), model.sessions().attentionSessions()[0].id());
+            EXPECT_EQ(model.sessions().shownSessions(), model.sessions().demo()->sessions);
         } else if (selectionBefore && previous) {
             EXPECT_EQ(model.selectedSessionID(), std::nullopt);
         } else {
             EXPECT_EQ(model.selectedSessionID(), selectionBefore);
         }
-        previous = model.demo();
+        previous = model.sessions().demo();
     }
     // The stored data was never touched.
-    EXPECT_EQ(model.sessions().size(), 1u);
-    EXPECT_EQ(model.storedEventCount(), 1);
+    EXPECT_EQ(model.sessions().stored().size(), 1u);
+    EXPECT_EQ(model.sessions().storedEventCount(), 1);
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false)) << "leaving the welcome counts";
 }
 

@@ -1,25 +1,18 @@
-// Ingestion passes, reloading from the store and the notification records of a pass.
-//
-// A pass puts what it changed in place: the sessions it changed go into the
-// lists row by row, the events it stored into the activity, their number
-// onto the count, and only a selected session it touched is read again. A
-// reload reads everything from the store: at start-up, after history was
-// deleted, when the store was opened anew, and after a reload that failed.
+// Ingestion passes and the notification records of a pass. What a pass
+// changed goes to the sessions part, which puts it in place.
 #include "app/model/AppModelInternal.h"
 
 #include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 
 #include "app/model/Detached.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
 namespace {
 
-constexpr int64_t activityLimit = 400;
-constexpr int64_t selectedEventsLimit = 300;
 // Passes start at most this often. A pass's fixed work (the store's commit,
 // the log line, everything that follows the model clock) costs more than a
 // few events, and under a burst of hook events every event would otherwise
@@ -33,8 +26,9 @@ constexpr std::chrono::milliseconds passSpacing{20};
 
 void AppModel::adoptStore(std::unique_ptr<IngestionEngine> engine) {
     // A pass hands back as many of its events as the activity shows.
-    engine->setStoredEventsKept(static_cast<size_t>(activityLimit));
+    engine->setStoredEventsKept(static_cast<size_t>(Sessions::activityLimit));
     ingestion_ = std::make_unique<IngestionService>(std::move(engine), clock_, calendar_);
+    sessions_->useStore(ingestion_.get());
 }
 
 void AppModel::ingestNow(const std::string& reason, std::function<void()> done) {
@@ -76,7 +70,7 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
             appendLog("app: store opened on retry");
             // What start-up did with the store it did not have, then the pass.
             applyRetention([this, reason = std::move(reason), done = std::move(done)]() mutable {
-                reloadFromStore([this, reason = std::move(reason), done = std::move(done)]() mutable {
+                sessions_->reload([this, reason = std::move(reason), done = std::move(done)]() mutable {
                     runPass(std::move(reason), std::move(done));
                 });
             });
@@ -120,10 +114,7 @@ void AppModel::startPass(std::string reason, std::function<void()> done) {
                       " duplicateIDs=" + std::to_string(outcome->skippedDuplicateIDs) +
                       " invalidLines=" + std::to_string(outcome->invalidLines));
         }
-        // A store opened anew (its file had gone) holds other sessions.
-        if (outcome->storeReopened || (outcome->claimedFiles > 0 && reloadIncomplete_))
-            reloadFromStore(std::move(afterReload));
-        else applyPass(*outcome, std::move(afterReload));
+        sessions_->apply(*outcome, std::move(afterReload));
     });
 }
 
@@ -136,27 +127,6 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
     setIsIngesting(false);
     setNow(clock_->now());
     emit ingestionFinished();
-    if (done) done();
-}
-
-void AppModel::applyPass(const IngestionOutcome& outcome, std::function<void()> done) {
-    if (!outcome.changedSessions.empty()) {
-        lists_.apply(outcome.changedSessions, listInputs(), clock_->now(), *calendar_);
-        emit sessionsChanged();
-        publishCounts();
-    }
-    if (!outcome.storedEvents.empty()) {
-        // The store's newest events are the ones shown before and the pass's newest.
-        if (addEvents(activity_, outcome.storedEvents, activityLimit)) {
-            emit activityChanged();
-            if (!demo_) shownActivityModel_.addRows(outcome.storedEvents, activityLimit);
-        }
-    }
-    setStoredEventCount(storedEventCount_ + outcome.newEvents);
-    const bool touched = selectedSessionID_ && !demo_ &&
-                         std::any_of(outcome.changedSessions.begin(), outcome.changedSessions.end(),
-                                     [&](const SessionSnapshot& session) { return session.id() == *selectedSessionID_; });
-    if (touched) return loadSelectedSessionEvents(std::move(done));
     if (done) done();
 }
 
@@ -182,45 +152,6 @@ void AppModel::queueRecords(std::vector<NotificationRecord> records) {
         });
     }
     deliveries_.push(std::move(items));
-}
-
-void AppModel::reloadFromStore(std::function<void()> done) {
-    if (!ingestion_) {
-        if (done) done();
-        return;
-    }
-    reloadIncomplete_ = false;
-    ingestion_->sessionList([this, done](ServiceResult<std::vector<SessionSnapshot>> sessions) mutable {
-        if (sessions.ok()) setSessions(std::move(*sessions.value));
-        reloadIncomplete_ = reloadIncomplete_ || !sessions.ok();
-        ingestion_->events(std::nullopt, activityLimit, [this, done](ServiceResult<std::vector<StoredEvent>> events) mutable {
-            setActivity(events.ok() ? std::move(*events.value) : std::vector<StoredEvent>{});
-            reloadIncomplete_ = reloadIncomplete_ || !events.ok();
-            ingestion_->eventCount([this, done](ServiceResult<int64_t> count) mutable {
-                setStoredEventCount(count.ok() ? *count.value : 0);
-                reloadIncomplete_ = reloadIncomplete_ || !count.ok();
-                loadSelectedSessionEvents(std::move(done));
-            });
-        });
-    });
-}
-
-void AppModel::loadSelectedSessionEvents(std::function<void()> done) {
-    auto finish = [this, &done](std::vector<StoredEvent> events, std::optional<std::string> of) {
-        setSelectedSessionEvents(std::move(events), std::move(of));
-        if (done) done();
-    };
-    const SessionRow* row = selectedSessionID_ ? lists_.shownRow(*selectedSessionID_) : nullptr;
-    const SessionSnapshot* selected = row ? &row->session : nullptr;
-    if (!selected) return finish({}, std::nullopt);
-    if (demo_) return finish(demo_->eventsFor(selected->key), selected->id());
-    if (!ingestion_) return finish({}, std::nullopt);
-    ingestion_->events(selected->key, selectedEventsLimit,
-                       [this, id = selected->id(), done = std::move(done)](ServiceResult<std::vector<StoredEvent>> events) {
-                           if (events.ok()) setSelectedSessionEvents(std::move(*events.value), id);
-                           else setSelectedSessionEvents({}, std::nullopt);
-                           if (done) done();
-                       });
 }
 
 }  // namespace harkwell

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/model/DetachedTasks.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "core/terminal/TerminalJumper.h"
 
@@ -69,13 +70,13 @@ bool AppModel::registerShortcut(HotKeyChoice choice) {
 // ---------------------------------------------------------------- gestures
 
 void AppModel::reveal(const std::string& sessionID) {
-    if (demo_) {
+    if (const auto& demo = sessions_->demo()) {
         bool demoSession = false;
-        for (const SessionSnapshot& session : demo_->sessions) demoSession = demoSession || session.id() == sessionID;
+        for (const SessionSnapshot& session : demo->sessions) demoSession = demoSession || session.id() == sessionID;
         if (!demoSession) exitDemo();
     }
     setSection(SidebarSection::overview);
-    if (statusFilter_ != StatusFilter::all) setStatusFilter(StatusFilter::all);
+    if (sessions_->statusFilter() != StatusFilter::all) sessions_->setStatusFilter(StatusFilter::all);
     setSelectedSessionID(sessionID);
     // The shell's action shows, raises and activates the main window.
     openMainWindow();
@@ -92,7 +93,7 @@ void AppModel::jumpToTerminal(const SessionSnapshot& session, std::function<void
 }
 
 void AppModel::bringUp(const SessionSnapshot& session, std::function<void()> done) {
-    if (demo_) {
+    if (sessions_->demoActive()) {
         reveal(session.id());
         if (done) done();
         return;
@@ -104,7 +105,7 @@ void AppModel::bringUp(const SessionSnapshot& session, std::function<void()> don
 }
 
 void AppModel::goToNextWaitingAgent(std::function<void()> done) {
-    const std::vector<SessionSnapshot> waiting = attentionSessions();
+    const std::vector<SessionSnapshot> waiting = sessions_->attentionSessions();
     std::vector<std::string> ids;
     for (const SessionSnapshot& session : waiting) ids.push_back(session.id());
     // The real time: presses seconds apart must step on even between ticks of the model clock.
@@ -123,7 +124,7 @@ void AppModel::goToNextWaitingAgent(std::function<void()> done) {
 
 void AppModel::openFromNotification(const std::string& sessionID, std::function<void()> done) {
     if (settings_->jumpToTerminalOnClick()) {
-        for (const SessionSnapshot& session : sessions()) {
+        for (const SessionSnapshot& session : sessions_->stored()) {
             if (session.id() != sessionID) continue;
             jumpToTerminal(session, [this, sessionID, done = std::move(done)](const TerminalJumpResult& result) {
                 if (!result.reached()) reveal(sessionID);
@@ -138,21 +139,14 @@ void AppModel::openFromNotification(const std::string& sessionID, std::function<
 
 // ---------------------------------------------------------------- QML forms
 
-std::optional<SessionSnapshot> AppModel::shownSession(const std::string& sessionID) const {
-    for (const SessionSnapshot& session : shownSessions()) {
-        if (session.id() == sessionID) return session;
-    }
-    return std::nullopt;
-}
-
 void AppModel::bringUp(const QString& sessionID) {
     const std::string id = sessionID.toStdString();
-    if (auto session = shownSession(id)) return bringUp(*session);
+    if (auto session = sessions_->shownSession(id)) return bringUp(*session);
     reveal(id);
 }
 
 void AppModel::jumpToTerminal(const QString& sessionID) {
-    if (auto session = shownSession(sessionID.toStdString())) jumpToTerminal(*session);
+    if (auto session = sessions_->shownSession(sessionID.toStdString())) jumpToTerminal(*session);
 }
 
 void AppModel::setTerminalJump(std::optional<TerminalJump> value) {

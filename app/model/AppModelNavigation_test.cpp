@@ -16,6 +16,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
@@ -106,7 +107,7 @@ protected:
     }
 
     static SessionSnapshot find(const AppModel& model, const std::string& sessionID) {
-        for (const SessionSnapshot& s : model.sessions()) {
+        for (const SessionSnapshot& s : model.sessions().stored()) {
             if (s.key.sessionID == sessionID) return s;
         }
         ADD_FAILURE() << "no session " << sessionID;
@@ -196,7 +197,7 @@ TEST_F(NavigationTest, WaitingCycleStepsOnWithinTenSecondsAndStartsOverAfter) {
     auto clock = std::make_shared<SettableClock>(start);
     auto model = started(navigationOptions(clock));
     ingest(*model, {waiting("a", start - 30s), waiting("b", start - 20s), waiting("c", start - 10s)});
-    ASSERT_EQ(model->attentionSessions().size(), 3u);
+    ASSERT_EQ(model->sessions().attentionSessions().size(), 3u);
 
     auto press = [&](double seconds) {
         clock->set(start + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
@@ -235,12 +236,12 @@ TEST_F(NavigationTest, DemoModeRevealsWithoutJumpingAndEndsOnlyForOtherSessions)
     const DemoData data = DemoData::make(currentDate(), 900);
     DemoSnapshot demo;
     demo.sessions = data.sessions;
-    model->setDemo(demo);
+    model->sessions().setDemo(demo);
     const std::string demoID = data.sessions.front().id();
 
     // An Island click on a demo session: revealed, no jump, demo goes on.
     model->bringUp(QString::fromStdString(demoID));
-    EXPECT_TRUE(model->demoActive());
+    EXPECT_TRUE(model->sessions().demoActive());
     EXPECT_EQ(model->selectedSessionID(), demoID);
     EXPECT_FALSE(model->terminalJump());
     // The shortcut too picks among the demo's waiting sessions without a jump.
@@ -249,14 +250,14 @@ TEST_F(NavigationTest, DemoModeRevealsWithoutJumpingAndEndsOnlyForOtherSessions)
     ASSERT_TRUE(model->selectedSessionID());
     EXPECT_TRUE(std::any_of(data.sessions.begin(), data.sessions.end(),
                             [&](const SessionSnapshot& s) { return s.id() == *model->selectedSessionID(); }));
-    EXPECT_TRUE(model->demoActive());
+    EXPECT_TRUE(model->sessions().demoActive());
     EXPECT_FALSE(model->terminalJump());
     EXPECT_EQ(platform->journal, std::vector<std::string>{});
 
     // Revealing a stored session leaves demo mode first.
     const std::string stored = find(*model, "stored").id();
     model->reveal(stored);
-    EXPECT_FALSE(model->demoActive());
+    EXPECT_FALSE(model->sessions().demoActive());
     EXPECT_EQ(model->selectedSessionID(), stored);
     EXPECT_EQ(logCount("app: demo ended"), 1);
     model->exitDemo();  // none runs: nothing happens
@@ -264,11 +265,11 @@ TEST_F(NavigationTest, DemoModeRevealsWithoutJumpingAndEndsOnlyForOtherSessions)
     EXPECT_EQ(model->selectedSessionID(), stored);
 
     // A notification click jumps even during a demo; a miss then ends it.
-    model->setDemo(demo);
+    model->sessions().setDemo(demo);
     platform->apps.clear();
     await([&](auto done) { model->openFromNotification(stored, done); });
     EXPECT_EQ(model->terminalJump()->result.kind, R::Kind::noSupportedTerminalRunning);
-    EXPECT_FALSE(model->demoActive());
+    EXPECT_FALSE(model->sessions().demoActive());
 }
 
 TEST_F(NavigationTest, NotificationClicks) {
@@ -283,11 +284,11 @@ TEST_F(NavigationTest, NotificationClicks) {
     EXPECT_EQ(mainWindowOpened, 0);
 
     // A session no longer stored (and the test notification's "test"): revealed as given.
-    model->setProviderFilter(Provider::codexCLI);
+    model->sessions().setProviderFilter(Provider::codexCLI);
     await([&](auto done) { model->openFromNotification("test", done); });
     EXPECT_EQ(model->selectedSessionID(), "test");
     EXPECT_EQ(model->section(), SidebarSection::overview);
-    EXPECT_EQ(model->providerFilter(), Provider::codexCLI);  // filters other than status stay
+    EXPECT_EQ(model->sessions().providerFilter(), Provider::codexCLI);  // filters other than status stay
     EXPECT_EQ(mainWindowOpened, 1);
 
     // Off: never a jump, terminalJump untouched.

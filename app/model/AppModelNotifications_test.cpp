@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -139,7 +140,7 @@ TEST_F(AppModelNotificationsTest, APendingDeliveryDoesNotHoldBackTheNextPass) {
     spool(hookEvent("s-done", EventCategory::turnCompleted, clock->now() + 1s));
     bool passed = false;
     model->ingestNow("signal", [&] { passed = true; });
-    ASSERT_TRUE(waitFor([&] { return passed && model->sessions().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return passed && model->sessions().stored().size() == 2; }));
     EXPECT_TRUE(model->isDelivering()) << "the first delivery is still out";
     EXPECT_EQ(server->requests.size(), 1u);
     EXPECT_EQ(logCount("app: notification delivered"), 0);
@@ -205,14 +206,14 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
     ingest(*model);
     ASSERT_EQ(server->ids, (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
-    model->setStatusFilter(StatusFilter::completed);
+    model->sessions().setStatusFilter(StatusFilter::completed);
 
     server->click(1);
     EXPECT_EQ(windowOpened, 0) << "the click is handled in a task of its own";
     ASSERT_TRUE(waitFor([&] { return windowOpened == 1; }));
     EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
     EXPECT_EQ(model->section(), SidebarSection::overview);
-    EXPECT_EQ(model->statusFilter(), StatusFilter::all);
+    EXPECT_EQ(model->sessions().statusFilter(), StatusFilter::all);
 
     // The test notification's session is "test"; no stored session has it.
     await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });

@@ -11,6 +11,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/ListModelTestSupport.h"
+#include "app/model/Sessions.h"
 
 namespace harkwell {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(AppModelPassTest, APassReadsTheSelectedSessionsEventsOnlyWhenItTouchedTha
     spool(hookEvent("s2", EventCategory::sessionStarted, now - 7s));
     pass(model);
     model.setSelectedSessionID(SessionKey(Provider::claudeCode, "s1").storageID());
-    ASSERT_TRUE(waitFor([&] { return model.selectedSessionEvents().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 2; }));
 
     // An event of s1 reaches the store past the model: only reading the
     // session's events again shows it.
@@ -56,16 +57,16 @@ TEST_F(AppModelPassTest, APassReadsTheSelectedSessionsEventsOnlyWhenItTouchedTha
         engine.ingest(missed, NotificationPreferences::defaults(), currentDate(), SystemCalendar());
         return Done{};
     });
-    QSignalSpy selectedEvents(&model, &AppModel::selectedSessionEventsChanged);
+    QSignalSpy selectedEvents(&model.sessions(), &Sessions::selectedEventsChanged);
     spool(hookEvent("s2", EventCategory::promptSubmitted, now - 5s));
     pass(model);
     ASSERT_TRUE(testing::drainQueued(&model));
-    EXPECT_EQ(model.selectedSessionEvents().size(), 2u) << "a pass of another session reads nothing of s1";
+    EXPECT_EQ(model.sessions().selectedEvents().size(), 2u) << "a pass of another session reads nothing of s1";
     EXPECT_EQ(selectedEvents.count(), 0);
 
     spool(hookEvent("s1", EventCategory::turnCompleted, now - 4s));
     pass(model);
-    EXPECT_EQ(model.selectedSessionEvents().size(), 4u) << "a pass of s1 reads its events again";
+    EXPECT_EQ(model.sessions().selectedEvents().size(), 4u) << "a pass of s1 reads its events again";
     EXPECT_EQ(selectedEvents.count(), 1);
 }
 
@@ -112,39 +113,39 @@ TEST_F(AppModelPassTest, AfterEachPassTheModelShowsWhatAReloadWould) {
 
         const auto activity = fromStore<std::vector<StoredEvent>>(
             model, [](IngestionEngine& engine) { return engine.store().events(std::nullopt, 400); });
-        EXPECT_EQ(seqs(model.activity()), seqs(activity));
-        EXPECT_TRUE(model.activity() == activity);
-        EXPECT_TRUE(static_cast<StoredEventListModel*>(model.shownActivityModel())->rows() == activity);
-        EXPECT_EQ(model.storedEventCount(),
+        EXPECT_EQ(seqs(model.sessions().activity()), seqs(activity));
+        EXPECT_TRUE(model.sessions().activity() == activity);
+        EXPECT_TRUE(static_cast<StoredEventListModel*>(model.sessions().activityModel())->rows() == activity);
+        EXPECT_EQ(model.sessions().storedEventCount(),
                   fromStore<int64_t>(model, [](IngestionEngine& engine) { return engine.store().eventCount(); }));
         const auto selected = fromStore<std::vector<StoredEvent>>(model, [](IngestionEngine& engine) {
             return engine.store().events(SessionKey(Provider::claudeCode, "b"), 300);
         });
-        EXPECT_TRUE(model.selectedSessionEvents() == selected);
+        EXPECT_TRUE(model.sessions().selectedEvents() == selected);
 
         std::map<std::string, SessionSnapshot> stored, shown;
         for (const auto& [key, snapshot] : fromStore<IngestionEngine::SessionMap>(
                  model, [](IngestionEngine& engine) { return engine.sessions(); }))
             stored.emplace(key.storageID(), snapshot);
-        for (const SessionSnapshot& s : model.sessions()) shown.emplace(s.id(), s);
+        for (const SessionSnapshot& s : model.sessions().stored()) shown.emplace(s.id(), s);
         EXPECT_TRUE(stored == shown);
 
         SessionListSet reloaded;
-        reloaded.replaceStored(model.sessions());
-        SessionListInputs inputs = model.listInputs();
+        reloaded.replaceStored(model.sessions().stored());
+        SessionListInputs inputs = model.sessions().listInputs();
         inputs.sessions = &reloaded.stored();
         reloaded.recompute(inputs, currentDate(), SystemCalendar());
-        for (auto [list, fresh] : {std::pair{model.shownSessionsModel(), &reloaded.shown()},
-                                   std::pair{model.visibleSessionsModel(), &reloaded.visible()},
-                                   std::pair{model.attentionSessionsModel(), &reloaded.attention()}})
+        for (auto [list, fresh] : {std::pair{model.sessions().shownModel(), &reloaded.shown()},
+                                   std::pair{model.sessions().visibleModel(), &reloaded.visible()},
+                                   std::pair{model.sessions().attentionModel(), &reloaded.attention()}})
             EXPECT_TRUE(std::ranges::equal(static_cast<SessionListModel*>(list)->rows(), fresh->rows()));
         for (SessionStatus status : allCases<SessionStatus>())
-            EXPECT_EQ(model.count(status), reloaded.count(status)) << rawValue(status);
-        EXPECT_EQ(model.qmlCompletedTodayCount(), model.completedTodayCount());
-        EXPECT_EQ(model.statusCounts().value("needsAttention").toLongLong(), reloaded.count(SessionStatus::needsAttention));
+            EXPECT_EQ(model.sessions().count(status), reloaded.count(status)) << rawValue(status);
+        EXPECT_EQ(model.sessions().completedToday(), model.sessions().completedTodayCount());
+        EXPECT_EQ(model.property("statusCounts").toMap().value("needsAttention").toLongLong(), reloaded.count(SessionStatus::needsAttention));
     }
-    EXPECT_EQ(model.sessions().size(), 8u);
-    EXPECT_EQ(model.activity().size(), 400u);
+    EXPECT_EQ(model.sessions().stored().size(), 8u);
+    EXPECT_EQ(model.sessions().activity().size(), 400u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -54,7 +55,7 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_EQ(view->property("waiting").toInt(), 1);
 
     QMetaObject::invokeMethod(view.get(), "filterProblems");
-    EXPECT_EQ(model.statusFilter(), StatusFilter::problems);
+    EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);
     EXPECT_EQ(view->property("filter").toString(), "problems");
     EXPECT_EQ(view->property("listed").toInt(), 0);
 

@@ -2,6 +2,7 @@
 // most three per waiting period.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "core/sessions/ReminderPolicy.h"
 
@@ -28,7 +29,7 @@ void AppModel::sendDueReminders(std::function<void()> done) {
         std::optional<NotificationError> unresponsive;
     };
     auto pass = std::make_shared<Pass>();
-    pass->sessions = sessions();
+    pass->sessions = sessions_->stored();
     runInSequence(
         pass->sessions.size(),
         [this, pass, interval](size_t index, std::function<void()> next) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/NotificationTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -27,8 +28,8 @@ protected:
         clock->set(waitingSince);
         spoolWaiting("waiting", waitingSince);
         ingest(*model);
-        EXPECT_EQ(model->sessions().size(), 1u);
-        EXPECT_EQ(model->sessions()[0].statusSince, waitingSince);
+        EXPECT_EQ(model->sessions().stored().size(), 1u);
+        EXPECT_EQ(model->sessions().stored()[0].statusSince, waitingSince);
         server->requests.clear();  // the attention notification itself
         return model;
     }
@@ -179,7 +180,7 @@ TEST_F(AppModelRemindersTest, AfterATimeOutTheRestOfThePassFailsWithoutAsking) {
     const std::vector<std::string> ids{"wait-a", "wait-b", "wait-c"};
     for (const std::string& id : ids) spoolWaiting(id, waitingSince);
     ingest(*model);
-    ASSERT_EQ(model->sessions().size(), ids.size());
+    ASSERT_EQ(model->sessions().stored().size(), ids.size());
     server->requests.clear();
     server->notifyError = NotificationServerError{NotificationServerError::Kind::noReply,
                                                   "org.freedesktop.DBus.Error.NoReply", "Did not receive a reply."};

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
 namespace harkwell {
@@ -14,7 +15,7 @@ void AppModel::setUpSettings() {
     // The shortcut's label on the model follows the shortcut.
     connect(s, &Settings::nextWaitingHotKeyChanged, this, &AppModel::nextWaitingHotKeyChanged);
     // A new threshold moves sessions between working and stale.
-    connect(s, &Settings::staleThresholdMinutesChanged, this, &AppModel::refreshLists);
+    connect(s, &Settings::staleThresholdMinutesChanged, this, [this] { sessions_->refresh(); });
     connect(s, &Settings::appearanceAssigned, this, [this] { services_->applyAppearance(settings_->appearance()); });
     connect(s, &Settings::nextWaitingHotKeyAssigned, this, &AppModel::registerHotKey);
     connect(s, &Settings::showIslandAssigned, this, &AppModel::updateIsland);

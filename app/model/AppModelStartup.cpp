@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 
@@ -22,7 +23,7 @@ void AppModel::start() {
             // Side by side with the rest of start-up.
             QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
         }
-        applyRetention([this] { reloadFromStore([this] { ingestNow("launch", [this] { continueStart(); }); }); });
+        applyRetention([this] { sessions_->reload([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
 }
 
@@ -80,7 +81,7 @@ void AppModel::applyDeveloperNavigationFlags() {
         if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
     }
     if (hasArgument("--dev-select-first-session")) {
-        auto visible = visibleSessions();
+        auto visible = sessions_->visibleSessions();
         setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
     }
     if (auto value = argumentValue("--dev-review")) {

@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "app/model/Detached.h"
+#include "app/model/Sessions.h"
 #include "core/integration/ProcessRunner.h"
 
 namespace harkwell {
@@ -96,7 +97,7 @@ void AppModel::lookForTestSession(const std::shared_ptr<TestEventRun>& run) {
     // Returns after a full pass, or at once when a pass is already running
     // (which then runs once more) or there is no store.
     ingestNow("setup-test", [this, run] {
-        for (const SessionSnapshot& session : sessions()) {
+        for (const SessionSnapshot& session : sessions_->stored()) {
             if (session.key == run->key) {
                 testSessionFound(run);
                 return;
@@ -118,7 +119,7 @@ void AppModel::testSessionFound(const std::shared_ptr<TestEventRun>& run) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run->started).count();
     auto report = [this, run, elapsed] {
-        reloadFromStore([this, run, elapsed] {
+        sessions_->reload([this, run, elapsed] {
             const std::string ms = std::to_string(elapsed);
             finishTestEvent(run, {true, "Test event received in " + ms + " ms. " + agentSentence(run->provider)},
                             "received in " + ms + " ms");

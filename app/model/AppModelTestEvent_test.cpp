@@ -6,6 +6,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Sessions.h"
 
 namespace harkwell {
 namespace {
@@ -29,9 +30,9 @@ void installScript(const HarkwellPaths& paths, const std::string& script) {
 }
 
 bool hasTestSession(const AppModel& model) {
-    for (const SessionSnapshot& session : model.sessions())
+    for (const SessionSnapshot& session : model.sessions().stored())
         if (session.key.sessionID.starts_with(IntegrationSetup::testSessionPrefix)) return true;
-    for (const StoredEvent& stored : model.activity())
+    for (const StoredEvent& stored : model.sessions().activity())
         if (stored.event.origin == EventOrigin::test) return true;
     return false;
 }
@@ -70,7 +71,7 @@ TEST_F(TestEventFlowTest, TheTestEventIsReceivedAndCleanedUp) {
     }
     // No trace of the test sessions in the lists or the store, and no effect on health.
     EXPECT_FALSE(hasTestSession(model));
-    EXPECT_EQ(model.storedEventCount(), 0);
+    EXPECT_EQ(model.sessions().storedEventCount(), 0);
     EXPECT_EQ(model.healthRecords(), records);
 }
 

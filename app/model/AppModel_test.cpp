@@ -13,6 +13,7 @@
 
 #include "app/model/AppTestSupport.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "core/capture/SpoolDrainer.h"
@@ -90,13 +91,13 @@ TEST_F(AppModelTest, ANewStaleThresholdRedrawsTheLists) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     spool(hookEvent("s1", EventCategory::promptSubmitted, currentDate() - 20min));
     model.ingestNow("test");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1; }));
-    EXPECT_EQ(model.statusCounts()["stale"].toInt(), 1);  // silent longer than 15 minutes
+    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1; }));
+    EXPECT_EQ(model.property("statusCounts").toMap()["stale"].toInt(), 1);  // silent longer than 15 minutes
     QSignalSpy counts(&model, &AppModel::countsChanged);
     model.settings().setStaleThresholdMinutes(30);
     EXPECT_EQ(counts.count(), 1);
-    EXPECT_EQ(model.statusCounts()["working"].toInt(), 1);
-    EXPECT_EQ(model.statusCounts()["stale"].toInt(), 0);
+    EXPECT_EQ(model.property("statusCounts").toMap()["working"].toInt(), 1);
+    EXPECT_EQ(model.property("statusCounts").toMap()["stale"].toInt(), 0);
     model.settings().setStaleThresholdMinutes(30);  // equal: nothing to redraw
     EXPECT_EQ(counts.count(), 1);
 }
@@ -108,13 +109,13 @@ TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
     spool(hookEvent("s1", EventCategory::sessionStarted, now - 5s));
     spool(hookEvent("s1", EventCategory::promptSubmitted, now - 4s));
     model.ingestNow("test");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1; }));
     const std::string id = SessionKey(Provider::claudeCode, "s1").storageID();
 
     QSignalSpy selectionSpy(&model, &AppModel::selectedSessionIDChanged);
     model.setSelectedSessionID(id);
     EXPECT_EQ(selectionSpy.count(), 1);
-    ASSERT_TRUE(waitFor([&] { return model.selectedSessionEvents().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 2; }));
 
     // A third event reaches the store behind the model's back; assigning the
     // same selection again must fetch it without telling selection observers.
@@ -129,10 +130,10 @@ TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
     ASSERT_TRUE(waitFor([&] { return stored.load(); }));
     model.setSelectedSessionID(id);
     EXPECT_EQ(selectionSpy.count(), 1);
-    EXPECT_TRUE(waitFor([&] { return model.selectedSessionEvents().size() == 3; }));
+    EXPECT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 3; }));
 
     model.setSelectedSessionID(std::nullopt);
-    EXPECT_TRUE(waitFor([&] { return model.selectedSessionEvents().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return model.sessions().selectedEvents().empty(); }));
 }
 
 TEST_F(AppModelTest, LeavingWelcomeRecordsWelcomeSeenOnce) {
@@ -214,7 +215,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
     model.settings().setRetentionDays(1);
     ASSERT_TRUE(testing::drainQueued(&model));
-    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_TRUE(model.sessions().stored().empty());
     EXPECT_EQ(logCount("app: ingest"), 0);
 }
 
@@ -262,12 +263,12 @@ TEST_F(AppModelTest, AStoreBusyAtStartUpOpensOnALaterPoll) {
     model.ingestNow("poll", [&] { tried = true; });
     ASSERT_TRUE(waitFor([&] { return tried; }));
     EXPECT_EQ(model.ingestion(), nullptr);
-    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_TRUE(model.sessions().stored().empty());
     EXPECT_EQ(logCount("app: store"), 1);
 
     QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
     holder.execute("COMMIT");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && model.storedEventCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
     EXPECT_FALSE(model.startupError());
     EXPECT_GE(cleared.count(), 1);
     EXPECT_EQ(logCount("app: store opened on retry"), 1);
@@ -329,19 +330,19 @@ TEST_F(AppModelTest, ADatabaseDeletedWhileRunningIsCreatedAgainAndKeepsWhatFollo
     QSignalSpy finished(&model, &AppModel::ingestionFinished);
     model.ingestNow("poll");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
-    ASSERT_EQ(model.sessions().size(), 1u);
+    ASSERT_EQ(model.sessions().stored().size(), 1u);
 
     for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(QString::fromStdString(paths.databaseFile() + suffix));
     model.ingestNow("poll");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
-    EXPECT_TRUE(model.sessions().empty()) << "the lists show the new, empty store";
-    EXPECT_EQ(model.storedEventCount(), 0);
+    EXPECT_TRUE(model.sessions().stored().empty()) << "the lists show the new, empty store";
+    EXPECT_EQ(model.sessions().storedEventCount(), 0);
 
     spool(hookEvent("after", EventCategory::sessionStarted, currentDate()));
     model.ingestNow("poll");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 3; }));
-    ASSERT_EQ(model.sessions().size(), 1u);
-    EXPECT_EQ(model.sessions()[0].key.sessionID, "after");
+    ASSERT_EQ(model.sessions().stored().size(), 1u);
+    EXPECT_EQ(model.sessions().stored()[0].key.sessionID, "after");
     EXPECT_EQ(logCount("app: store reopened: Harkwell.sqlite was removed or replaced while the app ran"), 1);
     EXPECT_FALSE(model.lastIngestionError());
     SQLiteDatabase atPath(paths.databaseFile());
@@ -358,8 +359,8 @@ TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
     spool(hookEvent("s1", EventCategory::sessionStarted, since - 1s));
     spool(hookEvent("s1", EventCategory::turnCompleted, since));
     model.ingestNow("test");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().size() == 1 && !model.isIngesting(); }));
-    const std::string sentence = model.explanation(model.sessions().front());
+    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1 && !model.isIngesting(); }));
+    const std::string sentence = model.sessions().explanation(model.sessions().stored().front());
     QLocale::setDefault(previous);
     const std::string shown = DateStyles::abbreviatedDateShortTime(since, QLocale("en_US")).toStdString();
     EXPECT_NE(sentence.find(shown), std::string::npos) << sentence;
@@ -408,7 +409,7 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         EXPECT_EQ(review ? std::string(rawValue(review->provider)) + ":" + std::string(rawValue(review->action.kind))
                          : std::string(),
                   c.review);
-        EXPECT_EQ(model.demoActive(), c.demo);
+        EXPECT_EQ(model.sessions().demoActive(), c.demo);
         EXPECT_EQ(model.settings().appearance(), AppearanceMode::automatic) << "forced appearance is for this run only";
     }
 }
@@ -421,7 +422,7 @@ TEST_F(AppModelTest, SelectFirstSessionSwitch) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     // The launch pass ingests both before the switches run; the one needing
     // attention heads the list.
-    ASSERT_EQ(model.sessions().size(), 2u);
+    ASSERT_EQ(model.sessions().stored().size(), 2u);
     EXPECT_EQ(model.selectedSessionID(), SessionKey(Provider::claudeCode, "waiting").storageID());
 
     AppFixture empty;
@@ -478,7 +479,7 @@ TEST_F(AppModelTest, WakesDuringAPassCoalesceIntoExactlyOneMorePass) {
     // Both passes log the reason of the call that began the loop.
     EXPECT_EQ(logCount("app: ingest reason=signal segments=1 new=1 duplicateIDs=0 invalidLines=0"), 2);
     EXPECT_EQ(logCount("app: ingest reason=poll"), 0);
-    EXPECT_EQ(model.sessions().size(), 2u);
+    EXPECT_EQ(model.sessions().stored().size(), 2u);
 }
 
 TEST_F(AppModelTest, FailedPassIsRecordedAndTheNextSuccessClearsIt) {
@@ -495,13 +496,13 @@ TEST_F(AppModelTest, FailedPassIsRecordedAndTheNextSuccessClearsIt) {
     ASSERT_TRUE(model.lastIngestionError());
     EXPECT_EQ(*model.lastIngestionError(), "lock-timeout");
     EXPECT_EQ(logCount("app: ingest failed: lock-timeout"), 1);
-    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_TRUE(model.sessions().stored().empty());
 
     QSignalSpy finished(&model, &AppModel::ingestionFinished);
     model.ingestNow("poll");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     EXPECT_FALSE(model.lastIngestionError());
-    EXPECT_EQ(model.sessions().size(), 1u);
+    EXPECT_EQ(model.sessions().stored().size(), 1u);
     EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1 duplicateIDs=0 invalidLines=0"), 1);
 
     // An idle pass: no line, no reload, the clock still moves.
@@ -523,7 +524,7 @@ TEST_F(AppModelTest, PassOfInvalidLinesLogsAndReloads) {
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=0 duplicateIDs=0 invalidLines=3"), 1);
     EXPECT_FALSE(model.lastIngestionError());
-    EXPECT_TRUE(model.sessions().empty());
+    EXPECT_TRUE(model.sessions().stored().empty());
 }
 
 // Events observed `age` ago, stored directly (the retention cut-off is by observation time).
@@ -586,7 +587,7 @@ TEST_F(AppModelTest, UnreadableStoredRetentionKeepsHistoryAtLaunch) {
     EXPECT_EQ(model.settings().retentionDays(), 0);
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(storedEvents(model), 2);
-    EXPECT_EQ(model.storedEventCount(), 2);
+    EXPECT_EQ(model.sessions().storedEventCount(), 2);
 }
 
 TEST_F(AppModelTest, DestroyingTheModelMidOperationStopsTheWorkerCleanly) {

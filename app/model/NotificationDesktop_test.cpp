@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/testing/DesktopPrograms.h"
@@ -271,7 +272,7 @@ TEST_F(DesktopNotificationsTest, AnEventBehindTenUndeliverableNotificationsIsSho
     elapsed.start();
     model->ingestNow("signal");
     auto later = [&] {
-        for (const SessionSnapshot& session : model->sessions())
+        for (const SessionSnapshot& session : model->sessions().stored())
             if (session.key.sessionID == "later") return session.status == SessionStatus::completed;
         return false;
     };

@@ -1,11 +1,13 @@
 #pragma once
-// What the model's parts share when they hand values to QML: the assignment
-// that notifies observers only of a change (the Qt forms of plain values are
-// app/platform/QtValues.h's).
+// What the model's parts share when they hand values to QML: the Qt forms of
+// plain values (from the one conversions header, app/platform/QtValues.h),
+// and the assignment that notifies observers only of a change.
 
 #include <QObject>
 
 #include <utility>
+
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 

@@ -17,6 +17,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/SpoolMonitor.h"
 
 namespace harkwell {
@@ -57,7 +58,7 @@ protected:
     }
 
     const SessionSnapshot* find(const AppModel& model, const std::string& id) {
-        for (const SessionSnapshot& s : model.sessions())
+        for (const SessionSnapshot& s : model.sessions().stored())
             if (s.key.sessionID == id) return &s;
         return nullptr;
     }
@@ -80,23 +81,23 @@ TEST_F(EndToEndTest, HookEventsReachTheModelThroughTheSignal) {
 
     ASSERT_TRUE(waitFor([&] {
         const SessionSnapshot* done = find(model, "e2e-done");
-        return model.sessions().size() == 3 && done && done->status == SessionStatus::completed &&
-               model.storedEventCount() == 6 && !model.isIngesting();
-    })) << "sessions: " << model.sessions().size();
+        return model.sessions().stored().size() == 3 && done && done->status == SessionStatus::completed &&
+               model.sessions().storedEventCount() == 6 && !model.isIngesting();
+    })) << "sessions: " << model.sessions().stored().size();
     EXPECT_EQ(find(model, "e2e-work")->status, SessionStatus::working);
     EXPECT_EQ(find(model, "e2e-wait")->status, SessionStatus::needsAttention);
     EXPECT_EQ(find(model, "e2e-wait")->attention, AttentionKind::permission);
-    EXPECT_EQ(model.count(SessionStatus::needsAttention), 1);
-    ASSERT_EQ(model.attentionSessions().size(), 1u);
-    EXPECT_EQ(model.attentionSessions()[0].key.sessionID, "e2e-wait");
-    EXPECT_EQ(model.activity().size(), 6u);
-    EXPECT_EQ(model.storedEventCount(), 6);
+    EXPECT_EQ(model.sessions().count(SessionStatus::needsAttention), 1);
+    ASSERT_EQ(model.sessions().attentionSessions().size(), 1u);
+    EXPECT_EQ(model.sessions().attentionSessions()[0].key.sessionID, "e2e-wait");
+    EXPECT_EQ(model.sessions().activity().size(), 6u);
+    EXPECT_EQ(model.sessions().storedEventCount(), 6);
     EXPECT_GE(logCount("app: ingest reason=signal"), 1);
     EXPECT_EQ(logCount("app: ingest reason=poll"), 0);
     EXPECT_FALSE(model.lastIngestionError());
 
     // The views' list model sees the same.
-    auto* visible = qobject_cast<SessionListModel*>(model.visibleSessionsModel());
+    auto* visible = qobject_cast<SessionListModel*>(model.sessions().visibleModel());
     ASSERT_NE(visible, nullptr);
     ASSERT_EQ(visible->rowCount(), 3);
     EXPECT_EQ(visible->data(visible->index(0), SessionListModel::SessionIDRole).toString(), "e2e-wait");
@@ -109,7 +110,7 @@ TEST_F(EndToEndTest, EventsSpooledBeforeLaunchArriveWithTheLaunchPass) {
     o.pollInterval = std::chrono::hours(1);
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
-    ASSERT_EQ(model.sessions().size(), 1u);
+    ASSERT_EQ(model.sessions().stored().size(), 1u);
     EXPECT_EQ(logCount("app: ingest reason=launch segments=1 new=1"), 1);
 }
 

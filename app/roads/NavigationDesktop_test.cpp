@@ -27,6 +27,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/EwmhWindows.h"
 #include "app/platform/X11GlobalHotKey.h"
@@ -156,7 +157,7 @@ protected:
     std::optional<SessionSnapshot> session(AppModel& model, const std::string& id) {
         std::optional<SessionSnapshot> found;
         waitFor([&] {
-            for (const SessionSnapshot& s : model.sessions())
+            for (const SessionSnapshot& s : model.sessions().stored())
                 if (s.key.sessionID == id) found = s;
             if (!found) model.ingestNow("test");
             return found.has_value();

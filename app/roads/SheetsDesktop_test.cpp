@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/roads/WindowDesktopSupport.h"
 #include "app/testing/DesktopPrograms.h"
 
@@ -63,7 +64,7 @@ TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
     start();
     spoolAt("live", EventCategory::promptSubmitted, 60);
     ingest(app->model());
-    ASSERT_GT(app->model().storedEventCount(), 0);
+    ASSERT_GT(app->model().sessions().storedEventCount(), 0);
 
     struct Step {
         const char* what;
@@ -118,7 +119,7 @@ TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
         resizeDownAndBack();
     }
     // The answers were all "no": the history is still there.
-    EXPECT_GT(app->model().storedEventCount(), 0);
+    EXPECT_GT(app->model().sessions().storedEventCount(), 0);
 }
 
 // The built program, as a person starts it: a review opened at launch,

@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/TrayIcon.h"
@@ -49,7 +50,7 @@ protected:
         for (int i = 1; i <= count; ++i)
             spoolAt("waiting-" + std::to_string(i), EventCategory::attentionRequested, 60 + i, AttentionKind::input);
         ingest(app->model());
-        ASSERT_TRUE(waitFor([&] { return app->model().count(SessionStatus::needsAttention) == count; }));
+        ASSERT_TRUE(waitFor([&] { return app->model().sessions().count(SessionStatus::needsAttention) == count; }));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/shell/ViewsTestSupport.h"
 
 namespace harkwell {
@@ -20,7 +21,7 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     ASSERT_TRUE(shownItem(window, "activityView"));
     keepViewScreenshot(window, "activity-demo", true);
     QStringList texts = visibleTexts(window);
-    const int demoEvents = static_cast<int>(model().demo()->events.size());
+    const int demoEvents = static_cast<int>(model().sessions().demo()->events.size());
     EXPECT_TRUE(texts.contains(QString::number(demoEvents) + " sample events")) << joined(texts);
     EXPECT_TRUE(texts.contains("You're exploring demo data"));
     EXPECT_FALSE(shownItem(window, "clearAllHistory"));  // nothing deletes history during a demo
@@ -59,7 +60,7 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     settle(200);
     keepViewScreenshot(window, "activity-demo-codex");
     int codex = 0;
-    for (const StoredEvent& stored : model().demo()->events) codex += stored.event.provider == Provider::codexCLI;
+    for (const StoredEvent& stored : model().sessions().demo()->events) codex += stored.event.provider == Provider::codexCLI;
     EXPECT_EQ(list->property("count").toInt(), codex);
     texts = visibleTexts(window);
     EXPECT_FALSE(texts.contains("Claude"));
@@ -113,7 +114,7 @@ TEST_F(ActivityRender, ClearingAllHistoryAsksThenEmptiesTheList) {
     EXPECT_TRUE(texts.contains(
         "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."));
     click(window, shownItem(window, "confirmationAction"));
-    ASSERT_TRUE(waitFor([&] { return model().storedEventCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return model().sessions().storedEventCount() == 0; }));
     settle(200);
     keepViewScreenshot(window, "activity-cleared");
     texts = visibleTexts(window);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/Updater.h"
 #include "app/qml/types/Appearance.h"
@@ -133,7 +134,7 @@ TEST_F(HarkwellAppTest, TheModelOpensTheSameWindowAgainAfterItWasClosed) {
     EXPECT_FALSE(window->isVisible());
     spoolAt("w", EventCategory::attentionRequested, 30, AttentionKind::input);
     ingest(app->model());
-    app->model().reveal(app->model().sessions().front().id());
+    app->model().reveal(app->model().sessions().stored().front().id());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app->mainWindow(), window);
     EXPECT_EQ(app->model().section(), SidebarSection::overview);

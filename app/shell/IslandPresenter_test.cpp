@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/ShellTestSupport.h"
 
@@ -117,7 +118,7 @@ TEST_F(IslandPresenterTest, HoverAndPinnedOpenExpandWithTheirCorners) {
 }
 
 TEST_F(IslandPresenterTest, TestSessionsAreListedThoughTheBandLeavesThemOut) {
-    model->setShowTestSessions(false);
+    model->sessions().setShowTestSessions(false);
     AgentEvent e = testing::hookEvent("probe", EventCategory::attentionRequested, testing::testNow - std::chrono::seconds(5),
                                       AttentionKind::input, EventOrigin::test);
     spool(e);

@@ -11,6 +11,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
 #include "app/platform/WindowPlacement.h"
@@ -31,7 +32,7 @@ MenuBarItem::MenuBarItem(AppModel& model, QQmlEngine& engine, std::unique_ptr<Tr
     connect(menu_.get(), &QMenu::aboutToShow, this, &MenuBarItem::fillMenu);
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &TrayIcon::clicked, this, &MenuBarItem::togglePanel);
-    connect(&model_, &AppModel::countsChanged, this, &MenuBarItem::updateLabel);
+    connect(&model_.sessions(), &Sessions::countsChanged, this, &MenuBarItem::updateLabel);
     connect(&model_.settings(), &Settings::showMenuBarItemChanged, this, &MenuBarItem::updateVisibility);
     updateLabel();
     updateVisibility();
@@ -40,7 +41,7 @@ MenuBarItem::MenuBarItem(AppModel& model, QQmlEngine& engine, std::unique_ptr<Tr
 MenuBarItem::~MenuBarItem() { delete panel_.data(); }
 
 void MenuBarItem::updateLabel() {
-    const int64_t count = model_.count(SessionStatus::needsAttention);
+    const int64_t count = model_.sessions().count(SessionStatus::needsAttention);
     if (count == shownCount_) return;
     shownCount_ = count;
     icon_->setIcon(MenuBarLabel::icon(count));
@@ -103,12 +104,12 @@ void MenuBarItem::openPanel() {
 void MenuBarItem::fillMenu() {
     // Built when it opens, so it shows the model as it is now.
     menu_->clear();
-    if (model_.demoActive()) {
+    if (model_.sessions().demoActive()) {
         menu_->addAction(QStringLiteral("Showing demo data"))->setEnabled(false);
         menu_->addAction(QStringLiteral("Exit Demo"), this, [this] { model_.exitDemo(); });
         menu_->addSeparator();
     }
-    const auto waiting = model_.attentionSessions();
+    const auto waiting = model_.sessions().attentionSessions();
     if (waiting.empty()) {
         menu_->addAction(QStringLiteral("No session needs attention."))->setEnabled(false);
     } else {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/IslandController.h"
 #include "app/shell/ShellTestSupport.h"
@@ -184,7 +185,7 @@ TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
 TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
     auto app = makeApp();
     app->model().exploreDemo();
-    ASSERT_TRUE(app->model().demoActive());
+    ASSERT_TRUE(app->model().sessions().demoActive());
     app->menuBar().openPanel();
     QQuickWindow* panel = app->menuBar().panel();
     settle();
@@ -197,13 +198,13 @@ TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
         if (item->inherits("QQuickButton") && item->property("text").toString() == "Exit Demo") exit = item;
     ASSERT_TRUE(exit);
     QMetaObject::invokeMethod(exit, "clicked");
-    EXPECT_FALSE(app->model().demoActive());
+    EXPECT_FALSE(app->model().sessions().demoActive());
     settle();
     EXPECT_FALSE(visibleTexts(panel).contains("Showing demo data"));
 
     app->model().exploreDemo();
     app->mainWindow()->close();
-    EXPECT_FALSE(app->model().demoActive());
+    EXPECT_FALSE(app->model().sessions().demoActive());
 }
 
 TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
@@ -62,7 +63,7 @@ TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSessi
     QQuickItem* explanation = shownItem(window, "detailExplanation");
     ASSERT_TRUE(explanation);
     EXPECT_FALSE(explanation->property("text").toString().isEmpty());
-    EXPECT_EQ(QString::fromStdString(model().explanation(*model().shownSessions().begin())).isEmpty(), false);
+    EXPECT_EQ(QString::fromStdString(model().sessions().explanation(*model().sessions().shownSessions().begin())).isEmpty(), false);
     EXPECT_TRUE(texts.contains("4b0f6a1e-8c2d-4f3a-9b5e-1d7c2a9e6f30"));
     EXPECT_TRUE(texts.contains("/Users/demo/Developer/checkout-api"));
     EXPECT_TRUE(texts.contains("Jan 15, 2027 at 7:33:00 AM"));  // first seen
@@ -158,7 +159,7 @@ TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDet
     click(window, shownItem(window, "segment:problems"));
     settle(150);
     keepViewScreenshot(window, "overview-problems");
-    EXPECT_EQ(model().statusFilter(), StatusFilter::problems);
+    EXPECT_EQ(model().sessions().statusFilter(), StatusFilter::problems);
     EXPECT_EQ(shownNames(window, "sessionRow:"),
               (QStringList{"claudeCode|2c8e5b17-f3a9-4d6c-b0e2-8a4f7c1d9e53",     // docs-site, failed
                            "claudeCode|e5a94d28-1b7c-4f0e-9d3a-6c2b8e5f1a07"}));  // infra, stale
@@ -174,7 +175,7 @@ TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDet
     typeText(window, "  NOTHING-like-this ");
     settle(150);
     keepViewScreenshot(window, "overview-search-nothing");
-    EXPECT_EQ(model().searchText(), "  NOTHING-like-this ");
+    EXPECT_EQ(model().sessions().searchText(), "  NOTHING-like-this ");
     texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("8 sessions")) << joined(texts);
     EXPECT_TRUE(texts.contains("No Matching Sessions"));
@@ -209,7 +210,7 @@ TEST_F(OverviewRender, EmptyOverviewOffersIntegrationsAndTheDemo) {
     QQuickItem* demo = shownControl(window, "Explore Demo Data");
     click(window, demo);
     settle(200);
-    EXPECT_TRUE(model().demoActive());
+    EXPECT_TRUE(model().sessions().demoActive());
     EXPECT_EQ(shownNames(window, "sessionRow:").size(), 8);
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
 }
@@ -247,7 +248,7 @@ TEST_F(OverviewRender, TestSessionsCarryTheirBadgeAndLeaveWithTheSwitch) {
     click(window, shownItem(window, "showTestSessions"));
     settle(150);
     keepViewScreenshot(window, "overview-test-session-hidden");
-    EXPECT_FALSE(model().showTestSessions());
+    EXPECT_FALSE(model().sessions().showTestSessions());
     const QStringList texts = visibleTexts(window);
     EXPECT_TRUE(texts.contains("1 session"));  // the subtitle counts before the switch
     EXPECT_TRUE(texts.contains("No Matching Sessions"));
@@ -447,7 +448,7 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     EXPECT_TRUE(texts.contains("Clear history for this session?")) << joined(texts);
     EXPECT_TRUE(texts.contains("This deletes Harkwell's stored events for this session. It does not affect the coding agent."));
     click(window, shownItem(window, "confirmationAction"));
-    ASSERT_TRUE(waitFor([&] { return model().sessions().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model().sessions().stored().size() == 1; }));
     settle(200);
     keepViewScreenshot(window, "detail-cleared");
     EXPECT_FALSE(model().selectedSessionID());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/shell/ViewsTestSupport.h"
 
 namespace harkwell {
@@ -30,8 +31,8 @@ TEST_F(PassRender, APassRedrawsTheRowsItChangedAndAddsTheNewOnes) {
     EXPECT_TRUE(caption(window, "claudeCode|shop").startsWith("UserPromptSubmit")) << caption(window, "claudeCode|shop").toStdString();
     EXPECT_EQ(shownItem(window, "sessionTimeline")->property("count").toInt(), 1);
 
-    QSignalSpy resets(static_cast<QAbstractItemModel*>(model().visibleSessionsModel()), &QAbstractItemModel::modelReset);
-    QSignalSpy timelineResets(static_cast<QAbstractItemModel*>(model().selectedSessionEventsModel()),
+    QSignalSpy resets(model().sessions().visibleModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy timelineResets(model().sessions().selectedEventsModel(),
                               &QAbstractItemModel::modelReset);
     // The bill session waits now, and a new one starts working.
     spool(event(Provider::claudeCode, "bill", EventCategory::attentionRequested, "PermissionRequest", 20, "/work/billing"));

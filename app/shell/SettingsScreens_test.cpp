@@ -4,6 +4,7 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
 
@@ -266,7 +267,7 @@ TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {
     auto app = launch();
     AppModel& model = app->model();
     ingest(model);
-    ASSERT_EQ(model.storedEventCount(), 2);
+    ASSERT_EQ(model.sessions().storedEventCount(), 2);
     show(*app, SidebarSection::settings, 1040, 1500);
     QQuickWindow* window = app->mainWindow();
     EXPECT_EQ(shownItem(window, "storedEvents")->property("text"), "2");
@@ -279,12 +280,12 @@ TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {
         "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."));
     ASSERT_TRUE(clickOn(window, shownItem(window, "cancelClear")));
     settle();
-    EXPECT_EQ(model.storedEventCount(), 2);
+    EXPECT_EQ(model.sessions().storedEventCount(), 2);
 
     ASSERT_TRUE(clickOn(window, shownItem(window, "clearAllHistory")));
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "confirmClear")));
-    ASSERT_TRUE(waitFor([&] { return model.storedEventCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return model.sessions().storedEventCount() == 0; }));
     settle();
     EXPECT_EQ(shownItem(window, "storedEvents")->property("text"), "0");
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
 
@@ -156,7 +157,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     model.setSection(SidebarSection::welcome);
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "exploreDemo")));
-    EXPECT_TRUE(model.demoActive());
+    EXPECT_TRUE(model.sessions().demoActive());
     EXPECT_EQ(model.section(), SidebarSection::overview);
     settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));

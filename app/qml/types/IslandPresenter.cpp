@@ -1,6 +1,7 @@
 #include "app/qml/types/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
 
@@ -9,9 +10,9 @@ namespace harkwell {
 IslandPresenter::IslandPresenter(AppModel& model, IslandMetrics metrics, bool pinnedOpen,
                                  std::unique_ptr<DelayTimer> flashTimer, QObject* parent)
     : QObject(parent), model_(model), metrics_(metrics), pinnedOpen_(pinnedOpen), flashTimer_(std::move(flashTimer)) {
-    auto* shown = model_.shownSessionsModel();
+    auto* shown = model_.sessions().shownModel();
     connect(shown, &RowListModel::rowsChanged, this, &IslandPresenter::readList);
-    connect(&model_, &AppModel::countsChanged, this, &IslandPresenter::readCounts);
+    connect(&model_.sessions(), &Sessions::countsChanged, this, &IslandPresenter::readCounts);
     connect(&model_.settings(), &Settings::nextWaitingHotKeyChanged, this, &IslandPresenter::hotKeyFooterChanged);
     readList();
     readCounts();
@@ -24,8 +25,8 @@ void IslandPresenter::setHovering(bool value) {
 }
 
 void IslandPresenter::readCounts() {
-    waiting_ = model_.count(SessionStatus::needsAttention);
-    working_ = model_.count(SessionStatus::working);
+    waiting_ = model_.sessions().count(SessionStatus::needsAttention);
+    working_ = model_.sessions().count(SessionStatus::working);
     // The value present when the view first shows never flashes.
     if (islandFlashes(lastWaiting_, waiting_, model_.settings().notificationsPaused())) flash();
     lastWaiting_ = waiting_;
@@ -44,7 +45,7 @@ void IslandPresenter::flash() {
 }
 
 void IslandPresenter::readList() {
-    const auto& shown = model_.shownSessionsModel()->rows();
+    const auto& shown = model_.sessions().shownModel()->rows();
     std::vector<IslandCandidate> candidates;
     candidates.reserve(shown.size());
     for (const SessionRow& row : shown) candidates.push_back({row.shownStatus, row.session.statusSince});
@@ -79,7 +80,7 @@ void IslandPresenter::reportSize(double width, double height) { emit sizeReporte
 
 void IslandPresenter::bringUp(const QString& storageID) {
     const std::string id = storageID.toStdString();
-    for (const SessionSnapshot& session : model_.shownSessions()) {
+    for (const SessionSnapshot& session : model_.sessions().shownSessions()) {
         if (session.id() == id) {
             SessionSnapshot copy = session;  // the list may change while the jump runs
             model_.bringUp(copy);

@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
 #include "app/model/Detached.h"
+#include "app/model/Sessions.h"
 #include "app/platform/QtValues.h"
 #include "app/views/SessionViews.h"
 #include "core/capture/Utf8.h"
@@ -17,7 +18,7 @@ namespace harkwell {
 namespace {
 
 // The shown sessions' rows, with their display status and sentence.
-SessionListModel* shownRows(AppModel* model) { return model->shownSessionsModel(); }
+SessionListModel* shownRows(AppModel* model) { return model->sessions().shownModel(); }
 
 }  // namespace
 
@@ -67,11 +68,15 @@ QObject* OverviewState::model() const { return model_; }
 void OverviewState::setModel(QObject* value) {
     auto* model = qobject_cast<AppModel*>(value);
     if (model == model_) return;
-    if (model_) disconnect(model_, nullptr, this, nullptr);
+    if (model_) {
+        disconnect(model_, nullptr, this, nullptr);
+        disconnect(&model_->sessions(), nullptr, this, nullptr);
+    }
     model_ = model;
     if (model_) {
-        for (auto signal : {&AppModel::sessionsChanged, &AppModel::demoChanged, &AppModel::nowChanged,
-                            &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
+        for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
+            connect(&model_->sessions(), signal, this, &OverviewState::recompute);
+        for (auto signal : {&AppModel::nowChanged, &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
                             &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
             connect(model_, signal, this, &OverviewState::recompute);
     }
@@ -82,7 +87,7 @@ void OverviewState::setModel(QObject* value) {
 void OverviewState::recompute() {
     if (!model_) return;
     const AppModel& m = *model_;
-    const auto& shown = m.shownSessions();
+    const auto& shown = m.sessions().shownSessions();
     subtitle_ = qtext(SessionViews::sessionCount(static_cast<int64_t>(shown.size())));
     // The error of the launch outlasts any later one.
     const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
@@ -144,7 +149,7 @@ QString SessionDetail::path() const { return hasCwd() ? qtext(*session_->cwd) : 
 QString SessionDetail::tty() const { return hasTty() ? qtext(*session_->tty) : QString(); }
 
 void SessionDetail::recompute() {
-    const SessionRow* row = model_ && !sessionID_.isEmpty() ? model_->shownRow(sessionID_.toStdString()) : nullptr;
+    const SessionRow* row = model_ && !sessionID_.isEmpty() ? model_->sessions().shownRow(sessionID_.toStdString()) : nullptr;
     if (row) {
         session_ = row->session;
         status_ = qtext(rawValue(row->shownStatus));
@@ -213,7 +218,7 @@ void SessionDetail::showInTerminal() const {
 }
 
 void SessionDetail::clearHistory() const {
-    if (model_ && session_ && !model_->demoActive()) model_->deleteSession(*session_);
+    if (model_ && session_ && !model_->sessions().demoActive()) model_->sessions().deleteSession(*session_);
 }
 
 // ---------------------------------------------------------------- event rows
