@@ -133,7 +133,7 @@ void AppModel::appendLog(std::string_view message) const { log_.append(message, 
 
 PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
 
-QObject* AppModel::updaterObject() { return updater_.get(); }
+Updater* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
@@ -212,9 +212,7 @@ QString AppModel::qmlLastNotificationResult() const {
     return lastNotificationResult_ ? qtext(*lastNotificationResult_) : QString();
 }
 QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
-QDateTime AppModel::qmlNow() const {
-    return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
-}
+QDateTime AppModel::qmlNow() const { return qdate(now_); }
 QString AppModel::qmlSection() const { return qtext(rawValue(section_)); }
 void AppModel::setQmlSection(const QString& value) {
     if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);

@@ -3,10 +3,10 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "app/model/AppModel.h"
 #include "app/model/PropertyValues.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 
