@@ -150,7 +150,7 @@ void AppModel::setUpIntegrations(AppModelOptions& options) {
 
 PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
 
-QObject* AppModel::updaterObject() { return updater_.get(); }
+Updater* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
@@ -201,9 +201,7 @@ QString AppModel::qmlLastNotificationResult() const {
     return lastNotificationResult_ ? qtext(*lastNotificationResult_) : QString();
 }
 QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
-QDateTime AppModel::qmlNow() const {
-    return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
-}
+QDateTime AppModel::qmlNow() const { return qdate(now_); }
 QString AppModel::qmlSection() const { return qtext(rawValue(section_)); }
 void AppModel::setQmlSection(const QString& value) {
     if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);

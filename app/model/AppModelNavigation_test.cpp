@@ -368,7 +368,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
             property string message: app.terminalJump.message || ""
             property bool reached: app.terminalJump.reached || false
             property string shortcut: app.nextWaitingHotKeyLabel
-            property var labels: app.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
+            property var labels: app.settings.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
             function show(id) { app.jumpToTerminal(id) }
         }
     )",

@@ -14,9 +14,7 @@
 namespace harkwell {
 namespace {
 
-std::string dateTimeWithSeconds(Date date) { return DateStyles::abbreviatedDateStandardTime(date).toStdString(); }
-std::string dateTimeShort(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
-std::string timeOnly(Date date) { return DateStyles::shortTime(date).toStdString(); }
+const DateWriting& dates() { return DateStyles::writing(); }
 
 // The QML-facing enums, one case per case of the value they show.
 constexpr std::array<HookInstallState::Kind, 4> hookKinds{
@@ -55,7 +53,7 @@ struct Integrations::RowLists {
     }};
     ValueListModel<SetupStep> steps{{
         {"text", [](const SetupStep& s) { return QVariant(qtext(s.text)); }},
-        {"command", [](const SetupStep& s) { return QVariant(qtextOrEmpty(s.command)); }},
+        {"command", [](const SetupStep& s) { return QVariant(qtext(s.command)); }},
         {"hasCommand", [](const SetupStep& s) { return QVariant(s.command.has_value()); }},
     }};
 };
@@ -77,8 +75,8 @@ Integrations::Integrations(IntegrationsContext context, QObject* parent)
         {"name", [](const EditorRow& e) { return QVariant(qtext(e.name)); }},
         {"bundleIdentifier", [](const EditorRow& e) { return QVariant(qtext(e.bundleIdentifier)); }},
         {"hasExtension", [](const EditorRow& e) { return QVariant(e.hasExtension); }},
-        {"installTitle", [](const EditorRow& e) { return QVariant(qtextOrEmpty(e.installTitle)); }},
-        {"installToolTip", [](const EditorRow& e) { return QVariant(qtextOrEmpty(e.installToolTip)); }},
+        {"installTitle", [](const EditorRow& e) { return QVariant(qtext(e.installTitle)); }},
+        {"installToolTip", [](const EditorRow& e) { return QVariant(qtext(e.installToolTip)); }},
     });
     // The cards follow every value they are made from.
     for (auto changed : {&Integrations::detectionsChanged, &Integrations::integrationStatesChanged,
@@ -142,8 +140,8 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
     row.integrationText = integrationText(state);
     row.need = setupNeed(provider);
     if (auto error = integrationErrors_.find(provider); error != integrationErrors_.end()) row.error = error->second;
-    row.lastEventText = lastEventText(lastEventDate(provider), dateTimeWithSeconds);
-    row.health = healthNote(provider, integrationHealth(provider), context_.now(), timeOnly, dateTimeShort);
+    row.lastEventText = lastEventText(lastEventDate(provider), dates().dateStandardTime);
+    row.health = healthNote(provider, integrationHealth(provider), context_.now(), dates().shortTime, dates().dateShortTime);
     row.testing = testingProviders_.contains(provider);
     const bool bundled = hasBundledHelper();
     row.buttons = setupButtons(row.need, bundled, row.testing);
@@ -152,7 +150,7 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
     if (auto found = backups_.find(provider); found != backups_.end()) {
         for (const ConfigBackup& backup : found->second) {
             if (row.restoreItems.size() >= restoreMenuLimit) break;
-            row.restoreItems.push_back({backup.url.string(), dateTimeWithSeconds(backup.createdAt)});
+            row.restoreItems.push_back({backup.url.string(), dates().dateStandardTime(backup.createdAt)});
         }
     }
     const auto steps = setupSteps(provider, installedTools(context_.appProgramFolder));
@@ -212,6 +210,7 @@ QHash<int, QByteArray> Integrations::roleNames() const {
         {HelperNoteRole, "helperNote"},
         {MissingHelperTextRole, "missingHelperText"},
         {RestoreItemsRole, "restoreItems"},
+        {HasBackupsRole, "hasBackups"},
         {CoverageRole, "coverage"},
         {SetupStepsRole, "setupSteps"},
         {TestingRole, "testing"},
@@ -232,8 +231,8 @@ QVariant Integrations::data(const QModelIndex& index, int role) const {
         case ProviderNameRole: return qtext(displayName(r.provider));
         case DetectedRole: return d.has_value();
         case DetectionLabelRole: return qtext(r.detectionLabel);
-        case ExecutablePathRole: return d ? qtextOrEmpty(d->executablePath) : QString();
-        case VersionRole: return d ? qtextOrEmpty(d->version) : QString();
+        case ExecutablePathRole: return d ? qtext(d->executablePath) : QString();
+        case VersionRole: return d ? qtext(d->version) : QString();
         case EvidenceRole: return d ? qtextList(d->evidence) : QStringList();
         case ConfigPathRole: return qtext(r.configPath);
         case IntegrationTextRole: return qtext(r.integrationText);
@@ -241,7 +240,7 @@ QVariant Integrations::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(r.hookState ? static_cast<HookState>(caseIndex(hookKinds, *r.hookState) + 1)
                                                    : HookState::Unknown);
         case HasErrorRole: return r.error.has_value();
-        case ErrorRole: return qtextOrEmpty(r.error);
+        case ErrorRole: return qtext(r.error);
         case LastEventTextRole: return qtext(r.lastEventText);
         case HealthKindRole:
             return QVariant::fromValue(r.health.kind == HealthNote::Kind::waiting  ? HealthKind::Waiting
@@ -251,9 +250,10 @@ QVariant Integrations::data(const QModelIndex& index, int role) const {
         case HealthLeadRole: return qtext(r.health.lead);
         case HealthTipsRole: return qtextList(r.health.tips);
         case SetupButtonsRole: return QVariant::fromValue<QObject*>(&lists.buttons);
-        case HelperNoteRole: return qtextOrEmpty(r.helperNote);
-        case MissingHelperTextRole: return qtextOrEmpty(r.missingHelperText);
+        case HelperNoteRole: return qtext(r.helperNote);
+        case MissingHelperTextRole: return qtext(r.missingHelperText);
         case RestoreItemsRole: return QVariant::fromValue<QObject*>(&lists.restoreItems);
+        case HasBackupsRole: return !r.restoreItems.empty();
         case CoverageRole: return QVariant::fromValue<QObject*>(&lists.coverage);
         case SetupStepsRole: return QVariant::fromValue<QObject*>(&lists.steps);
         case TestingRole: return r.testing;

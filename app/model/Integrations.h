@@ -144,6 +144,7 @@ public:
         HelperNoteRole,
         MissingHelperTextRole,
         RestoreItemsRole,    // list: label, path
+        HasBackupsRole,
         CoverageRole,        // list: signal, label, colourRole, note
         SetupStepsRole,      // list: text, command, hasCommand
         TestingRole,

@@ -12,7 +12,6 @@
 namespace harkwell {
 namespace {
 
-std::string dateTimeWithSeconds(Date date) { return DateStyles::abbreviatedDateStandardTime(date).toStdString(); }
 
 std::vector<ValueListModel<SheetButton>::Role> buttonRoles() {
     return {
@@ -98,8 +97,8 @@ void SetupReviewModel::refresh() {
     shown_ = true;
     providerName_ = qtext(displayName(provider));
     title_ = qtext(reviewTitle(action, provider, configPath));
-    intro_ = qtext(harkwell::reviewIntro(action, provider, backupAt, dateTimeWithSeconds));
-    afterNote_ = qtextOrEmpty(reviewAfterNote(action, provider));
+    intro_ = qtext(harkwell::reviewIntro(action, provider, backupAt, DateStyles::writing().dateStandardTime));
+    afterNote_ = qtext(reviewAfterNote(action, provider));
     copiesHelper_ = review.copiesHelper;
     copyHelperText_ = qtext(harkwell::copyHelperText(abbreviatedPath(integrations_.paths().installedHelper(), home)));
     doneMessage_ = qtext(harkwell::doneMessage(action, provider, configPath));

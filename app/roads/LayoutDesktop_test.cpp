@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/roads/WindowDesktopSupport.h"
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 
 namespace harkwell {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
 

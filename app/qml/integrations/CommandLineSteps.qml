@@ -4,8 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: steps
@@ -59,7 +58,7 @@ ColumnLayout {
                 Rectangle {
                     visible: step.hasCommand
                     radius: 4
-                    color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.07)
+                    color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.07)
                     implicitHeight: commandRow.implicitHeight + 12
                     Layout.fillWidth: true
                     RowLayout {
@@ -75,7 +74,7 @@ ColumnLayout {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: app.copyText(step.command)
+                            onClicked: App.copyText(step.command)
                         }
                     }
                 }

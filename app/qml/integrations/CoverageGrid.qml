@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 GridLayout {
     id: grid
@@ -35,7 +35,7 @@ GridLayout {
             text: label
             textFormat: Text.PlainText
             font.weight: Font.Medium
-            color: SetupViews.color(colourRole, appearance.dark)
+            color: SetupViewTexts.color(colourRole, Appearance.dark)
             Layout.row: index
             Layout.column: 1
             Layout.alignment: Qt.AlignTop
@@ -49,7 +49,7 @@ GridLayout {
             text: note
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: Views.secondaryColor(appearance.dark)
+            color: ViewTexts.secondaryColor(Appearance.dark)
             wrapMode: Text.Wrap
             Layout.row: index
             Layout.column: 2

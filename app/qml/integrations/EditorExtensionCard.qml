@@ -1,24 +1,24 @@
 // The editors of the VS Code family installed here and whether each has the
 // Harkwell extension, with a button that opens its page in the editor. Read
 // when the card appears and each time the app becomes active again.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 CardBox {
     id: editorCard
     objectName: "editorExtensionCard"
-    readonly property QtObject editors: app.integrations.editors
+    readonly property QtObject editors: App.integrations.editors
 
-    function refresh() { app.integrations.refreshEditors() }
+    function refresh() { App.integrations.refreshEditors() }
 
     Component.onCompleted: refresh()
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) editorCard.refresh()
+            if (Application.state === Qt.ApplicationActive) editorCard.refresh()
         }
     }
 
@@ -32,11 +32,11 @@ CardBox {
         text: "To land in the exact integrated terminal in VS Code, Cursor or Windsurf, install the free Harkwell extension in each editor you run agents in. Without it, Jump to Terminal brings the editor forward. The extension records only each window's project folder and its terminals' process IDs, on this computer."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
         Layout.fillWidth: true
     }
     Label {
-        visible: editorCard.editors.count === 0
+        visible: editorRepeater.count === 0
         text: "No VS Code-based editor found on this computer."
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -44,9 +44,10 @@ CardBox {
     // The editors found change with each look; a Column owns their rows.
     Column {
         id: editorRows
-        visible: editorCard.editors.count > 0
+        visible: editorRepeater.count > 0
         Layout.fillWidth: true
         Repeater {
+            id: editorRepeater
             model: editorCard.editors
             delegate: RowLayout {
                 id: editorRow
@@ -66,7 +67,7 @@ CardBox {
                     visible: editorRow.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
-                    color: SetupViews.color("green", appearance.dark)
+                    color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
                 }
                 Button {
@@ -75,7 +76,7 @@ CardBox {
                     text: editorRow.installTitle
                     ToolTip.visible: hovered
                     ToolTip.text: editorRow.installToolTip
-                    onClicked: app.integrations.openEditorExtensionPage(editorRow.index)
+                    onClicked: App.integrations.openEditorExtensionPage(editorRow.index)
                 }
             }
         }

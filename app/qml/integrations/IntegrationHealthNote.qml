@@ -1,11 +1,11 @@
 // Whether a set-up agent has delivered an event: waiting for the first one
 // (with the set-up time), or silent past the grace period (with what to
 // check). Takes no space otherwise.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: note
@@ -16,7 +16,7 @@ ColumnLayout {
     property var tips: []
     readonly property bool waiting: kind === Integrations.Waiting
     readonly property bool silent: kind === Integrations.Silent
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     objectName: "healthNote"
     visible: waiting || silent
@@ -33,7 +33,7 @@ ColumnLayout {
     SymbolLabel {
         visible: note.silent
         symbol: "exclamationmark.triangle.fill"
-        symbolColor: SetupViews.color("yellow", appearance.dark)
+        symbolColor: SetupViewTexts.color("yellow", Appearance.dark)
         text: note.silent ? note.title : ""
         weight: Font.Medium
         pixelSize: 12

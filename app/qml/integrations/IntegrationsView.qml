@@ -4,8 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
@@ -18,21 +17,21 @@ Item {
 
         Button {
             objectName: "refreshDetections"
-            enabled: !app.integrations.isDetecting
-            onClicked: app.integrations.refreshDetections()
+            enabled: !App.integrations.isDetecting
+            onClicked: App.integrations.refreshDetections()
             ToolTip.visible: hovered
             ToolTip.text: "Detect installed agents and re-read their hook configuration"
             contentItem: RowLayout {
                 spacing: 5
-                SetupSymbol {
+                Symbol {
                     name: "arrow.clockwise"
-                    color: appearance.buttonText
+                    color: Appearance.buttonText
                     opacity: parent.parent.enabled ? 1 : 0.4
                     Layout.preferredWidth: 13
                     Layout.preferredHeight: 13
                 }
                 Label {
-                    text: app.integrations.isDetecting ? "Detecting\u2026" : "Refresh"
+                    text: App.integrations.isDetecting ? "Detecting\u2026" : "Refresh"
                     textFormat: Text.PlainText
                 }
             }
@@ -58,13 +57,13 @@ Item {
                 text: "Harkwell reads only what supported hooks send it. Nothing changes until you've reviewed the exact edit to the agent's settings file and confirmed it."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Views.secondaryColor(appearance.dark)
+                color: ViewTexts.secondaryColor(Appearance.dark)
                 Layout.fillWidth: true
             }
             // One row per agent that only ever changes in place, so a card
             // (and its open disclosure) lives on while the model's values change.
             Repeater {
-                model: app.integrations
+                model: App.integrations
                 delegate: ProviderCard {
                     Layout.fillWidth: true
                 }

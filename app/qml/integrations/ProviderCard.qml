@@ -2,11 +2,11 @@
 // integration state and any error reading it, the last event, the health
 // note, the set-up actions, the event coverage and the command-line steps.
 // A delegate of the integrations model: every value is one of its row's roles.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 CardBox {
     id: providerCard
@@ -28,6 +28,7 @@ CardBox {
     required property var healthTips
     required property QtObject setupButtons
     required property QtObject restoreItems
+    required property bool hasBackups
     required property string helperNote
     required property string missingHelperText
     required property bool hasTestResult
@@ -35,7 +36,7 @@ CardBox {
     required property string testMessage
     required property QtObject coverage
     required property QtObject setupSteps
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     columnSpacing: 10
 
@@ -83,7 +84,7 @@ CardBox {
             objectName: "copyPath"
             text: "Copy Path"
             font.pixelSize: 11
-            onClicked: app.copyText(providerCard.configPath)
+            onClicked: App.copyText(providerCard.configPath)
         }
     }
 
@@ -109,7 +110,7 @@ CardBox {
         visible: providerCard.hasError
         symbol: "exclamationmark.triangle"
         text: providerCard.error
-        color: SetupViews.color("red", appearance.dark)
+        color: SetupViewTexts.color("red", Appearance.dark)
         pixelSize: 11
         Layout.fillWidth: true
     }
@@ -131,6 +132,7 @@ CardBox {
         row: providerCard.index
         buttons: providerCard.setupButtons
         restoreItems: providerCard.restoreItems
+        hasBackups: providerCard.hasBackups
         helperNote: providerCard.helperNote
         missingHelper: providerCard.missingHelperText
         hasTestResult: providerCard.hasTestResult

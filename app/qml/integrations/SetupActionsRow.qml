@@ -2,11 +2,11 @@
 // Uninstall, Send Test Event) and the restore menu, with notes about the
 // hook program and the last test event. Each button only begins a review
 // (which the review sheet shows) or starts the model's test event.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: actions
@@ -14,18 +14,17 @@ ColumnLayout {
     property int row: -1
     property QtObject buttons
     property QtObject restoreItems
+    property bool hasBackups: false
     property string helperNote
     property string missingHelper
     property bool hasTestResult: false
     property bool testSucceeded: false
     property string testMessage
-    readonly property int buttonCount: buttons ? buttons.count : 0
-    readonly property int restoreCount: restoreItems ? restoreItems.count : 0
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     spacing: 8
     // Nothing to offer or say (no state known, no backup): no room taken.
-    visible: buttonCount > 0 || restoreCount > 0 || helperNote !== "" || missingHelper !== "" || hasTestResult
+    visible: buttonRepeater.count > 0 || hasBackups || helperNote !== "" || missingHelper !== "" || hasTestResult
 
     RowLayout {
         spacing: 8
@@ -34,6 +33,7 @@ ColumnLayout {
         Row {
             spacing: 8
             Repeater {
+                id: buttonRepeater
                 model: actions.buttons
                 delegate: PrimaryActionButton {
                     required property int index
@@ -43,14 +43,14 @@ ColumnLayout {
                     text: model.title
                     prominent: model.prominent
                     enabled: model.enabled
-                    onClicked: app.integrations.pressSetupButton(actions.row, index)
+                    onClicked: App.integrations.pressSetupButton(actions.row, index)
                 }
             }
         }
         Button {
             id: restoreButton
             objectName: "restoreMenu"
-            visible: actions.restoreCount > 0
+            visible: actions.hasBackups
             text: "Restore Backup"
             ToolTip.visible: hovered
             ToolTip.text: "Put back a copy of the settings file that Harkwell saved before changing it"
@@ -65,7 +65,7 @@ ColumnLayout {
                         required property int index
                         required property string label
                         text: label
-                        onTriggered: app.integrations.beginRestore(actions.row, index)
+                        onTriggered: App.integrations.beginRestore(actions.row, index)
                     }
                 }
             }

@@ -3,18 +3,18 @@
 // while the model holds a review; every way of closing it ends the review.
 // The sheet keeps no state: it draws the model's review and calls its
 // operations.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Popup {
     id: sheet
     objectName: "setupReviewSheet"
-    readonly property SetupReviewModel review: app.integrations.review
+    readonly property SetupReviewModel review: App.integrations.review
     readonly property bool shown: review.shown
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     parent: Overlay.overlay
     modal: true
@@ -27,8 +27,8 @@ Popup {
 
     background: Rectangle {
         radius: 10
-        color: appearance.window
-        border.color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.18)
+        color: Appearance.window
+        border.color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.18)
     }
 
     Shortcut {
@@ -69,65 +69,11 @@ Popup {
         }
 
         // ready
-        ScrollView {
-            id: readyScroll
+        ReviewPlan {
             visible: sheet.review.phase === SetupReviewModel.Ready
-            contentWidth: availableWidth
-            clip: true
+            review: sheet.review
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ColumnLayout {
-                width: readyScroll.availableWidth
-                spacing: 12
-                Label {
-                    text: sheet.review.intro
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.review.copiesHelper
-                    symbol: "doc.on.doc"
-                    text: sheet.review.copyHelperText
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    objectName: "planUnchanged"
-                    visible: sheet.review.hasPlan && !sheet.review.changesFile
-                    symbol: "checkmark.circle"
-                    text: sheet.review.unchangedText
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.review.changesFile
-                    symbol: "pencil"
-                    text: sheet.review.changeTitle
-                    Layout.fillWidth: true
-                }
-                DiffView {
-                    visible: sheet.review.changesFile
-                    lines: sheet.review.diffLines
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                }
-                Label {
-                    visible: sheet.review.changesFile
-                    text: sheet.review.changeNote
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.review.afterNote !== ""
-                    symbol: "info.circle"
-                    text: sheet.review.afterNote
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-            }
         }
 
         // done
@@ -139,7 +85,7 @@ Popup {
                 objectName: "doneMessage"
                 symbol: "checkmark.circle.fill"
                 text: sheet.review.doneMessage
-                color: SetupViews.color("green", appearance.dark)
+                color: SetupViewTexts.color("green", Appearance.dark)
                 weight: Font.DemiBold
                 Layout.fillWidth: true
             }
@@ -191,7 +137,7 @@ Popup {
                 objectName: "failure"
                 symbol: "exclamationmark.triangle.fill"
                 text: sheet.review.failure
-                color: SetupViews.color("red", appearance.dark)
+                color: SetupViewTexts.color("red", Appearance.dark)
                 Layout.fillWidth: true
             }
             Label {

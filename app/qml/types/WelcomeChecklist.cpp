@@ -12,8 +12,6 @@
 namespace harkwell {
 namespace {
 
-std::string dateTimeShort(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
-
 bool offersSetUp(ProviderAction action) { return action == ProviderAction::setUp || action == ProviderAction::repair; }
 
 std::vector<ValueListModel<ChecklistEntry>::Role> entryRoles() {
@@ -22,7 +20,7 @@ std::vector<ValueListModel<ChecklistEntry>::Role> entryRoles() {
         {"provider", [](Entry e) { return QVariant(qtext(rawValue(e.provider))); }},
         {"title", [](Entry e) { return QVariant(qtext(displayName(e.provider))); }},
         {"detail", [](Entry e) { return QVariant(qtext(e.state.detail)); }},
-        {"note", [](Entry e) { return QVariant(qtextOrEmpty(e.note)); }},
+        {"note", [](Entry e) { return QVariant(qtext(e.note)); }},
         {"symbol", [](Entry e) { return QVariant(qtext(WelcomeChecklist::statusSymbol(e.state.status))); }},
         {"colourRole", [](Entry e) { return QVariant(qtext(WelcomeChecklist::statusColourRole(e.state.status))); }},
         {"checking", [](Entry e) { return QVariant(e.state.status == StepStatus::checking); }},
@@ -78,7 +76,7 @@ void WelcomeChecklist::recompute() {
         const ChecklistFacts facts{row.error.has_value(),
                                    row.detection ? std::optional(row.detection->state) : std::nullopt, row.need,
                                    integrations.integrationHealth(row.provider)};
-        states.emplace_back(row.provider, providerState(row.provider, facts, now, dateTimeShort));
+        states.emplace_back(row.provider, providerState(row.provider, facts, now, DateStyles::writing().dateShortTime));
     }
     const NotificationAuthorization permission = model_->notificationAuthorization();
     const bool canOpenSettings = model_->canOpenNotificationSettings();
@@ -101,7 +99,7 @@ QString WelcomeChecklist::notificationColourRole() const { return qtext(statusCo
 QString WelcomeChecklist::notificationAccessibilityLabel() const {
     return qtext(checklistAccessibilityLabel("Notifications", notification_.status, notification_.detail));
 }
-QString WelcomeChecklist::notificationButton() const { return qtextOrEmpty(notification_.button); }
+QString WelcomeChecklist::notificationButton() const { return qtext(notification_.button); }
 QString WelcomeChecklist::missingHelperToolTip() { return qtext(checklistMissingHelperToolTip); }
 
 void WelcomeChecklist::setUp(int row) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ struct ChecklistEntry {
 
 class WelcomeChecklist : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     // provider (a name), title, detail, note, symbol, colourRole, checking,
     // accessibilityLabel, offersSetUp, actionTitle, offersDetails, isNext

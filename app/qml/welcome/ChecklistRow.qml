@@ -4,7 +4,7 @@
 // as soon as the row is made.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: checklistRow
@@ -17,7 +17,7 @@ Item {
     property bool checking: false
     property string accessibilityLabel
     default property alias action: actionArea.data
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     implicitHeight: Math.max(20, texts.implicitHeight, actionArea.height) + 20
 
@@ -26,12 +26,12 @@ Item {
         width: 20
         height: 20
         anchors.verticalCenter: parent.verticalCenter
-        SetupSymbol {
+        Symbol {
             objectName: "statusIcon"
             anchors.fill: parent
             visible: !checklistRow.checking
             name: checklistRow.symbol
-            color: SetupViews.color(checklistRow.colourRole, appearance.dark)
+            color: SetupViewTexts.color(checklistRow.colourRole, Appearance.dark)
         }
         BusyIndicator {
             objectName: "checkingIndicator"
@@ -69,7 +69,7 @@ Item {
             text: checklistRow.note
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: SetupViews.color("tertiary", appearance.dark)
+            color: SetupViewTexts.color("tertiary", Appearance.dark)
             wrapMode: Text.Wrap
         }
     }

@@ -2,17 +2,17 @@
 // agent, then notifications) with exactly one prominent button, the next
 // step's, and a bar with "Explore Demo Data" and "Continue". Everything is
 // derived from the model on every change.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property WelcomeChecklist checklist: WelcomeChecklist { model: app }
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property WelcomeChecklist checklist: WelcomeChecklist { model: App }
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     ScreenTitleBar {
         id: titleBar
@@ -71,7 +71,7 @@ Item {
                     Label {
                         text: "well"
                         textFormat: Text.PlainText
-                        color: Views.accentText(appearance.dark)
+                        color: ViewTexts.accentText(Appearance.dark)
                         font.pixelSize: 28
                         font.weight: Font.DemiBold
                     }
@@ -173,7 +173,7 @@ Item {
                                         objectName: "showDetails"
                                         visible: entry.offersDetails
                                         text: "Show Details"
-                                        onClicked: app.section = "integrations"
+                                        onClicked: App.section = "integrations"
                                     }
                                 }
                                 Divider { objectName: "checklistDivider"; width: rows.width }
@@ -216,7 +216,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: barRow.implicitHeight + 24
-        color: appearance.window
+        color: Appearance.window
         Divider { width: parent.width }
         RowLayout {
             id: barRow
@@ -228,14 +228,14 @@ Item {
                 text: "Explore Demo Data"
                 ToolTip.visible: hovered
                 ToolTip.text: "Look around with sample sessions. Nothing is installed or saved."
-                onClicked: app.exploreDemo()
+                onClicked: App.exploreDemo()
             }
             Item { Layout.fillWidth: true }
             PrimaryActionButton {
                 objectName: "continue"
                 text: "Continue"
                 prominent: screen.checklist.continueProminent
-                onClicked: app.section = "overview"
+                onClicked: App.section = "overview"
             }
         }
     }

@@ -1,22 +1,14 @@
-#include "app/shell/SetupViewTypes.h"
-
-#include <QQmlEngine>
+#include "app/qml/types/SetupViewTexts.h"
 
 #include <cmath>
 
-#include "app/model/Integrations.h"
-#include "app/model/SetupReviewModel.h"
-#include "app/qml/types/WelcomeChecklist.h"
+#include "app/platform/QtValues.h"
 #include "app/style/Style.h"
 #include "app/views/SettingsViews.h"
 #include "app/views/WelcomeViews.h"
 
 namespace harkwell {
 namespace {
-
-QString qtext(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-QString qtext(const std::string& value) { return qtext(std::string_view(value)); }
-QString qtext(const std::optional<std::string>& value) { return value ? qtext(*value) : QString(); }
 
 StepperRange rangeNamed(const QString& name) { return name == "dedupe" ? dedupeRange : staleThresholdRange; }
 
@@ -27,14 +19,6 @@ QVariantList choiceList(const std::vector<Choice>& choices) {
 }
 
 }  // namespace
-
-void registerSetupViewTypes() {
-    qmlRegisterSingletonType<SetupViewTexts>("Harkwell", 1, 0, "SetupViews",
-                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new SetupViewTexts; });
-    qmlRegisterType<WelcomeChecklist>("Harkwell", 1, 0, "WelcomeChecklist");
-    qmlRegisterUncreatableType<Integrations>("Harkwell", 1, 0, "Integrations", "the app model's part");
-    qmlRegisterUncreatableType<SetupReviewModel>("Harkwell", 1, 0, "SetupReviewModel", "the integrations' part");
-}
 
 QColor SetupViewTexts::color(const QString& role, bool dark) const {
     // The system colours the status badges use, by their names.

@@ -1,7 +1,7 @@
 #pragma once
 // The settings screens' rules for QML (choices, steppers, times of day, the
-// permission rows) and the screens' named colours, registered under
-// "Harkwell 1.0" as the `SetupViews` singleton, with the integrations' types.
+// permission rows) and the screens' named colours, as the `SetupViewTexts`
+// singleton.
 // Each call takes the model's values it depends on as arguments, so a
 // binding re-runs whenever one of them changes.
 
@@ -10,15 +10,14 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace harkwell {
 
-// Registers the singleton, the welcome checklist and the integrations' types
-// (for their enums); called by registerQmlTypes().
-void registerSetupViewTypes();
-
 class SetupViewTexts final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     using QObject::QObject;
 
