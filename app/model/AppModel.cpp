@@ -60,6 +60,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     setUpNavigation(options);
     setUpScreens(options);
     setUpSettings();
+    // 3. The integrations, with their health records as stored.
     setUpIntegrations(options);
 
     // 4. Appearance.
@@ -131,9 +132,12 @@ void AppModel::setUpIntegrations(AppModelOptions& options) {
     context.log = [this](std::string_view message) { appendLog(message); };
     context.latestStoredLiveEvent = [this](Provider provider) { return sessions_->latestLiveSeen(provider); };
     context.hasStoredSession = [this](const SessionKey& key) {
-        return std::ranges::any_of(sessions_->stored(), [&key](const SessionSnapshot& session) { return session.key == key; });
+        return std::ranges::any_of(sessions_->stored(),
+                                   [&key](const SessionSnapshot& session) { return session.key == key; });
     };
-    context.ingest = [this](const std::string& reason, std::function<void()> done) { ingestNow(reason, std::move(done)); };
+    context.ingest = [this](const std::string& reason, std::function<void()> done) {
+        ingestNow(reason, std::move(done));
+    };
     context.deleteTestSession = [this](const SessionKey& key, std::function<void()> done) {
         auto reload = [this, done = std::move(done)] { sessions_->reload(done); };
         if (!ingestion_) return reload();

@@ -141,7 +141,8 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
     row.need = setupNeed(provider);
     if (auto error = integrationErrors_.find(provider); error != integrationErrors_.end()) row.error = error->second;
     row.lastEventText = lastEventText(lastEventDate(provider), dates().dateStandardTime);
-    row.health = healthNote(provider, integrationHealth(provider), context_.now(), dates().shortTime, dates().dateShortTime);
+    row.health =
+        healthNote(provider, integrationHealth(provider), context_.now(), dates().shortTime, dates().dateShortTime);
     row.testing = testingProviders_.contains(provider);
     const bool bundled = hasBundledHelper();
     row.buttons = setupButtons(row.need, bundled, row.testing);

@@ -109,7 +109,9 @@ void Integrations::loadSetupPreview(std::function<void()> done) {
     runDetached<PlanResult>(
         this, WorkPriority::userInitiated,
         [action = review.action, provider = review.provider, configURL = review.configURL,
-         helperPath = context_.paths.installedHelper()] { return computePlan(action, provider, configURL, helperPath); },
+         helperPath = context_.paths.installedHelper()] {
+            return computePlan(action, provider, configURL, helperPath);
+        },
         [this, id = review.id, done = std::move(done)](PlanResult result) {
             planReady(id, std::move(result.plan), std::move(result.error), done);
         });

@@ -61,7 +61,8 @@ void Integrations::sendTestEvent(Provider provider, std::function<void()> done) 
     const std::string sessionID = std::string(IntegrationSetup::testSessionPrefix) + lowercase(Uuid::random().string());
     auto run = std::make_shared<TestEventRun>(
         TestEventRun{provider, SessionKey(provider, sessionID), std::chrono::steady_clock::now(), 0, std::move(done)});
-    const std::string payload = IntegrationSetup::testEventPayload(provider, sessionID, context_.paths.home).value_or("");
+    const std::string payload =
+        IntegrationSetup::testEventPayload(provider, sessionID, context_.paths.home).value_or("");
     std::vector<std::string> arguments = IntegrationSetup::testEventArguments(provider);
     // The hook program writes to the default data folder; a model kept
     // elsewhere (a test run) tells it where its spool is.

@@ -89,7 +89,8 @@ TEST_F(IntegrationsRowsTest, EachRoleFromTheFlowsValues) {
              i.setHelperStatus(HelperStatus::current);
              i.setTestingProviders({Provider::claudeCode});
          },
-         {"Installed", "Ready", Integrations::HookState::Installed, {"[Sending\u2026]", "Uninstall\u2026"}, "", false, ""}},
+         {"Installed", "Ready", Integrations::HookState::Installed, {"[Sending\u2026]", "Uninstall\u2026"}, "", false,
+          ""}},
         {"a settings file that cannot be read",
          [](Integrations& i) {
              i.setTestingProviders({});

@@ -26,7 +26,8 @@ std::vector<ValueListModel<ChecklistEntry>::Role> entryRoles() {
         {"checking", [](Entry e) { return QVariant(e.state.status == StepStatus::checking); }},
         {"accessibilityLabel",
          [](Entry e) {
-             return QVariant(qtext(checklistAccessibilityLabel(displayName(e.provider), e.state.status, e.state.detail)));
+             const std::string_view title = displayName(e.provider);
+             return QVariant(qtext(checklistAccessibilityLabel(title, e.state.status, e.state.detail)));
          }},
         {"offersSetUp", [](Entry e) { return QVariant(offersSetUp(e.state.action)); }},
         {"actionTitle",
