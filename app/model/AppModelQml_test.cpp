@@ -25,13 +25,22 @@ using testing::waitFor;
 
 class AppModelQmlTest : public ::testing::Test, protected AppFixture {};
 
+// A QML object that sees `model` as `app`, as the screens see App; none (and
+// a failure) when the QML does not compile.
+std::unique_ptr<QObject> createView(QQmlEngine& engine, AppModel& model, const QByteArray& qml) {
+    engine.rootContext()->setContextProperty("app", &model);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl("qrc:/test.qml"));
+    std::unique_ptr<QObject> view(component.create());
+    if (!view) ADD_FAILURE() << component.errorString().toStdString();
+    return view;
+}
+
 TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("app", &model);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> view = createView(engine, model, R"(
         import QtQml
         QtObject {
             property int waiting: app.sessions.needsAttentionCount
@@ -43,10 +52,8 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
             function filterProblems() { app.sessions.statusFilter = "problems" }
             function badSection() { app.section = "Activity" }
         }
-    )",
-                      QUrl("qrc:/test.qml"));
-    std::unique_ptr<QObject> view(component.create());
-    ASSERT_TRUE(view) << component.errorString().toStdString();
+    )");
+    ASSERT_TRUE(view);
     EXPECT_EQ(view->property("waiting").toInt(), 0);
     EXPECT_EQ(view->property("section").toString(), "welcome");
 
@@ -92,9 +99,7 @@ TEST_F(AppModelQmlTest, TheScreensReadTheSessionsTypedThroughTheModel) {
     }
 
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("app", &model);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> view = createView(engine, model, R"(
         import QtQml
         QtObject {
             property int needsAttention: app.sessions.needsAttentionCount
@@ -105,10 +110,8 @@ TEST_F(AppModelQmlTest, TheScreensReadTheSessionsTypedThroughTheModel) {
             property int events: app.sessions.storedEventCount
             property int waitingRows: app.sessions.attention.count
         }
-    )",
-                      QUrl("qrc:/counts.qml"));
-    std::unique_ptr<QObject> view(component.create());
-    ASSERT_TRUE(view) << component.errorString().toStdString();
+    )");
+    ASSERT_TRUE(view);
 
     spool(hookEvent("waits", EventCategory::attentionRequested, currentDate() - 2s, AttentionKind::input));
     spool(hookEvent("works", EventCategory::promptSubmitted, currentDate() - 1s));
