@@ -380,8 +380,8 @@ private:
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     void setHotKeyRegistered(bool value);
-    // The sessions part, its signals announced again as the model's own and
-    // its history answers followed by the selection and the error shown.
+    // The sessions part, its history answers followed by the selection and
+    // the error shown.
     void setUpSessions();
     void setTerminalJump(std::optional<TerminalJump> value);
     void setUpNavigation(AppModelOptions& options);
@@ -476,52 +476,9 @@ private:
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
 
-    // ---- QML forwarders to sessions(): the screens still read the lists,
-    // their inputs and counts on the model; they go once the screens read
-    // `sessions` instead. Private, so no C++ code reaches them. The stored
-    // event count is a plain number to QML: Qt 6.4's QML tooling knows no
-    // 64-bit integer type.
-    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
-    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
-    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QString providerFilter READ providerFilter WRITE setProviderFilter NOTIFY providerFilterChanged)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
-    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessions CONSTANT)
-    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessions CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivity CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEvents CONSTANT)
-    // Raw status → count.
-    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
-    Q_PROPERTY(int completedTodayCount READ completedTodayCount NOTIFY countsChanged)
-    qint64 storedEventCount() const;
-    bool demoActive() const;
-    QString statusFilter() const; void setStatusFilter(const QString& value);
-    QString providerFilter() const; void setProviderFilter(const QString& value);
-    QString searchText() const; void setSearchText(const QString& value);
-    bool showTestSessions() const; void setShowTestSessions(bool value);
-    SessionListModel* visibleSessions();
-    SessionListModel* attentionSessions();
-    StoredEventListModel* shownActivity();
-    StoredEventListModel* selectedSessionEvents();
-    QVariantMap statusCounts() const;
-    int completedTodayCount() const;
-
-public:
-    // QML sees public invokables only.
-    Q_INVOKABLE void clearAllHistory();
-
 signals:
     // The settings' shortcut changed, re-emitted for nextWaitingHotKeyLabel.
     void nextWaitingHotKeyChanged();
-    // The sessions part's own, re-emitted.
-    void storedEventCountChanged();
-    void demoChanged();
-    void statusFilterChanged();
-    void providerFilterChanged();
-    void searchTextChanged();
-    void showTestSessionsChanged();
-    void countsChanged();
 };
 
 }  // namespace harkwell

@@ -65,7 +65,7 @@ TEST_F(IntegrationsQmlTest, ViewsFollowTheFlows) {
             property string testMessage: codex && codex.hasTestResult ? codex.testMessage : ""
             property bool canCopy: app.integrations.hasBundledHelper
             property bool helperCurrent: app.integrations.helperStatus === Integrations.Current
-            property bool demo: app.demoActive
+            property bool demo: app.sessions.demoActive
             function setUp() { app.integrations.pressSetupButton(0, 0) }
             function confirm() { review.apply() }
             function dismiss() { review.dismiss() }
