@@ -3,6 +3,7 @@
 // program's log. Demo data never enters it.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Integrations.h"
 #include "app/model/Sessions.h"
 #include "core/diagnostics/DiagnosticsReport.h"
 #include "core/capture/PayloadNormalizer.h"

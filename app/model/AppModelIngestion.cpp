@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/model/Detached.h"
+#include "app/model/Integrations.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 

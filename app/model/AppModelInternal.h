@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/model/AppModel.h"
-#include "app/model/Integrations.h"
 #include "app/model/PropertyValues.h"
 #include "app/platform/QtValues.h"
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "app/model/Integrations.h"
 #include "core/capture/ExecutableSearch.h"
 #include "core/terminal/EditorBridge.h"
 

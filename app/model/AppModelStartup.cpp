@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Integrations.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
