@@ -6,6 +6,7 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/Navigation.h"
 #include "app/model/PreferenceStore.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -83,9 +84,6 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // 4. Appearance.
     services_->applyAppearance(settings_->appearance());
 
-    // 5. First section: the welcome until the user has once left it.
-    section_ = settings_->welcomeSeen() ? SidebarSection::overview : SidebarSection::welcome;
-
     // 6. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
     // Another program holding the file at login must not cost the whole run
@@ -102,7 +100,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // task; a server that comes or goes changes the permission.
     if (notifier_) {
         notifier_->setOnOpenSession([this](const std::string& sessionID) {
-            QTimer::singleShot(0, this, [this, sessionID] { openFromNotification(sessionID); });
+            QTimer::singleShot(0, this, [this, sessionID] { navigation_->openFromNotification(sessionID); });
         });
         notifier_->setOnServerChanged([this] { refreshAuthorization(); });
     }
@@ -139,7 +137,6 @@ QObject* AppModel::updaterObject() { return updater_.get(); }
 
 void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
-void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
 
 void AppModel::setDetections(std::vector<ProviderDetection> value) {
     assign(detections_, std::move(value), &AppModel::detectionsChanged);
@@ -190,18 +187,6 @@ void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> valu
     preferenceStore().saveHealthRecords(healthRecords_);
 }
 
-void AppModel::setSection(SidebarSection value) {
-    const SidebarSection old = section_;
-    assign(section_, value, &AppModel::sectionChanged);
-    if (old == SidebarSection::welcome && value != SidebarSection::welcome) settings_->setWelcomeSeen(true);
-}
-
-void AppModel::setSelectedSessionID(std::optional<std::string> value) {
-    assign(selectedSessionID_, std::move(value), &AppModel::selectedSessionIDChanged);
-    // Every assignment reloads, also of the same session: its timeline may have grown.
-    sessions_->select(selectedSessionID_);
-}
-
 // ---------------------------------------------------------------- QML forms
 
 QString AppModel::qmlStartupError() const { return startupError_ ? qtext(*startupError_) : QString(); }
@@ -214,17 +199,6 @@ QString AppModel::qmlLastNotificationResult() const {
 QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
 QDateTime AppModel::qmlNow() const {
     return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
-}
-QString AppModel::qmlSection() const { return qtext(rawValue(section_)); }
-void AppModel::setQmlSection(const QString& value) {
-    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);
-}
-QString AppModel::qmlSelectedSessionID() const {
-    return selectedSessionID_ ? qtext(*selectedSessionID_) : QString();
-}
-void AppModel::setQmlSelectedSessionID(const QString& value) {
-    // A storage identifier always holds "|", so empty text means no selection.
-    setSelectedSessionID(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
 }
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 

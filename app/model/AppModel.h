@@ -47,22 +47,20 @@
 #include "core/sessions/Calendar.h"
 #include "core/sessions/NotificationPreferences.h"
 #include "core/sessions/SessionSnapshot.h"
-#include "core/sessions/WaitingCycle.h"
-#include "core/terminal/TerminalJumpResult.h"
 #include "core/terminal/platform/JumpPlatform.h"
 #include "core/terminal/platform/ProcessTable.h"
 
 namespace harkwell {
 
 class ContinuousTimer;
+class Navigation;
 class Sessions;
 class Settings;
 class SpoolMonitor;
 class Updater;
 struct IntegrationSnapshot;
-class DetachedTasks;
-class TerminalJumper;
 
+Q_MOC_INCLUDE("app/model/Navigation.h")
 Q_MOC_INCLUDE("app/model/Sessions.h")
 
 // What the model is built from; tests replace any part.
@@ -99,14 +97,6 @@ struct AppModelOptions {
     std::optional<std::string> appProgramFolder;  // <prefix>/bin; default: the running program's folder
 };
 
-// The outcome of the latest terminal jump and the session it was for.
-struct TerminalJump {
-    std::string sessionID;
-    TerminalJumpResult result;
-
-    bool operator==(const TerminalJump&) const = default;
-};
-
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -121,10 +111,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
     Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
-    Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
-    Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
-
-    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
+    // Where the main window stands, the terminal jump and the shortcut.
+    Q_PROPERTY(harkwell::Navigation* navigation READ navigationObject CONSTANT)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
 
@@ -143,10 +131,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
     Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
     Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
-    // Navigation: the latest jump ({sessionID, message, logCode, reached};
-    // empty before the first) and the shortcut's labels.
-    Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
-    Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -163,6 +147,12 @@ public:
     Sessions& sessions() { return *sessions_; }
     const Sessions& sessions() const { return *sessions_; }
     Sessions* sessionsObject() { return sessions_.get(); }
+
+    // ---- where the main window stands, the gestures that take the user to
+    // a session, the shortcut and its waiting cycle
+    Navigation& navigation() { return *navigation_; }
+    const Navigation& navigation() const { return *navigation_; }
+    Navigation* navigationObject() { return navigation_.get(); }
 
     // ---- integrations (filled by detection, set-up and the test event)
     const std::vector<ProviderDetection>& detections() const { return detections_; }
@@ -199,12 +189,6 @@ public:
     const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
     void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
 
-    // ---- navigation and list state
-    SidebarSection section() const { return section_; }
-    void setSection(SidebarSection value);
-    const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
-    void setSelectedSessionID(std::optional<std::string> value);
-
     // ---- settings (see Settings.h), created with the model: each
     // assignment saves and applies, also of an equal value; the model applies
     // them through the settings' signals.
@@ -213,7 +197,6 @@ public:
     Settings& settings() { return *settings_; }
     const Settings& settings() const { return *settings_; }
     Settings* settingsObject() { return settings_.get(); }
-    bool hotKeyRegistered() const { return hotKeyRegistered_; }
 
     // ---- services and bookkeeping
     const HarkwellPaths& paths() const { return paths_; }
@@ -229,7 +212,6 @@ public:
     // Notification records of earlier passes are still being delivered.
     bool isDelivering() const { return deliveries_.busy(); }
     const SpoolMonitor* monitor() const { return monitor_.get(); }
-    WaitingCycle& waitingCycle() { return waitingCycle_; }
     // Start-up has run to the periodic loop.
     bool started() const { return started_; }
     // Appends one line to the app log, stamped with the current time.
@@ -327,37 +309,12 @@ public:
     // Renews `diagnosticsReport`.
     Q_INVOKABLE void refreshDiagnostics();
 
-    // ---- navigation: taking the user to a session (never fails; main thread)
-    // The asynchronous ones run `done` (optional) on the main thread when finished.
-    // Shows the session in the main window's overview and opens the window.
-    void reveal(const std::string& sessionID);
-    // Brings the session's terminal forward and records the outcome in terminalJump().
-    void jumpToTerminal(const SessionSnapshot& session, std::function<void(TerminalJumpResult)> done = {});
-    // Brings the session's terminal forward, else reveals it.
-    void bringUp(const SessionSnapshot& session, std::function<void()> done = {});
-    // The next session waiting for the user, in the waiting cycle's order.
-    void goToNextWaitingAgent(std::function<void()> done = {});
-    // A click on a delivered notification: the terminal first when
-    // jumpToTerminalOnClick is on, else (or when it missed) the main window.
-    void openFromNotification(const std::string& sessionID, std::function<void()> done = {});
-    const std::optional<TerminalJump>& terminalJump() const { return terminalJump_; }
-    // QML forms, by storage identifier.
-    Q_INVOKABLE void reveal(const QString& sessionID) { reveal(sessionID.toStdString()); }
-    Q_INVOKABLE void bringUp(const QString& sessionID);
-    Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
-    // "Show in Terminal" of the session detail.
-    Q_INVOKABLE void jumpToTerminal(const QString& sessionID);
-
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
     QString qmlLastIngestionError() const;
     QString qmlLastNotificationResult() const;
     QString qmlNotificationAuthorization() const;
     QDateTime qmlNow() const;
-    QString qmlSection() const;
-    void setQmlSection(const QString& value);
-    QString qmlSelectedSessionID() const;
-    void setQmlSelectedSessionID(const QString& value);
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
     QVariantList qmlIntegrations() const { return integrationsView_; }
@@ -368,8 +325,6 @@ public:
     QStringList qmlTestingProviders() const;
     QVariantMap qmlTestEventResults() const;
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
-    QVariantMap qmlTerminalJump() const;
-    QString qmlNextWaitingHotKeyLabel() const;
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
@@ -424,9 +379,6 @@ signals:
     void notificationAuthorizationChanged();
     void nowChanged();
     void healthRecordsChanged();
-    void sectionChanged();
-    void selectedSessionIDChanged();
-    void hotKeyRegisteredChanged();
     void monitorChanged();
     // Start-up reached the periodic loop.
     void startedChanged();
@@ -438,7 +390,6 @@ signals:
     void testEventResultsChanged();
     void integrationsChanged();
     void diagnosticsReportChanged();
-    void terminalJumpChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -449,7 +400,6 @@ private:
     void enterLoop();
     void scheduleTick();
     void applyDeveloperNavigationFlags();
-    void registerHotKey();
     void updateIsland();
     // Starts a pass once the spacing since the last one allows.
     void runPass(std::string reason, std::function<void()> done);
@@ -465,15 +415,13 @@ private:
     void queueRecords(std::vector<NotificationRecord> records);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
-    void setHotKeyRegistered(bool value);
     // The sessions part, its signals announced again as the model's own and
     // its history answers followed by the selection and the error shown.
     void setUpSessions();
-    void setTerminalJump(std::optional<TerminalJump> value);
+    // The navigation part, its signals announced again for the forwarders.
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes and re-emits them for the forwarders.
     void setUpSettings();
-    bool registerShortcut(HotKeyChoice choice);
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -511,14 +459,10 @@ private:
     std::optional<std::string> lastNotificationResult_;
     Date now_;
 
-    // Navigation.
-    SidebarSection section_ = SidebarSection::overview;
-    std::optional<std::string> selectedSessionID_;
+    std::unique_ptr<Navigation> navigation_;
 
-    // The shortcut and the Island as applied from the settings.
-    bool hotKeyRegistered_ = true;
+    // The Island as applied from the settings.
     bool islandCreated_ = false;
-    WaitingCycle waitingCycle_;
 
     // Ingestion bookkeeping.
     bool isIngesting_ = false;
@@ -573,14 +517,6 @@ private:
     std::map<Provider, TestEventResult> testEventResults_;
     QVariantList integrationsView_;
     QString diagnosticsReport_;
-    // Navigation. The jumper's background steps run on tasks_, which is
-    // destroyed first so no jump finishes into a model being torn down.
-    std::unique_ptr<GlobalHotKey> hotKey_;
-    bool hotKeyActionSet_ = false;
-    std::unique_ptr<TerminalJumper> jumper_;
-    std::optional<TerminalJump> terminalJump_;
-    std::unique_ptr<DetachedTasks> tasks_;
-
     std::unique_ptr<Updater> updater_;
 
     // The set-up, settings and welcome screens.
@@ -692,6 +628,28 @@ signals:
     void searchTextChanged();
     void showTestSessionsChanged();
     void countsChanged();
+
+private:
+    // ---- QML forwarders to navigation(), as for the settings above.
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString selectedSessionID READ selectedSessionID WRITE setSelectedSessionID NOTIFY
+                   selectedSessionIDChanged)
+    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ nextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
+    QString section() const; void setSection(const QString& value);
+    QString selectedSessionID() const; void setSelectedSessionID(const QString& value);
+    bool hotKeyRegistered() const;
+    QString nextWaitingHotKeyLabel() const;
+
+public:
+    Q_INVOKABLE void reveal(const QString& sessionID);
+    Q_INVOKABLE void goToNextWaitingAgentNow();
+
+signals:
+    // The navigation part's own, re-emitted.
+    void sectionChanged();
+    void selectedSessionIDChanged();
+    void hotKeyRegisteredChanged();
 };
 
 }  // namespace harkwell

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/model/NotificationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -211,15 +212,15 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
     server->click(1);
     EXPECT_EQ(windowOpened, 0) << "the click is handled in a task of its own";
     ASSERT_TRUE(waitFor([&] { return windowOpened == 1; }));
-    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
-    EXPECT_EQ(model->section(), SidebarSection::overview);
+    EXPECT_EQ(model->navigation().selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
+    EXPECT_EQ(model->navigation().section(), SidebarSection::overview);
     EXPECT_EQ(model->sessions().statusFilter(), StatusFilter::all);
 
     // The test notification's session is "test"; no stored session has it.
     await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
     server->click(server->ids.back());
     ASSERT_TRUE(waitFor([&] { return windowOpened == 2; }));
-    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("test"));
+    EXPECT_EQ(model->navigation().selectedSessionID(), std::optional<std::string>("test"));
 
     server->close(2);
     server->click(2);

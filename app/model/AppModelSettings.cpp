@@ -27,7 +27,6 @@ void AppModel::setUpSettings() {
     // A new threshold moves sessions between working and stale.
     connect(s, &Settings::staleThresholdMinutesChanged, this, [this] { sessions_->refresh(); });
     connect(s, &Settings::appearanceAssigned, this, [this] { services_->applyAppearance(settings_->appearance()); });
-    connect(s, &Settings::nextWaitingHotKeyAssigned, this, &AppModel::registerHotKey);
     connect(s, &Settings::showIslandAssigned, this, &AppModel::updateIsland);
     // The store is trimmed after the screen's handler has returned.
     connect(s, &Settings::retentionDaysAssigned, this,

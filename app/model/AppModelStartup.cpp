@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
@@ -15,7 +16,7 @@ namespace harkwell {
 // ---------------------------------------------------------------- start-up
 
 void AppModel::start() {
-    registerHotKey();
+    navigation_->registerHotKey();
     updateIsland();
     refreshAuthorization([this] {
         if (hasArgument("--request-notification-permission") &&
@@ -78,11 +79,11 @@ void AppModel::applyDeveloperNavigationFlags() {
     if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
     if (hasArgument("--dev-demo")) exploreDemo();
     if (auto value = argumentValue("--dev-section")) {
-        if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
+        if (auto section = enumFromRaw<SidebarSection>(*value)) navigation_->setSection(*section);
     }
     if (hasArgument("--dev-select-first-session")) {
         auto visible = sessions_->visibleSessions();
-        setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
+        navigation_->setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
     }
     if (auto value = argumentValue("--dev-review")) {
         std::vector<std::string> pieces;
@@ -102,18 +103,11 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[1] == "repair") action = SetupAction::repair();
             if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
-                setSection(SidebarSection::integrations);
+                navigation_->setSection(SidebarSection::integrations);
                 beginSetup(*action, *provider);
             }
         }
     }
-}
-
-void AppModel::registerHotKey() {
-    const HotKeyChoice choice = settings_->nextWaitingHotKey();
-    setHotKeyRegistered(registerShortcut(choice));
-    appendLog("app: shortcut " + std::string(rawValue(choice)) +
-              " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }
 
 void AppModel::updateIsland() {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -78,7 +79,7 @@ protected:
         EXPECT_NE(server, nullptr) << "the private session bus is not connected";
         if (server) o.notifier = std::make_unique<NotificationService>(std::move(server));
         auto model = std::make_unique<AppModel>(std::move(o));
-        model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->selectedSessionID().value_or("")); });
+        model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->navigation().selectedSessionID().value_or("")); });
         model->settings().setJumpToTerminalOnClick(false);
         EXPECT_TRUE(waitFor([&] { return model->started(); }));
         return model;
@@ -157,7 +158,7 @@ TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSes
     ASSERT_EQ(dunstctl({"action", "0"}), "");
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|dunst-shop"}));
-    EXPECT_EQ(model->section(), SidebarSection::overview);
+    EXPECT_EQ(model->navigation().section(), SidebarSection::overview);
 
     // Closed notifications leave the count.
     dunstctl({"close-all"});

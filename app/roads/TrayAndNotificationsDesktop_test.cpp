@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
@@ -108,7 +109,7 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
     texts = visibleTexts(window, item("notificationSettingsBanner"));
     EXPECT_EQ(texts.join(" | ").toStdString(), (none + " Sessions are still tracked here.").toStdString());
 
-    app->model().setSection(SidebarSection::welcome);
+    app->model().navigation().setSection(SidebarSection::welcome);
     QQuickItem* row = waitForItem("checklistRow-notifications");
     ASSERT_TRUE(row);
     EXPECT_EQ(visibleTexts(window, row).join(" | ").toStdString(),

@@ -1,6 +1,7 @@
 // The tray item and its panel, rendered offscreen over a real model: the
 // count in the icon, the tooltip, the panel's content and actions, the
 // context menu, the setting that shows the item, and a desktop without a tray.
+#include "app/model/Navigation.h"
 #include "app/shell/MenuBarItem.h"
 
 #include <QMenu>
@@ -178,8 +179,8 @@ TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
     EXPECT_FALSE(app->mainWindow()->isVisible());
     QMetaObject::invokeMethod(row, "clicked");
     EXPECT_TRUE(app->mainWindow()->isVisible());
-    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
-    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+    EXPECT_EQ(app->model().navigation().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().navigation().section(), SidebarSection::overview);
 }
 
 TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
@@ -219,7 +220,7 @@ TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
     EXPECT_TRUE(app->model().settings().preferences().paused);
     action(tray->menu, "Claude Code")->trigger();
     EXPECT_TRUE(app->mainWindow()->isVisible());
-    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().navigation().selectedSessionID(), "claudeCode|w");
 }
 
 // Folder names are outside text: a right-to-left override in one must not

@@ -4,6 +4,7 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -244,7 +245,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     model.settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     settle();
     keepPicture(window, "settings-shortcut-warning");
-    EXPECT_FALSE(model.hotKeyRegistered());
+    EXPECT_FALSE(model.navigation().hotKeyRegistered());
     QQuickItem* warning = shownItem(window, "shortcutWarning");
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->property("text"),

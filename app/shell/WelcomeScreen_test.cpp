@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -39,7 +40,7 @@ protected:
 TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     auto app = launch();
     AppModel& model = app->model();
-    ASSERT_EQ(model.section(), SidebarSection::welcome);  // first launch
+    ASSERT_EQ(model.navigation().section(), SidebarSection::welcome);  // first launch
     model.setDetections({});
     model.setIntegrationStates({});
     model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
@@ -114,7 +115,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
 
     // "Show Details" leads to the integrations, and the welcome is seen.
     ASSERT_TRUE(clickOn(window, shownItem(window, "showDetails", row(window, "codexCLI"))));
-    EXPECT_EQ(model.section(), SidebarSection::integrations);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::integrations);
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 }
 
@@ -151,14 +152,14 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     // Leaving through the screen's own buttons replaces the screen without a
     // QML warning (such as a binding loop in the root's screen loader).
     ASSERT_TRUE(clickOn(window, shownItem(window, "continue")));
-    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
     settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
-    model.setSection(SidebarSection::welcome);
+    model.navigation().setSection(SidebarSection::welcome);
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "exploreDemo")));
     EXPECT_TRUE(model.sessions().demoActive());
-    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
     settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
     EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
@@ -189,7 +190,7 @@ TEST_F(DiagnosticsScreenTest, LoadingFirstThenTheReportWhichCopiesAndStaysASnaps
     QQuickWindow* window = app->mainWindow();
     window->resize(1040, 660);
     // The first frame, before the report has been built.
-    model.setSection(SidebarSection::diagnostics);
+    model.navigation().setSection(SidebarSection::diagnostics);
     QQuickItem* report = shownItem(window, "diagnosticsReport");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->property("text"), "Loading\u2026");
