@@ -7,6 +7,7 @@
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/PreferenceStore.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -53,7 +54,6 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     setUpSessions();
     services_->attach(*this);
     updater_ = std::make_unique<Updater>(settings_->store());
-    notifier_ = std::move(options.notifier);
 
     // Integration flows: the detector, the app's own hook program and the test
     // event's timing.
@@ -75,6 +75,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     connect(sessions_.get(), &Sessions::sessionsChanged, this, &AppModel::refreshIntegrationsView);
 
     setUpNavigation(options);
+    setUpNotifications(options);
     setUpScreens(options);
     setUpSettings();
 
@@ -84,7 +85,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // 4. Appearance.
     services_->applyAppearance(settings_->appearance());
 
-    // 6. The store: opened here, on the main thread, so its failure is known
+    // 5. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
     // Another program holding the file at login must not cost the whole run
     // its ingestion: such a store is tried again on each wake.
@@ -96,23 +97,14 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         storeMayOpenLater_ = opened.mayPass;
     }
 
-    // 7. Notification clicks open their session, each in its own main-thread
-    // task; a server that comes or goes changes the permission.
-    if (notifier_) {
-        notifier_->setOnOpenSession([this](const std::string& sessionID) {
-            QTimer::singleShot(0, this, [this, sessionID] { navigation_->openFromNotification(sessionID); });
-        });
-        notifier_->setOnServerChanged([this] { refreshAuthorization(); });
-    }
-
-    // 8. The launch line.
+    // 6. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
     sessions_->refresh();
     refreshIntegrationsView();
 
-    // 9. Start-up runs once the event loop does.
+    // 7. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);
 }
 
@@ -161,9 +153,6 @@ void AppModel::setTestingProviders(std::set<Provider> value) {
     assign(testingProviders_, std::move(value), &AppModel::testingProvidersChanged);
 }
 
-void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
-    assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
-}
 
 void AppModel::setStartupError(std::optional<std::string> value) {
     assign(startupError_, std::move(value), &AppModel::startupErrorChanged);
@@ -173,9 +162,6 @@ void AppModel::setLastIngestionError(std::optional<std::string> value) {
     assign(lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
 }
 
-void AppModel::setLastNotificationResult(std::optional<std::string> value) {
-    assign(lastNotificationResult_, std::move(value), &AppModel::lastNotificationResultChanged);
-}
 
 void AppModel::setNow(Date value) {
     const bool listsChange = sessions_->clockChangesLists(value);
@@ -193,10 +179,6 @@ QString AppModel::qmlStartupError() const { return startupError_ ? qtext(*startu
 QString AppModel::qmlLastIngestionError() const {
     return lastIngestionError_ ? qtext(*lastIngestionError_) : QString();
 }
-QString AppModel::qmlLastNotificationResult() const {
-    return lastNotificationResult_ ? qtext(*lastNotificationResult_) : QString();
-}
-QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
 QDateTime AppModel::qmlNow() const {
     return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
 }

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/model/AppServices.h"
-#include "app/model/DeliveryQueue.h"
 #include "app/model/IngestionService.h"
 #include "app/model/NotificationService.h"
 // Only for the QML types that keep their own keys in the settings file
@@ -35,7 +34,6 @@
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
-#include "app/state/ReminderProgress.h"
 #include "app/state/SetupReview.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -54,6 +52,7 @@ namespace harkwell {
 
 class ContinuousTimer;
 class Navigation;
+class Notifications;
 class Sessions;
 class Settings;
 class SpoolMonitor;
@@ -61,6 +60,7 @@ class Updater;
 struct IntegrationSnapshot;
 
 Q_MOC_INCLUDE("app/model/Navigation.h")
+Q_MOC_INCLUDE("app/model/Notifications.h")
 Q_MOC_INCLUDE("app/model/Sessions.h")
 
 // What the model is built from; tests replace any part.
@@ -106,8 +106,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
-    Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
-    Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
     Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
@@ -116,8 +114,8 @@ class AppModel final : public QObject {
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
 
-    // Desktop notifications.
-    Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
+    // Desktop notifications: the permission, the latest result, the reminders.
+    Q_PROPERTY(harkwell::Notifications* notifications READ notificationsObject CONSTANT)
 
     // Integrations: set-up review, detection, test events, health, diagnostics.
     // `integrations` holds one map per agent (detection, hook state, error,
@@ -154,6 +152,11 @@ public:
     const Navigation& navigation() const { return *navigation_; }
     Navigation* navigationObject() { return navigation_.get(); }
 
+    // ---- desktop notifications and reminders
+    Notifications& notifications() { return *notifications_; }
+    const Notifications& notifications() const { return *notifications_; }
+    Notifications* notificationsObject() { return notifications_.get(); }
+
     // ---- integrations (filled by detection, set-up and the test event)
     const std::vector<ProviderDetection>& detections() const { return detections_; }
     void setDetections(std::vector<ProviderDetection> value);
@@ -173,15 +176,11 @@ public:
     void setTestingProviders(std::set<Provider> value);
 
     // ---- status texts and clock
-    NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
-    void setNotificationAuthorization(NotificationAuthorization value);
     // Why the store could not be opened; cleared when a later poll opens a
     // store that was busy at start-up.
     const std::optional<std::string>& startupError() const { return startupError_; }
     const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
     void setLastIngestionError(std::optional<std::string> value);
-    const std::optional<std::string>& lastNotificationResult() const { return lastNotificationResult_; }
-    void setLastNotificationResult(std::optional<std::string> value);
     Date now() const { return now_; }
     void setNow(Date value);
 
@@ -209,8 +208,6 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool isIngesting() const { return isIngesting_; }
     bool ingestRequested() const { return ingestRequested_; }
-    // Notification records of earlier passes are still being delivered.
-    bool isDelivering() const { return deliveries_.busy(); }
     const SpoolMonitor* monitor() const { return monitor_.get(); }
     // Start-up has run to the periodic loop.
     bool started() const { return started_; }
@@ -227,26 +224,6 @@ public:
     Q_INVOKABLE void openMainWindow() {
         if (openMainWindow_) openMainWindow_();
     }
-
-    // ---- desktop notifications and reminders (main thread; `done` optional)
-    NotificationService* notifier() { return notifier_.get(); }
-    // Reads the permission into notificationAuthorization(); unknown without a service.
-    void refreshAuthorization(std::function<void()> done = {});
-    // Runs `then` once no read of the permission is under way: at once, or
-    // when the reads under way have answered.
-    void whenAuthorizationRead(std::function<void()> then);
-    // Asks for the permission and logs the answer; nothing without a service.
-    void requestNotificationPermission(std::function<void()> done = {});
-    // Shows "Harkwell test notification" when the permission allows it.
-    void sendTestNotification(std::function<void()> done = {});
-    // One reminder pass over the waiting sessions (the periodic loop's).
-    void sendDueReminders(std::function<void()> done = {});
-    // Per waiting session (by storage identifier), the period being counted.
-    const std::map<std::string, ReminderProgress>& reminderProgress() const { return reminderProgress_; }
-    Q_INVOKABLE void refreshAuthorizationNow() { refreshAuthorization(); }
-    Q_INVOKABLE void requestNotificationPermissionNow() { requestNotificationPermission(); }
-    Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
-    QString qmlNotificationAuthorizationLabel() const;
 
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
@@ -312,8 +289,6 @@ public:
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
     QString qmlLastIngestionError() const;
-    QString qmlLastNotificationResult() const;
-    QString qmlNotificationAuthorization() const;
     QDateTime qmlNow() const;
     QString qmlAppVersion() const;
     QVariantMap qmlSetupReview() const;
@@ -375,8 +350,6 @@ signals:
     void ingestRequestedChanged();
     void startupErrorChanged();
     void lastIngestionErrorChanged();
-    void lastNotificationResultChanged();
-    void notificationAuthorizationChanged();
     void nowChanged();
     void healthRecordsChanged();
     void monitorChanged();
@@ -384,7 +357,6 @@ signals:
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
-    void reminderProgressChanged();
 
     void setupReviewChanged();
     void testEventResultsChanged();
@@ -411,8 +383,6 @@ private:
     void setStartupError(std::optional<std::string> value);
     // The ingestion service over the opened store.
     void adoptStore(std::unique_ptr<IngestionEngine> engine);
-    // Hands a pass's records to the delivery queue; the pass does not wait.
-    void queueRecords(std::vector<NotificationRecord> records);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
     // The sessions part, its signals announced again as the model's own and
@@ -453,10 +423,8 @@ private:
     std::map<Provider, IntegrationHealthRecord> healthRecords_;
 
     // Status texts and clock.
-    NotificationAuthorization notificationAuthorization_ = NotificationAuthorization::unknown;
     std::optional<std::string> startupError_;
     std::optional<std::string> lastIngestionError_;
-    std::optional<std::string> lastNotificationResult_;
     Date now_;
 
     std::unique_ptr<Navigation> navigation_;
@@ -473,26 +441,10 @@ private:
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
-    // Desktop notifications and reminders. With `unresponsive` set the
-    // server is not asked: an earlier delivery got no answer in time, and the
-    // delivery fails with that error at once. `done` says whether this one
-    // got no answer in time.
-    void handle(const NotificationRecord& record, const std::optional<NotificationError>& unresponsive,
-                std::function<void(std::optional<NotificationError> timedOut)> done);
-    void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
-                         const std::optional<NotificationError>& unresponsive,
-                         std::function<void(std::optional<NotificationError> timedOut)> done);
-    void setReminderProgress(std::map<std::string, ReminderProgress> value);
-    // The current time of day in the locale's time style, for result texts.
-    std::string timeOfDayText() const;
-    std::unique_ptr<NotificationService> notifier_;
-    std::map<std::string, ReminderProgress> reminderProgress_;
-    DeliveryQueue deliveries_;
-    int authorizationReads_ = 0;
-    std::vector<std::function<void()>> authorizationWaiters_;
-    // The time-out that made the queue's server unresponsive, for the items
-    // that fail because of it.
-    std::optional<NotificationError> lastTimeOut_;
+    std::unique_ptr<Notifications> notifications_;
+    // The notifications part, its signals announced again for the
+    // forwarders and its clicks taken to navigation.
+    void setUpNotifications(AppModelOptions& options);
 
     // Integration flows: their options, state and steps (one file per flow).
     struct TestEventRun;
@@ -650,6 +602,26 @@ signals:
     void sectionChanged();
     void selectedSessionIDChanged();
     void hotKeyRegisteredChanged();
+
+private:
+    // ---- QML forwarders to notifications(), as for the settings above.
+    Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
+    Q_PROPERTY(QString notificationAuthorizationLabel READ notificationAuthorizationLabel NOTIFY
+                   notificationAuthorizationChanged)
+    Q_PROPERTY(QString lastNotificationResult READ lastNotificationResult NOTIFY lastNotificationResultChanged)
+    QString notificationAuthorization() const;
+    QString notificationAuthorizationLabel() const;
+    QString lastNotificationResult() const;
+
+public:
+    Q_INVOKABLE void refreshAuthorizationNow();
+    Q_INVOKABLE void requestNotificationPermissionNow();
+    Q_INVOKABLE void sendTestNotificationNow();
+
+signals:
+    // The notifications part's own, re-emitted.
+    void notificationAuthorizationChanged();
+    void lastNotificationResultChanged();
 };
 
 }  // namespace harkwell

@@ -3,6 +3,7 @@
 // program's log. Demo data never enters it.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "core/diagnostics/DiagnosticsReport.h"
 #include "core/capture/PayloadNormalizer.h"
@@ -37,7 +38,7 @@ std::string AppModel::diagnosticsText() const {
         .detections = detections_,
         .integrationStates = std::move(states),
         .integrationHealth = std::move(health),
-        .notificationAuthorization = std::string(label(notificationAuthorization_)),
+        .notificationAuthorization = std::string(label(notifications_->authorization())),
         .storedEventCount = storedEvents,
         .sessionCountsByStatus = std::move(counts),
         .lastEventAt = lastEventAt,

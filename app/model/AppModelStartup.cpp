@@ -7,6 +7,7 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
@@ -18,11 +19,11 @@ namespace harkwell {
 void AppModel::start() {
     navigation_->registerHotKey();
     updateIsland();
-    refreshAuthorization([this] {
+    notifications_->refresh([this] {
         if (hasArgument("--request-notification-permission") &&
-            notificationAuthorization_ == NotificationAuthorization::notDetermined) {
+            notifications_->authorization() == NotificationAuthorization::notDetermined) {
             // Side by side with the rest of start-up.
-            QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
+            QTimer::singleShot(0, this, [this] { notifications_->requestPermission(); });
         }
         applyRetention([this] { sessions_->reload([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
@@ -59,7 +60,7 @@ void AppModel::scheduleTick() {
         setNow(clock_->now());
         // The next wait starts only after the reminder pass, so passes are
         // at least one interval apart.
-        sendDueReminders([this] {
+        notifications_->sendDueReminders([this] {
             if (tick_) scheduleTick();
         });
     });

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
@@ -87,8 +88,8 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
             o.model.notifier = std::make_unique<NotificationService>(std::move(server));
         o.model.desktopActions = makeDesktopActions();
     });
-    ASSERT_TRUE(app->model().notifier());
-    ASSERT_TRUE(waitFor([&] { return app->model().notificationAuthorization() == NotificationAuthorization::denied; }));
+    ASSERT_TRUE(app->model().notifications().service());
+    ASSERT_TRUE(waitFor([&] { return app->model().notifications().authorization() == NotificationAuthorization::denied; }));
     ASSERT_FALSE(app->model().canOpenNotificationSettings()) << "a settings program is installed here";
     const QString none = "No notification service is running on this desktop.";
 

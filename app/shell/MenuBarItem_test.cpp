@@ -2,6 +2,7 @@
 // count in the icon, the tooltip, the panel's content and actions, the
 // context menu, the setting that shows the item, and a desktop without a tray.
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/shell/MenuBarItem.h"
 
 #include <QMenu>
@@ -143,7 +144,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
     QObject* view = panel->findChild<QObject*>("menuBarView");
     ASSERT_TRUE(view);
     view->setProperty("silentProviders", QStringList{"claudeCode", "codexCLI"});
-    app->model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    app->model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
     settle();
     keepScreenshot(panel, "panel-empty-with-notes");
     texts = visibleTexts(panel);
@@ -151,7 +152,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
         << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.join(" ").contains("Codex"));
     EXPECT_TRUE(texts.contains("Notifications are off. Open Harkwell \u203a Notifications to enable them."));
-    app->model().setNotificationAuthorization(NotificationAuthorization::unknown);
+    app->model().notifications().setAuthorization(NotificationAuthorization::unknown);
     settle();
     EXPECT_FALSE(visibleTexts(panel).join(" ").contains("Notifications are off"));
 }

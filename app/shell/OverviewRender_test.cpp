@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/Appearance.h"
@@ -264,7 +265,7 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
     EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));
 
-    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
     settle(150);
     keepViewScreenshot(window, "overview-banner-request");
     EXPECT_TRUE(shownItem(window, "notificationRequestBanner"));
@@ -272,7 +273,7 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_TRUE(texts.contains("Get notified when an agent needs you"));
     EXPECT_TRUE(texts.contains("Enable Notifications"));
 
-    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    model().notifications().setAuthorization(NotificationAuthorization::denied);
     settle(150);
     keepViewScreenshot(window, "overview-banner-settings");
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
@@ -284,14 +285,14 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_EQ(desktop->calls, std::vector<std::string>{"settings:notifications"});
     // A desktop without a settings program: nothing to open, no button.
     desktop->hasSettings = false;
-    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
-    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
+    model().notifications().setAuthorization(NotificationAuthorization::denied);
     settle(50);
     ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
     EXPECT_FALSE(shownControl(window, "Open Notification Settings"));
 
     for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
-        model().setNotificationAuthorization(quiet);
+        model().notifications().setAuthorization(quiet);
         settle(50);
         EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
         EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -43,7 +44,7 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     ASSERT_EQ(model.navigation().section(), SidebarSection::welcome);  // first launch
     model.setDetections({});
     model.setIntegrationStates({});
-    model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-before-detection");
@@ -64,7 +65,7 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     EXPECT_EQ(prominent(window), (QStringList{"Enable Notifications"}));
     ASSERT_TRUE(clickOn(window, shownItem(window, "notificationAction")));
     // Without a notification service nothing changes.
-    EXPECT_EQ(model.notificationAuthorization(), NotificationAuthorization::notDetermined);
+    EXPECT_EQ(model.notifications().authorization(), NotificationAuthorization::notDetermined);
 }
 
 TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
@@ -73,7 +74,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     writeText(codexHooks(), "{ broken");
     auto app = launch();
     AppModel& model = app->model();
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-one-to-set-up", true);
@@ -132,7 +133,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     const int passes = recorder->detections;
     model.refreshDetections();
     ASSERT_TRUE(waitFor([&] { return recorder->detections > passes && IntegrationFixture::settled(model); }));
-    model.setNotificationAuthorization(NotificationAuthorization::authorized);
+    model.notifications().setAuthorization(NotificationAuthorization::authorized);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-settled");
@@ -144,7 +145,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
     // Still checking the permission: nothing to do but continue.
-    model.setNotificationAuthorization(NotificationAuthorization::unknown);
+    model.notifications().setAuthorization(NotificationAuthorization::unknown);
     settle();
     EXPECT_TRUE(visibleTexts(window, row(window, "notifications")).contains("Checking\u2026"));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
