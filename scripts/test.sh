@@ -2,7 +2,8 @@
 # Builds Harkwell and runs every test: the normal build (with the app), a second
 # build of everything but the app under AddressSanitizer and UBSan, and short
 # bounded fuzzing runs when clang is present. First it checks that every
-# include points down the house (scripts/check_layers.sh).
+# include points down the house (scripts/check_layers.sh); after the build,
+# that qmllint finds nothing to say about the screens' QML.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -26,6 +27,17 @@ echo "== build (tests) =="
 # Optimised like a release, without debug info: it is most of the build time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DHARKWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build/test -j "$jobs"
+echo "== qmllint =="
+# The whole QML module, with the types it sees from C++. Any warning fails,
+# whatever qmllint's exit status says of it.
+lint_log=$(mktemp)
+if ! cmake --build build/test --target HarkwellQml_qmllint >"$lint_log" 2>&1 \
+    || grep -qE '^(Warning|Error|Critical)' "$lint_log"; then
+  grep -vE '^\[[0-9]+/[0-9]+\]' "$lint_log"
+  echo "qmllint: the QML module has warnings (cmake --build build/test --target HarkwellQml_qmllint)"
+  exit 1
+fi
+echo "qmllint: no warnings"
 echo "== tests =="
 run_ctest tests --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 

@@ -123,7 +123,7 @@ void AppModel::appendLog(std::string_view message) const { log_.append(message, 
 
 PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
 
-QObject* AppModel::updaterObject() { return updater_.get(); }
+Updater* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
@@ -179,9 +179,7 @@ QString AppModel::qmlStartupError() const { return startupError_ ? qtext(*startu
 QString AppModel::qmlLastIngestionError() const {
     return lastIngestionError_ ? qtext(*lastIngestionError_) : QString();
 }
-QDateTime AppModel::qmlNow() const {
-    return QDateTime::fromMSecsSinceEpoch(now_.time_since_epoch().count(), Qt::UTC);
-}
+QDateTime AppModel::qmlNow() const { return qdate(now_); }
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 
 }  // namespace harkwell

@@ -53,15 +53,19 @@ namespace harkwell {
 class ContinuousTimer;
 class Navigation;
 class Notifications;
+class SessionListModel;
 class Sessions;
 class Settings;
 class SpoolMonitor;
+class StoredEventListModel;
 class Updater;
 struct IntegrationSnapshot;
 
+Q_MOC_INCLUDE("app/model/ListModels.h")
 Q_MOC_INCLUDE("app/model/Navigation.h")
 Q_MOC_INCLUDE("app/model/Notifications.h")
 Q_MOC_INCLUDE("app/model/Sessions.h")
+Q_MOC_INCLUDE("app/model/Updater.h")
 
 // What the model is built from; tests replace any part.
 struct AppModelOptions {
@@ -302,10 +306,10 @@ public:
     QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
 
     // ---- the app menu, the tray panel and the Island
-    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
     // The update service, created with the model and kept for its life.
     Updater& updater() { return *updater_; }
-    QObject* updaterObject();
+    Updater* updaterObject();
 
     // ---- the set-up, settings and welcome screens
     // The folders the screens name: home, dataFolder, backupsFolder,
@@ -390,7 +394,7 @@ private:
     void setUpSessions();
     // The navigation part, its signals announced again for the forwarders.
     void setUpNavigation(AppModelOptions& options);
-    // Applies the settings' changes and re-emits them for the forwarders.
+    // Applies the settings' changes where they matter.
     void setUpSettings();
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
@@ -478,79 +482,21 @@ private:
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
 
-    // ---- QML forwarders to settings(). The screens still read these on the
-    // model; they go once the screens read `settings` instead. Private, so
-    // no C++ code reaches a setting this way.
-    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
-                   staleThresholdMinutesChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY
-                   jumpToTerminalOnClickChanged)
-    Q_PROPERTY(QString nextWaitingHotKey READ nextWaitingHotKey WRITE setNextWaitingHotKey NOTIFY
-                   nextWaitingHotKeyChanged)
-    Q_PROPERTY(QVariantList hotKeyChoices READ hotKeyChoices CONSTANT)
-    Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
-    Q_PROPERTY(bool notificationsPaused READ notificationsPaused WRITE setNotificationsPaused NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
-                   preferencesChanged)
-    Q_PROPERTY(bool notifyOnAttention READ notifyOnAttention WRITE setNotifyOnAttention NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY preferencesChanged)
-    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY preferencesChanged)
-    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY preferencesChanged)
-    Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
-    Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
-    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
-    qint64 staleThresholdMinutes() const; void setStaleThresholdMinutes(qint64 value);
-    QString appearance() const; void setAppearance(const QString& value);
-    bool jumpToTerminalOnClick() const; void setJumpToTerminalOnClick(bool value);
-    QString nextWaitingHotKey() const; void setNextWaitingHotKey(const QString& value);
-    static QVariantList hotKeyChoices();
-    bool showIsland() const; void setShowIsland(bool value);
-    bool showMenuBarItem() const; void setShowMenuBarItem(bool value);
-    qint64 reminderMinutes() const; void setReminderMinutes(qint64 value);
-    qint64 retentionDays() const; void setRetentionDays(qint64 value);
-    bool notificationsPaused() const; void setNotificationsPaused(bool value);
-    bool notificationsEnabled() const; void setNotificationsEnabled(bool value);
-    bool notifyOnAttention() const; void setNotifyOnAttention(bool value);
-    bool notifyOnCompletion() const; void setNotifyOnCompletion(bool value);
-    bool notifyOnFailure() const; void setNotifyOnFailure(bool value);
-    bool playSound() const; void setPlaySound(bool value);
-    double dedupeInterval() const; void setDedupeInterval(double value);
-    bool quietHoursEnabled() const; void setQuietHoursEnabled(bool value);
-    qint64 quietHoursStart() const; void setQuietHoursStart(qint64 value);
-    qint64 quietHoursEnd() const; void setQuietHoursEnd(qint64 value);
-
-signals:
-    // The settings' own, re-emitted (nextWaitingHotKeyChanged also tells
-    // nextWaitingHotKeyLabel's readers).
-    void preferencesChanged();
-    void staleThresholdMinutesChanged();
-    void appearanceChanged();
-    void jumpToTerminalOnClickChanged();
-    void nextWaitingHotKeyChanged();
-    void showIslandChanged();
-    void showMenuBarItemChanged();
-    void reminderMinutesChanged();
-    void retentionDaysChanged();
-
-private:
-    // ---- QML forwarders to sessions(), as for the settings above: the
-    // screens still read the lists, their inputs and counts on the model;
-    // they go once the screens read `sessions` instead.
-    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    // ---- QML forwarders to sessions(): the screens still read the lists,
+    // their inputs and counts on the model; they go once the screens read
+    // `sessions` instead. Private, so no C++ code reaches them. The stored
+    // event count is a plain number to QML: Qt 6.4's QML tooling knows no
+    // 64-bit integer type.
+    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
     Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
     Q_PROPERTY(QString providerFilter READ providerFilter WRITE setProviderFilter NOTIFY providerFilterChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
-    Q_PROPERTY(QObject* visibleSessions READ visibleSessions CONSTANT)
-    Q_PROPERTY(QObject* attentionSessions READ attentionSessions CONSTANT)
-    Q_PROPERTY(QObject* shownActivity READ shownActivity CONSTANT)
-    Q_PROPERTY(QObject* selectedSessionEvents READ selectedSessionEvents CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessions CONSTANT)
+    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessions CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivity CONSTANT)
+    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEvents CONSTANT)
     // Raw status → count.
     Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
     Q_PROPERTY(int completedTodayCount READ completedTodayCount NOTIFY countsChanged)
@@ -560,10 +506,10 @@ private:
     QString providerFilter() const; void setProviderFilter(const QString& value);
     QString searchText() const; void setSearchText(const QString& value);
     bool showTestSessions() const; void setShowTestSessions(bool value);
-    QObject* visibleSessions();
-    QObject* attentionSessions();
-    QObject* shownActivity();
-    QObject* selectedSessionEvents();
+    SessionListModel* visibleSessions();
+    SessionListModel* attentionSessions();
+    StoredEventListModel* shownActivity();
+    StoredEventListModel* selectedSessionEvents();
     QVariantMap statusCounts() const;
     int completedTodayCount() const;
 
@@ -582,12 +528,12 @@ signals:
     void countsChanged();
 
 private:
-    // ---- QML forwarders to navigation(), as for the settings above.
+    // ---- QML forwarders to navigation(), as for the sessions above.
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ selectedSessionID WRITE setSelectedSessionID NOTIFY
                    selectedSessionIDChanged)
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-    Q_PROPERTY(QString nextWaitingHotKeyLabel READ nextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ nextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyLabelChanged)
     QString section() const; void setSection(const QString& value);
     QString selectedSessionID() const; void setSelectedSessionID(const QString& value);
     bool hotKeyRegistered() const;
@@ -602,9 +548,10 @@ signals:
     void sectionChanged();
     void selectedSessionIDChanged();
     void hotKeyRegisteredChanged();
+    void nextWaitingHotKeyLabelChanged();
 
 private:
-    // ---- QML forwarders to notifications(), as for the settings above.
+    // ---- QML forwarders to notifications(), as for the sessions above.
     Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QString notificationAuthorizationLabel READ notificationAuthorizationLabel NOTIFY
                    notificationAuthorizationChanged)

@@ -10,8 +10,6 @@
 namespace harkwell {
 namespace {
 
-QVariant optionalText(const std::optional<std::string>& value) { return value ? QVariant(qtext(*value)) : QVariant(); }
-
 QStringList textList(const std::vector<std::string>& values) {
     QStringList list;
     for (const std::string& value : values) list.append(qtext(value));

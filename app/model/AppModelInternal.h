@@ -3,11 +3,11 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "app/model/AppModel.h"
 #include "app/model/PropertyValues.h"
 #include "app/model/Sequence.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 

@@ -32,6 +32,7 @@ void AppModel::setUpNavigation(AppModelOptions& options) {
     connect(part, &Navigation::sectionChanged, this, &AppModel::sectionChanged);
     connect(part, &Navigation::selectedSessionIDChanged, this, &AppModel::selectedSessionIDChanged);
     connect(part, &Navigation::hotKeyRegisteredChanged, this, &AppModel::hotKeyRegisteredChanged);
+    connect(part, &Navigation::nextWaitingHotKeyLabelChanged, this, &AppModel::nextWaitingHotKeyLabelChanged);
     connect(part, &Navigation::welcomeLeft, this, [this] { settings_->setWelcomeSeen(true); });
     connect(settings_.get(), &Settings::nextWaitingHotKeyChanged, part, &Navigation::nextWaitingHotKeyLabelChanged);
     connect(settings_.get(), &Settings::nextWaitingHotKeyAssigned, part, &Navigation::registerHotKey);

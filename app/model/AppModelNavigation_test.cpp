@@ -370,7 +370,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
             property bool reached: app.navigation.jumpReached
             property string shortcut: app.nextWaitingHotKeyLabel
             property string partShortcut: app.navigation.nextWaitingHotKeyLabel
-            property var labels: app.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
+            property var labels: app.settings.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
             function show(id) { app.navigation.jumpToTerminal(id) }
         }
     )",

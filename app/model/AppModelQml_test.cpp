@@ -37,7 +37,6 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
             property int listed: app.visibleSessions.count
             property string section: app.section
             property string filter: app.statusFilter
-            property bool island: app.showIsland
             property bool settingsIsland: app.settings.showIsland
             function leaveWelcome() { app.section = "activity" }
             function filterProblems() { app.statusFilter = "problems" }
@@ -68,26 +67,41 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 
     model.settings().setShowIsland(true);
-    EXPECT_TRUE(view->property("island").toBool());
     EXPECT_TRUE(view->property("settingsIsland").toBool());
 }
 
-// The screens still read the settings on the model: each settings property
-// has its namesake there, which reads, writes and notifies through it.
-TEST_F(AppModelQmlTest, EverySettingIsForwardedForTheScreensThatReadItOnTheModel) {
+// The screens read every setting as app.settings.<name>: from QML each one
+// reads the settings' value, writes through the settings' setter, and
+// re-evaluates the bindings that read it.
+TEST_F(AppModelQmlTest, EverySettingReadsWritesAndNotifiesInQmlThroughTheModelsSettings) {
     AppModel model(options());
     Settings& settings = model.settings();
+    // Typed, so QML and qmllint know what app.settings holds.
+    const int settingsIndex = model.metaObject()->indexOfProperty("settings");
+    ASSERT_GE(settingsIndex, 0);
+    EXPECT_EQ(model.metaObject()->property(settingsIndex).metaType(), QMetaType::fromType<Settings*>());
+    EXPECT_TRUE(model.metaObject()->property(settingsIndex).isConstant());
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("app", &model);
     const QMetaObject& meta = Settings::staticMetaObject;
-    int forwarded = 0;
+    int reached = 0;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const QMetaProperty property = meta.property(i);
         SCOPED_TRACE(property.name());
-        const int index = model.metaObject()->indexOfProperty(property.name());
-        ASSERT_GE(index, 0) << "no forwarder";
-        const QMetaProperty forwarder = model.metaObject()->property(index);
-        EXPECT_EQ(forwarder.metaType(), property.metaType());
-        EXPECT_EQ(forwarder.read(&model), property.read(&settings));
-        ++forwarded;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+            import QtQml
+            QtObject {
+                property var value: app.settings.%1
+                function assign(v) { app.settings.%1 = v }
+            }
+        )").arg(QString::fromLatin1(property.name())).toUtf8(),
+                          QUrl("qrc:/setting.qml"));
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        EXPECT_EQ(view->property("value"), property.read(&settings));
+        ++reached;
         if (!property.isWritable()) continue;
         // Another value of the property's kind.
         QVariant other;
@@ -98,13 +112,13 @@ TEST_F(AppModelQmlTest, EverySettingIsForwardedForTheScreensThatReadItOnTheModel
             case QMetaType::QString: other = std::string(property.name()) == "appearance" ? "dark" : "off"; break;
             default: FAIL() << "no other value for " << property.typeName();
         }
-        QSignalSpy notified(&model, forwarder.notifySignal());
-        ASSERT_TRUE(forwarder.write(&model, other));
+        QSignalSpy notified(&settings, property.notifySignal());
+        ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "assign", Q_ARG(QVariant, other)));
         EXPECT_EQ(property.read(&settings), other);
-        EXPECT_EQ(forwarder.read(&model), other);
+        EXPECT_EQ(view->property("value"), other);
         EXPECT_GE(notified.count(), 1);
     }
-    EXPECT_EQ(forwarded, 19);
+    EXPECT_EQ(reached, 19);
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ QString AppModel::searchText() const { return sessions_->qmlSearchText(); }
 void AppModel::setSearchText(const QString& value) { sessions_->setQmlSearchText(value); }
 bool AppModel::showTestSessions() const { return sessions_->showTestSessions(); }
 void AppModel::setShowTestSessions(bool value) { sessions_->setShowTestSessions(value); }
-QObject* AppModel::visibleSessions() { return sessions_->visibleModel(); }
-QObject* AppModel::attentionSessions() { return sessions_->attentionModel(); }
-QObject* AppModel::shownActivity() { return sessions_->activityModel(); }
-QObject* AppModel::selectedSessionEvents() { return sessions_->selectedEventsModel(); }
+SessionListModel* AppModel::visibleSessions() { return sessions_->visibleModel(); }
+SessionListModel* AppModel::attentionSessions() { return sessions_->attentionModel(); }
+StoredEventListModel* AppModel::shownActivity() { return sessions_->activityModel(); }
+StoredEventListModel* AppModel::selectedSessionEvents() { return sessions_->selectedEventsModel(); }
 int AppModel::completedTodayCount() const { return sessions_->completedToday(); }
 void AppModel::clearAllHistory() { sessions_->clearAllHistory(); }
 

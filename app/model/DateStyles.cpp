@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 
-#include <cmath>
 #include <vector>
 
 namespace harkwell::DateStyles {
@@ -160,20 +159,14 @@ QString abbreviatedDateStandardTime(Date date, const QLocale& locale, const QTim
     return dateAndTime(locale, abbreviatedDate(date, locale, zone), standardTime(date, locale, zone));
 }
 
-QString duration(double seconds) {
-    if (std::isnan(seconds)) return QStringLiteral("\u2014");
-    // Whole seconds; past the largest count of hours we could show, clamp.
-    const double whole = std::floor(std::clamp(seconds, 0.0, 9.0e15));
-    const auto total = static_cast<long long>(whole);
-    QStringList parts;
-    if (total < 3600) {
-        if (total / 60 > 0) parts << QStringLiteral("%1m").arg(total / 60);
-        if (total % 60 > 0 || parts.isEmpty()) parts << QStringLiteral("%1s").arg(total % 60);
-    } else {
-        parts << QStringLiteral("%1h").arg(total / 3600);
-        if ((total % 3600) / 60 > 0) parts << QStringLiteral("%1m").arg((total % 3600) / 60);
-    }
-    return parts.join(u' ');
+const DateWriting& writing() {
+    static const DateWriting styles{
+        [](Date date) { return abbreviatedDateShortTime(date).toStdString(); },
+        [](Date date) { return abbreviatedDateStandardTime(date).toStdString(); },
+        [](Date date) { return shortTime(date).toStdString(); },
+        [](Date date) { return standardTime(date).toStdString(); },
+    };
+    return styles;
 }
 
 }  // namespace harkwell::DateStyles

@@ -1,5 +1,5 @@
 #pragma once
-// The date, time and duration styles every view uses, in one place, so that
+// The date and time styles every view uses, in one place, so that
 // the status sentence, the rows and the sheets write a moment the same way.
 // Dates are written for the user's locale and time zone:
 //
@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "app/state/DateWriting.h"
 #include "core/capture/Date.h"
 
 namespace harkwell::DateStyles {
@@ -34,11 +35,8 @@ QString abbreviatedDateShortTime(Date date, const QLocale& locale = QLocale(),
 QString abbreviatedDateStandardTime(Date date, const QLocale& locale = QLocale(),
                                     const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-// A span in abbreviated units: minutes and seconds below an hour ("59m 59s",
-// "5m", "0s"), hours and minutes from an hour on ("1h", "2h 5m"). Units of
-// zero are left out, a negative span counts as zero, and a span that is not a
-// number gives "—". The unit letters are the same in every locale.
-QString duration(double seconds);
+// The styles above in the user's locale and zone, for the screens' rules.
+const DateWriting& writing();
 
 // The Qt format patterns behind the styles above.
 QString abbreviatedDateFormat(const QLocale& locale);

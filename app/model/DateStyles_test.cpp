@@ -43,18 +43,15 @@ TEST(DateStyles, DatesAndTimesInTheLocaleStyles) {
               "Dec 15, 2026 at 12:30 AM");
 }
 
-TEST(DateStyles, DurationsInAbbreviatedUnits) {
-    struct Row {
-        double seconds;
-        const char* text;
-    };
-    const Row rows[] = {
-        {0, "0s"},       {-12, "0s"},         {0.9, "0s"},          {59, "59s"},      {60, "1m"},
-        {61, "1m 1s"},   {3599, "59m 59s"},   {3599.9, "59m 59s"},  {3600, "1h"},     {3659, "1h"},
-        {3660, "1h 1m"}, {7325, "2h 2m"},     {90000, "25h"},
-    };
-    for (const Row& row : rows) EXPECT_EQ(DateStyles::duration(row.seconds).toStdString(), row.text) << row.seconds;
-    EXPECT_EQ(DateStyles::duration(std::nan("")), QStringLiteral("\u2014"));
+// The screens' rules take the styles by their names; each name writes its
+// own style, in the user's locale and zone.
+TEST(DateStyles, TheScreensWritingGivesEachStyleUnderItsName) {
+    const Date morning = at("2026-12-14T08:38:49.500Z");
+    const DateWriting& dates = DateStyles::writing();
+    EXPECT_EQ(dates.dateShortTime(morning), DateStyles::abbreviatedDateShortTime(morning).toStdString());
+    EXPECT_EQ(dates.dateStandardTime(morning), DateStyles::abbreviatedDateStandardTime(morning).toStdString());
+    EXPECT_EQ(dates.shortTime(morning), DateStyles::shortTime(morning).toStdString());
+    EXPECT_EQ(dates.standardTime(morning), DateStyles::standardTime(morning).toStdString());
 }
 
 }  // namespace

@@ -1,26 +1,9 @@
 #include "app/model/ListModels.h"
 
-#include <QDateTime>
-#include <QString>
-
+#include "app/platform/QtValues.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
-namespace {
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-QVariant optionalText(const std::optional<std::string>& value) {
-    return value ? QVariant(text(*value)) : QVariant();
-}
-
-QDateTime dateTime(Date date) {
-    return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::UTC);
-}
-
-}  // namespace
 
 void RowListModel::touch() {
     if (touched_) return;
@@ -140,26 +123,26 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     const SessionSnapshot& s = row.session;
     switch (role) {
         case Qt::DisplayRole:
-        case ProjectLabelRole: return text(isolateOutsideText(s.projectLabel()));
-        case StorageIDRole: return text(s.id());
-        case ProviderRole: return text(rawValue(s.key.provider));
-        case ProviderNameRole: return text(displayName(s.key.provider));
-        case SessionIDRole: return text(s.key.sessionID);
-        case OriginRole: return text(rawValue(s.origin));
-        case StatusRole: return text(rawValue(row.shownStatus));
-        case StatusNameRole: return text(displayName(row.shownStatus));
-        case StoredStatusRole: return text(rawValue(s.status));
-        case AttentionRole: return s.attention ? QVariant(text(rawValue(*s.attention))) : QVariant();
-        case StatusSinceRole: return dateTime(s.statusSince);
-        case FirstSeenAtRole: return dateTime(s.firstSeenAt);
-        case LastSeenAtRole: return dateTime(s.lastSeenAt);
+        case ProjectLabelRole: return qtext(isolateOutsideText(s.projectLabel()));
+        case StorageIDRole: return qtext(s.id());
+        case ProviderRole: return qtext(rawValue(s.key.provider));
+        case ProviderNameRole: return qtext(displayName(s.key.provider));
+        case SessionIDRole: return qtext(s.key.sessionID);
+        case OriginRole: return qtext(rawValue(s.origin));
+        case StatusRole: return qtext(rawValue(row.shownStatus));
+        case StatusNameRole: return qtext(displayName(row.shownStatus));
+        case StoredStatusRole: return qtext(rawValue(s.status));
+        case AttentionRole: return s.attention ? QVariant(qtext(rawValue(*s.attention))) : QVariant();
+        case StatusSinceRole: return qdate(s.statusSince);
+        case FirstSeenAtRole: return qdate(s.firstSeenAt);
+        case LastSeenAtRole: return qdate(s.lastSeenAt);
         case CwdRole: return optionalText(s.cwd);
         case TtyRole: return optionalText(s.tty);
-        case ExplanationRole: return text(row.explanation);
+        case ExplanationRole: return qtext(row.explanation);
         case SessionEndedRole: return s.sessionEnded;
         case PromptCountRole: return static_cast<qlonglong>(s.promptCount);
         case EventCountRole: return static_cast<qlonglong>(s.eventCount);
-        case LastEventTypeRole: return text(s.lastEventType);
+        case LastEventTypeRole: return qtext(s.lastEventType);
         case EndReasonRole: return optionalText(s.endReason);
         default: return {};
     }
@@ -188,19 +171,19 @@ QVariant StoredEventListModel::data(const QModelIndex& index, int role) const {
     const AgentEvent& e = stored.event;
     switch (role) {
         case Qt::DisplayRole:
-        case EventTypeRole: return text(e.eventType);
+        case EventTypeRole: return qtext(e.eventType);
         case SeqRole: return static_cast<qlonglong>(stored.seq);
-        case EventIDRole: return text(e.id.string());
-        case ProviderRole: return text(rawValue(e.provider));
-        case ProviderNameRole: return text(displayName(e.provider));
-        case OriginRole: return text(rawValue(e.origin));
-        case CategoryRole: return text(rawValue(e.category));
-        case AttentionRole: return e.attention ? QVariant(text(rawValue(*e.attention))) : QVariant();
+        case EventIDRole: return qtext(e.id.string());
+        case ProviderRole: return qtext(rawValue(e.provider));
+        case ProviderNameRole: return qtext(displayName(e.provider));
+        case OriginRole: return qtext(rawValue(e.origin));
+        case CategoryRole: return qtext(rawValue(e.category));
+        case AttentionRole: return e.attention ? QVariant(qtext(rawValue(*e.attention))) : QVariant();
         case SessionIDRole: return optionalText(e.sessionID);
         case StorageIDRole:
-            return e.sessionID ? QVariant(text(SessionKey(e.provider, *e.sessionID).storageID())) : QVariant();
+            return e.sessionID ? QVariant(qtext(SessionKey(e.provider, *e.sessionID).storageID())) : QVariant();
         case TurnIDRole: return optionalText(e.turnID);
-        case ObservedAtRole: return dateTime(e.observedAt);
+        case ObservedAtRole: return qdate(e.observedAt);
         case CwdRole: return optionalText(e.cwd);
         case TtyRole: return optionalText(e.tty);
         case NotificationTypeRole: return optionalText(e.detail.notificationType);
@@ -208,9 +191,9 @@ QVariant StoredEventListModel::data(const QModelIndex& index, int role) const {
         case SessionSourceRole: return optionalText(e.detail.sessionSource);
         case EndReasonRole: return optionalText(e.detail.endReason);
         case ErrorTypeRole: return optionalText(e.detail.errorType);
-        case EffectRole: return text(rawValue(stored.effect));
-        case StatusAfterRole: return stored.statusAfter ? QVariant(text(rawValue(*stored.statusAfter))) : QVariant();
-        case IngestedAtRole: return dateTime(stored.ingestedAt);
+        case EffectRole: return qtext(rawValue(stored.effect));
+        case StatusAfterRole: return stored.statusAfter ? QVariant(qtext(rawValue(*stored.statusAfter))) : QVariant();
+        case IngestedAtRole: return qdate(stored.ingestedAt);
         default: return {};
     }
 }

@@ -82,7 +82,8 @@ private:
     int countBefore_ = 0;
 };
 
-class SessionListModel final : public RowListModel {
+// The base is named in full: QML's type registration finds it by that name.
+class SessionListModel : public harkwell::RowListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -135,7 +136,7 @@ private:
     std::vector<std::unique_ptr<SessionRow>> rows_;
 };
 
-class StoredEventListModel final : public RowListModel {
+class StoredEventListModel : public harkwell::RowListModel {
     Q_OBJECT
 public:
     enum Role {

@@ -9,13 +9,12 @@
 #include <limits>
 #include <utility>
 
+#include "app/platform/QtValues.h"
 #include "core/capture/EventCoding.h"
 #include "core/capture/HarkwellPaths.h"
 
 namespace harkwell {
 namespace {
-
-QString qkey(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
 int64_t clampedInteger(double value) {
     if (std::isnan(value)) return 0;
@@ -93,7 +92,7 @@ PreferenceStore::~PreferenceStore() { writePending(); }
 
 void PreferenceStore::writePending() {
     pendingTimer_->stop();
-    for (const auto& [key, text] : std::exchange(pending_, {})) settings_->setValue(qkey(key), QString::fromStdString(text));
+    for (const auto& [key, text] : std::exchange(pending_, {})) settings_->setValue(qtext(key), QString::fromStdString(text));
 }
 
 QString PreferenceStore::file() const { return settings_->fileName(); }
@@ -163,24 +162,24 @@ bool PreferenceStore::booleanValue(const QVariant& value) {
 }
 
 bool PreferenceStore::contains(std::string_view key) const {
-    return pending_.contains(key) || settings_->contains(qkey(key));
+    return pending_.contains(key) || settings_->contains(qtext(key));
 }
 
 int64_t PreferenceStore::integer(std::string_view key, int64_t defaultValue) const {
-    QVariant value = settings_->value(qkey(key));
+    QVariant value = settings_->value(qtext(key));
     if (!value.isValid()) return defaultValue;
     return integerValue(value);
 }
 
 bool PreferenceStore::boolean(std::string_view key, bool defaultValue) const {
-    QVariant value = settings_->value(qkey(key));
+    QVariant value = settings_->value(qtext(key));
     if (!value.isValid()) return defaultValue;
     return booleanValue(value);
 }
 
 std::optional<std::string> PreferenceStore::string(std::string_view key) const {
     if (auto pending = pending_.find(key); pending != pending_.end()) return pending->second;
-    QVariant value = settings_->value(qkey(key));
+    QVariant value = settings_->value(qtext(key));
     switch (value.typeId()) {
         case QMetaType::QString: return value.toString().toStdString();
         case QMetaType::QByteArray: return value.toByteArray().toStdString();
@@ -192,17 +191,17 @@ std::optional<std::string> PreferenceStore::json(std::string_view key) const { r
 
 void PreferenceStore::setJSON(std::string_view key, const std::string& text) {
     if (auto pending = pending_.find(key); pending != pending_.end()) pending_.erase(pending);
-    settings_->setValue(qkey(key), QString::fromStdString(text));
+    settings_->setValue(qtext(key), QString::fromStdString(text));
 }
 
 void PreferenceStore::setInteger(std::string_view key, int64_t value) {
-    settings_->setValue(qkey(key), static_cast<qlonglong>(value));
+    settings_->setValue(qtext(key), static_cast<qlonglong>(value));
 }
 
-void PreferenceStore::setBoolean(std::string_view key, bool value) { settings_->setValue(qkey(key), value); }
+void PreferenceStore::setBoolean(std::string_view key, bool value) { settings_->setValue(qtext(key), value); }
 
 void PreferenceStore::setString(std::string_view key, std::string_view value) {
-    settings_->setValue(qkey(key), qkey(value));
+    settings_->setValue(qtext(key), qtext(value));
 }
 
 void PreferenceStore::sync() {

@@ -3,17 +3,15 @@
 #include <QChar>
 #include <QString>
 
+#include "app/platform/QtValues.h"
+
 namespace harkwell {
 namespace {
 
 bool isHorizontalBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string trimHorizontal(std::string_view text) {
-    const QString s = fromUtf8(text);
+    const QString s = qtext(text);
     qsizetype begin = 0;
     qsizetype end = s.size();
     while (begin < end && isHorizontalBlank(s[begin])) ++begin;
@@ -21,7 +19,7 @@ std::string trimHorizontal(std::string_view text) {
     return s.mid(begin, end - begin).toStdString();
 }
 
-std::string lowercase(std::string_view text) { return fromUtf8(text).toLower().toStdString(); }
+std::string lowercase(std::string_view text) { return qtext(text).toLower().toStdString(); }
 
 }  // namespace
 

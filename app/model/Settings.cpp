@@ -4,6 +4,7 @@
 
 #include "app/model/PreferenceStore.h"
 #include "app/model/PropertyValues.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 

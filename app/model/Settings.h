@@ -29,7 +29,9 @@ class PreferenceStore;
 class Settings final : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(qint64 staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
+    // The whole numbers (minutes, days) are 64-bit here and plain numbers to
+    // QML: Qt 6.4's QML tooling knows no 64-bit integer type.
+    Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
                    staleThresholdMinutesChanged)
     // Raw values: "auto", "light", "dark".
     Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
@@ -42,8 +44,8 @@ class Settings final : public QObject {
     Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
     Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
     Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
-    Q_PROPERTY(qint64 reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
-    Q_PROPERTY(qint64 retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
+    Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
+    Q_PROPERTY(double retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
 
     // One property per field of the notification preferences; each
     // assignment saves them all, as setPreferences does.
@@ -57,8 +59,8 @@ class Settings final : public QObject {
     Q_PROPERTY(double dedupeInterval READ dedupeInterval WRITE setDedupeInterval NOTIFY preferencesChanged)
     Q_PROPERTY(bool quietHoursEnabled READ quietHoursEnabled WRITE setQuietHoursEnabled NOTIFY preferencesChanged)
     // Minutes after local midnight, written as given (never normalized).
-    Q_PROPERTY(qint64 quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
-    Q_PROPERTY(qint64 quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursStart READ quietHoursStart WRITE setQuietHoursStart NOTIFY preferencesChanged)
+    Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
 
 public:
     // Opens the settings file (see PreferenceStore) and reads every setting;

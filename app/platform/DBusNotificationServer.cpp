@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "app/platform/DBusCall.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 namespace {
@@ -15,10 +16,6 @@ const QString serverPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString serverInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString busName = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
-
-QString qtext(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 NotificationServerError errorOf(const QDBusMessage& reply) {
     NotificationServerError error;

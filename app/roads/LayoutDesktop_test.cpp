@@ -9,7 +9,7 @@
 
 #include "app/model/Navigation.h"
 #include "app/roads/WindowDesktopSupport.h"
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 
 namespace harkwell {
 namespace {

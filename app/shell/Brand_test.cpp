@@ -1,14 +1,15 @@
 // The brand pieces: the mark's measures, the lockup's spacing and its accent
 // that follows the appearance at once, and the primary action style.
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
-#include "app/shell/Appearance.h"
-#include "app/shell/QmlTypes.h"
+#include "app/qml/types/Appearance.h"
+#include "app/qml/types/QmlFiles.h"
+#include "app/shell/HarkwellApp.h"
 #include "app/shell/ShellTestSupport.h"
 #include "app/style/Style.h"
 
@@ -43,15 +44,16 @@ TEST(BrandMark, PulseGlyphIsAnOpenLineThroughSixPoints) {
 
 class BrandViewTest : public ::testing::Test {
 protected:
-    Appearance appearance;
+    Appearance appearance{QGuiApplication::palette()};
     QQmlEngine engine;
     void SetUp() override {
-        registerQmlTypes();
-        engine.rootContext()->setContextProperty("appearance", &appearance);
+        chooseControlsStyle();
+        QmlFiles::addImportPath(engine);
+        Appearance::bind(engine, appearance);
     }
     std::unique_ptr<QQuickItem> make(const QByteArray& qml) {
         QQmlComponent component(&engine);
-        component.setData(qml, QUrl("qrc:/qml/components/test.qml"));
+        component.setData(qml, QmlFiles::url("components/test.qml"));
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(item) << component.errorString().toStdString();
         return item;
@@ -68,7 +70,7 @@ protected:
 };
 
 TEST_F(BrandViewTest, LockupSpacingAndTheAccentFollowingTheAppearance) {
-    auto lockup = make("import QtQuick\nBrandLockup { markSize: 26 }");
+    auto lockup = make("import QtQuick\nimport Harkwell\nBrandLockup { markSize: 26 }");
     ASSERT_TRUE(lockup);
     EXPECT_DOUBLE_EQ(lockup->property("spacing").toDouble(), 26 * 0.36);
     QQuickItem* well = textItem(lockup.get(), "well");
@@ -84,7 +86,7 @@ TEST_F(BrandViewTest, LockupSpacingAndTheAccentFollowingTheAppearance) {
 }
 
 TEST_F(BrandViewTest, PrimaryActionIsTheStylesProminentButton) {
-    auto button = make("import QtQuick\nPrimaryActionButton { text: \"Set Up\" }");
+    auto button = make("import QtQuick\nimport Harkwell\nPrimaryActionButton { text: \"Set Up\" }");
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->property("highlighted").toBool());
     EXPECT_EQ(button->property("text").toString(), "Set Up");

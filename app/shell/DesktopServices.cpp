@@ -1,6 +1,6 @@
 #include "app/shell/DesktopServices.h"
 
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 #include "app/shell/HarkwellApp.h"
 
 namespace harkwell {

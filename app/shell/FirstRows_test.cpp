@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/QmlTypes.h"
+#include "app/qml/types/FirstRows.h"
 
 namespace harkwell {
 namespace {

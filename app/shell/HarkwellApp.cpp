@@ -4,37 +4,51 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlContext>
+#include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <utility>
 
-#include "app/shell/Appearance.h"
+#include "app/qml/types/AppSingleton.h"
+#include "app/qml/types/Appearance.h"
+#include "app/qml/types/QmlFiles.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/MenuBarItem.h"
-#include "app/shell/QmlTypes.h"
 #include "app/style/Style.h"
 
+// The app's QML module is linked in statically; every program that builds the
+// app (and every test that does) takes its types from here.
+Q_IMPORT_QML_PLUGIN(HarkwellPlugin)
+
 namespace harkwell {
+
+void chooseControlsStyle() {
+    static bool chosen = false;
+    if (std::exchange(chosen, true)) return;
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
+}
 
 HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     : islandScreens_(std::move(options.screens)), islandTimers_(std::move(options.timers)) {
     // The app lives in the tray: closing the main window only hides it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.harkwell.Harkwell"));
-    registerQmlTypes();
+    chooseControlsStyle();
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(style::brandIconImage(side)));
     QGuiApplication::setWindowIcon(icon);
-    appearance_ = std::make_unique<Appearance>();
+    appearance_ = std::make_unique<Appearance>(QGuiApplication::palette());
     engine_ = std::make_unique<QQmlApplicationEngine>();
 
     options.model.services = std::make_unique<DesktopServices>(*this);
     model_ = std::make_unique<AppModel>(std::move(options.model));
-    engine_->rootContext()->setContextProperty(QStringLiteral("app"), model_.get());
-    engine_->rootContext()->setContextProperty(QStringLiteral("appearance"), appearance_.get());
+    QmlFiles::addImportPath(*engine_);
+    AppSingleton::bind(*engine_, *model_);
+    Appearance::bind(*engine_, *appearance_);
 
-    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qml/main/MainWindow.qml")));
+    QQmlComponent component(engine_.get(), QmlFiles::mainWindow());
     mainWindow_ = qobject_cast<QQuickWindow*>(component.create());
     if (mainWindow_) {
         mainWindow_->setParent(nullptr);

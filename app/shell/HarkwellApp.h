@@ -22,6 +22,12 @@ namespace harkwell {
 class Appearance;
 class MenuBarItem;
 
+// Fusion draws every control from the window's palette, which follows the
+// appearance setting; chosen once per process, before any QML loads, unless
+// QT_QUICK_CONTROLS_STYLE says otherwise. HarkwellApp calls it; so does a
+// test that loads the module's QML on its own engine.
+void chooseControlsStyle();
+
 struct HarkwellAppOptions {
     // Paths, settings file, arguments, clock... of the model; its services
     // are always the desktop's own.

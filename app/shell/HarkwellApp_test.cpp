@@ -12,7 +12,7 @@
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/Updater.h"
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 #include "app/shell/ShellTestSupport.h"
 
 namespace harkwell {

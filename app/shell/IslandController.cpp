@@ -8,7 +8,8 @@
 
 #include "app/model/AppModel.h"
 #include "app/platform/WindowPlacement.h"
-#include "app/shell/IslandPresenter.h"
+#include "app/qml/types/IslandPresenter.h"
+#include "app/qml/types/QmlFiles.h"
 #include "app/shell/QtDelayTimer.h"
 
 namespace harkwell {
@@ -44,7 +45,7 @@ IslandController::IslandController(AppModel& model, QQmlEngine& engine, bool pin
       timers_(timers ? std::move(timers) : [] { return std::unique_ptr<DelayTimer>(new QtDelayTimer); }) {
     sizer_ = std::make_unique<IslandSizer>(timers_(), [this](const IslandRect& frame) { applyFrame(frame); });
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/island/IslandWindow.qml")));
+    QQmlComponent component(&engine, QmlFiles::islandWindow());
     panel_ = qobject_cast<QQuickWindow*>(component.create());
     if (!panel_) {
         model_.appendLog("app: island could not be built: " + component.errorString().simplified().toStdString());

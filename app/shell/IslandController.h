@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/platform/Screens.h"
-#include "app/shell/IslandPresenter.h"
+#include "app/qml/types/IslandPresenter.h"
 #include "app/views/DelayTimer.h"
 #include "app/views/IslandSizer.h"
 

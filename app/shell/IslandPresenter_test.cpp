@@ -1,5 +1,5 @@
 // What the Island shows and when it expands, over a real model and store.
-#include "app/shell/IslandPresenter.h"
+#include "app/qml/types/IslandPresenter.h"
 
 #include <gtest/gtest.h>
 

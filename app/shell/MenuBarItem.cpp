@@ -10,13 +10,16 @@
 #include <QScreen>
 
 #include "app/model/AppModel.h"
+#include "app/model/DateStyles.h"
 #include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
+#include "app/platform/QtValues.h"
 #include "app/platform/WindowPlacement.h"
-#include "app/qml/types/SessionViews.h"
+#include "app/qml/types/QmlFiles.h"
 #include "app/shell/MenuBarLabel.h"
 #include "app/views/MenuBarRules.h"
+#include "app/views/SessionViews.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
@@ -59,7 +62,7 @@ void MenuBarItem::updateVisibility() {
 
 QQuickWindow* MenuBarItem::panel() {
     if (panel_) return panel_;
-    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qml/menubar/MenuBarWindow.qml")));
+    QQmlComponent component(&engine_, QmlFiles::menuBarWindow());
     panel_ = qobject_cast<QQuickWindow*>(component.create());
     if (!panel_) {
         model_.appendLog("app: tray panel could not be built: " + component.errorString().simplified().toStdString());
@@ -113,9 +116,9 @@ void MenuBarItem::fillMenu() {
     } else {
         for (size_t i = 0; i < waiting.size() && i < menuBarAttentionLimit; ++i) {
             const SessionSnapshot& session = waiting[i];
-            const QString label = QString::fromStdString(std::string(displayName(session.key.provider)) + ": " +
-                                                         isolateOutsideText(session.projectLabel()) + " \u2014 " +
-                                                         SessionViews::age(session.statusSince, model_.now()));
+            const QString label = qtext(std::string(displayName(session.key.provider)) + ": " +
+                                        isolateOutsideText(session.projectLabel()) + " \u2014 " +
+                                        SessionViews::age(session.statusSince, model_.now(), DateStyles::writing()));
             const std::string id = session.id();
             QAction* action = menu_->addAction(QStringLiteral("x"), this, [this, id] {
                 model_.openMainWindow();
@@ -126,7 +129,7 @@ void MenuBarItem::fillMenu() {
         }
         QString next = QStringLiteral("Go to Next Waiting Agent");
         const HotKeyChoice hotKey = model_.settings().nextWaitingHotKey();
-        if (hotKey != HotKeyChoice::off) next += QStringLiteral("\t") + QString::fromUtf8(label(hotKey).data());
+        if (hotKey != HotKeyChoice::off) next += QStringLiteral("\t") + qtext(label(hotKey));
         menu_->addAction(next, this, [this] { model_.navigation().goToNextWaitingAgent(); });
     }
     menu_->addSeparator();

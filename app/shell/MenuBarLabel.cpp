@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "app/style/Style.h"
+#include "app/style/Symbols.h"
 #include "app/views/MenuBarRules.h"
 
 namespace harkwell::MenuBarLabel {

@@ -13,7 +13,7 @@
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
 #include "store/IngestionEngine.h"
 

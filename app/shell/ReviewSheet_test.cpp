@@ -11,7 +11,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
+#include "app/qml/types/QmlFiles.h"
 #include "app/shell/SetupScreensTestSupport.h"
 #include "app/style/Style.h"
 
@@ -276,7 +277,7 @@ protected:
         Shown shown;
         shown.window = std::make_unique<QQuickWindow>();
         shown.window->resize(640, 240);
-        QQmlComponent component(&app.engine(), QUrl("qrc:/qml/setup/DiffView.qml"));
+        QQmlComponent component(&app.engine(), QmlFiles::url("setup/DiffView.qml"));
         shown.view = qobject_cast<QQuickItem*>(component.create(app.engine().rootContext()));
         EXPECT_TRUE(shown.view) << component.errorString().toStdString();
         if (!shown.view) return shown;

@@ -266,7 +266,7 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         QmlWarningRecorder* self = current();
-        if (self && type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/qml/")) self->warnings_ << text;
+        if (self && type != QtDebugMsg && type != QtInfoMsg && text.contains("qrc:/Harkwell/")) self->warnings_ << text;
         if (self && self->previous_) self->previous_(type, context, text);
         else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     }

@@ -1,15 +1,12 @@
 #pragma once
-// The app's drawing: the brand colours, the status colours and the small
-// symbols the tray icon, the panel and the Island draw (there are no system
-// symbol images on Linux, so each is painted here once).
+// The app's drawing: the brand colours and mark, and the status colours
+// (the symbols are in Symbols.h).
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
-
-#include <string_view>
 
 #include "core/sessions/SessionSnapshot.h"
 
@@ -66,12 +63,5 @@ void paintBrandMark(QPainter& painter, const QRectF& square, double cornerRatio,
 
 // The brand mark as the app's icon, at the usual icon sizes.
 QImage brandIconImage(int side);
-
-// Symbols by the names the views use: "waveform.path.ecg",
-// "exclamationmark.bubble.fill", "eye". Unknown names draw nothing.
-void paintSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color);
-// The main window's own symbols (sidebar, status badges, banners, empty
-// states); false for a name it does not draw.
-bool paintViewSymbol(QPainter& painter, const QRectF& box, std::string_view name, const QColor& color);
 
 }  // namespace harkwell::style

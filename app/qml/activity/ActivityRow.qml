@@ -1,10 +1,8 @@
 // One stored event of the activity list: agent, folder, test mark and date,
 // the event as a timeline row and, on request, its raw fields.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: row
@@ -21,7 +19,7 @@ ColumnLayout {
     required property string effectStatus
     required property var diagnosticLines
     property bool showDiagnosticFields: false
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     objectName: "activityRow:" + eventID
     spacing: 4
@@ -37,7 +35,7 @@ ColumnLayout {
             text: row.folderName
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: appearance.windowText
+            color: Appearance.windowText
             font.pixelSize: 12
             font.weight: Font.Medium
         }

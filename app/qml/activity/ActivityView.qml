@@ -1,11 +1,11 @@
 // The "Activity" section: the newest stored events of every session, newest
 // first, narrowed to one agent on request, with their raw fields for
 // diagnosis and the one control that clears the whole history.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Pane {
     id: activity
@@ -16,7 +16,7 @@ Pane {
     property string providerFilter: ""
     property bool showDiagnosticFields: false
 
-    readonly property int countShown: app.demoActive ? app.shownActivity.count : app.storedEventCount
+    readonly property int countShown: App.demoActive ? App.shownActivity.count : App.storedEventCount
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,11 +25,11 @@ Pane {
         ScreenTitleBar {
             Layout.fillWidth: true
             title: "Activity"
-            subtitle: SessionViews.activitySubtitle(activity.countShown, app.demoActive)
+            subtitle: SessionViewTexts.activitySubtitle(activity.countShown, App.demoActive)
             DestructiveButton {
                 objectName: "clearAllHistory"
-                visible: !app.demoActive
-                enabled: app.storedEventCount > 0
+                visible: !App.demoActive
+                enabled: App.storedEventCount > 0
                 text: "Clear History\u2026"
                 icon.width: 0
                 font.pixelSize: 12
@@ -38,13 +38,13 @@ Pane {
                 ToolTip.text: "Delete every stored event and session snapshot"
                 leftPadding: 28
                 onClicked: confirmClear.open()
-                SetupSymbol {
+                Symbol {
                     x: 9
                     anchors.verticalCenter: parent.verticalCenter
                     width: 13
                     height: 13
                     name: "trash"
-                    color: parent.enabled ? parent.red : appearance.disabledText
+                    color: parent.enabled ? parent.red : Appearance.disabledText
                 }
             }
         }
@@ -105,7 +105,7 @@ Pane {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
                 model: EventRows {
-                    sourceModel: app.shownActivity
+                    sourceModel: App.shownActivity
                     provider: activity.providerFilter
                 }
                 delegate: ActivityRow {
@@ -131,6 +131,6 @@ Pane {
         title: "Clear all Harkwell history?"
         message: "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."
         actionText: "Clear All History"
-        onConfirmed: app.clearAllHistory()
+        onConfirmed: App.clearAllHistory()
     }
 }

@@ -1,12 +1,11 @@
 // An event's raw fields for diagnosis, "key: value" one a line, selectable.
 import QtQuick
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Rectangle {
     id: block
     property var lines: []
-    readonly property color quaternary: Views.secondaryColor(appearance.dark)
+    readonly property color quaternary: ViewTexts.secondaryColor(Appearance.dark)
 
     implicitWidth: text.implicitWidth + 12
     implicitHeight: text.implicitHeight + 12
@@ -21,6 +20,6 @@ Rectangle {
         y: 6
         width: block.width - 12
         text: block.lines.join("\n")
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
     }
 }

@@ -8,39 +8,40 @@
 // disabled control looked enabled.
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 ApplicationWindow {
     palette {
-        window: appearance.window
-        base: appearance.base
-        alternateBase: appearance.alternateBase
-        placeholderText: appearance.placeholderText
-        button: appearance.button
-        brightText: appearance.brightText
-        highlight: appearance.highlight
-        highlightedText: appearance.highlightedText
-        link: appearance.link
-        toolTipBase: appearance.toolTipBase
-        toolTipText: appearance.toolTipText
-        light: appearance.light
-        midlight: appearance.midlight
-        mid: appearance.mid
-        shadow: appearance.shadow
-        dark: appearance.darkShade
+        window: Appearance.window
+        base: Appearance.base
+        alternateBase: Appearance.alternateBase
+        placeholderText: Appearance.placeholderText
+        button: Appearance.button
+        brightText: Appearance.brightText
+        highlight: Appearance.highlight
+        highlightedText: Appearance.highlightedText
+        link: Appearance.link
+        toolTipBase: Appearance.toolTipBase
+        toolTipText: Appearance.toolTipText
+        light: Appearance.light
+        midlight: Appearance.midlight
+        mid: Appearance.mid
+        shadow: Appearance.shadow
+        dark: Appearance.darkShade
         active {
-            windowText: appearance.windowText
-            text: appearance.text
-            buttonText: appearance.buttonText
+            windowText: Appearance.windowText
+            text: Appearance.text
+            buttonText: Appearance.buttonText
         }
         inactive {
-            windowText: appearance.windowText
-            text: appearance.text
-            buttonText: appearance.buttonText
+            windowText: Appearance.windowText
+            text: Appearance.text
+            buttonText: Appearance.buttonText
         }
         disabled {
-            windowText: appearance.disabledText
-            text: appearance.disabledText
-            buttonText: appearance.disabledText
+            windowText: Appearance.disabledText
+            text: Appearance.disabledText
+            buttonText: Appearance.disabledText
         }
     }
 }

@@ -1,13 +1,13 @@
 // The mark beside the two-part wordmark "Hark" + "well".
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
 Row {
     id: lockup
     property real markSize: 26
     // The wordmark's second half follows the appearance it is drawn in.
-    property bool dark: appearance.dark
-    property color primaryColor: appearance.windowText
+    property bool dark: Appearance.dark
+    property color primaryColor: Appearance.windowText
 
     spacing: markSize * 0.36
     Accessible.role: Accessible.Heading
@@ -32,7 +32,7 @@ Row {
         Text {
             text: "well"
             textFormat: Text.PlainText
-            color: Views.accentText(lockup.dark)
+            color: ViewTexts.accentText(lockup.dark)
             font.pixelSize: Math.round(lockup.markSize * 0.64)
             font.weight: Font.DemiBold
         }

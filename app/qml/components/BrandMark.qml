@@ -1,9 +1,9 @@
 // The square brand mark: gradient tile, pulse line, attention dot. Hidden from
 // assistive technologies.
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
-BrandMarkPainter {
+BrandMarkItem {
     property real size: 22
     width: size
     height: size

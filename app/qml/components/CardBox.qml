@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Harkwell
 
 Pane {
     id: card
@@ -12,8 +13,8 @@ Pane {
     padding: 14
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.045)
-        border.color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.10)
+        color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.045)
+        border.color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.10)
     }
 
     ColumnLayout {

@@ -3,7 +3,7 @@
 // written back (through `picked`).
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 ComboBox {
     id: picker
@@ -13,13 +13,13 @@ ComboBox {
 
     model: choices
     textRole: "label"
-    currentIndex: SetupViews.choiceIndex(choices, value)
+    currentIndex: SetupViewTexts.choiceIndex(choices, value)
     displayText: currentIndex >= 0 ? choices[currentIndex].label : ""
     implicitContentWidthPolicy: ComboBox.WidestText
     onActivated: index => {
         const chosen = choices[index].value
         // Re-bind: the model's value decides what is shown.
-        currentIndex = Qt.binding(() => SetupViews.choiceIndex(choices, value))
+        currentIndex = Qt.binding(() => SetupViewTexts.choiceIndex(choices, value))
         picked(chosen)
     }
 }

@@ -2,7 +2,7 @@
 // destructive action and Cancel. Closing it by any means asks nothing more.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Dialog {
     id: dialog
@@ -18,16 +18,16 @@ Dialog {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.25) }
 
     // The message wraps to the dialog's width; its unwrapped width must not
-    // feed back into the dialog's size.
+    // feed back into the dialog's size. (No id in here: Controls defer
+    // building the content, and an id would undo that.)
     contentItem: Item {
-        implicitHeight: message.implicitHeight
+        implicitHeight: childrenRect.height
         Label {
-            id: message
             width: parent.width
             text: dialog.message
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Views.secondaryColor(appearance.dark)
+            color: ViewTexts.secondaryColor(Appearance.dark)
             font.pixelSize: 12
         }
     }
@@ -36,12 +36,12 @@ Dialog {
         Button {
             objectName: "confirmationCancel"
             text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         DestructiveButton {
             objectName: "confirmationAction"
             text: dialog.actionText
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }
     onAccepted: dialog.confirmed()

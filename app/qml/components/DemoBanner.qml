@@ -3,25 +3,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 Rectangle {
     id: banner
     objectName: "demoBanner"
-    visible: app.demoActive
+    visible: App.demoActive
     implicitHeight: visible ? content.implicitHeight + 24 : 0
-    color: Qt.rgba(appearance.highlight.r, appearance.highlight.g, appearance.highlight.b, 0.08)
+    color: Qt.rgba(Appearance.highlight.r, Appearance.highlight.g, Appearance.highlight.b, 0.08)
 
     RowLayout {
         id: content
         anchors.fill: parent
         anchors.margins: 12
         spacing: 10
-        SetupSymbol {
+        Symbol {
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             name: "eye"
-            color: appearance.highlight
+            color: Appearance.highlight
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -39,13 +39,13 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                color: Views.secondaryColor(appearance.dark)
+                color: ViewTexts.secondaryColor(Appearance.dark)
                 font.pixelSize: 12
             }
         }
         Button {
             text: "Exit Demo"
-            onClicked: app.exitDemo()
+            onClicked: App.exitDemo()
         }
     }
 }

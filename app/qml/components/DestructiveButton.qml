@@ -4,13 +4,12 @@
 // or a prominent button (the review sheet's buttons change their role with
 // the action).
 import QtQuick
-import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 PrimaryActionButton {
     property bool destructive: true
-    readonly property color red: Views.readableText(Views.statusColor("failed", appearance.dark), appearance.button, 5)
-    readonly property color title: destructive ? red : prominent ? appearance.highlightedText : appearance.buttonText
+    readonly property color red: ViewTexts.readableText(ViewTexts.statusColor("failed", Appearance.dark), Appearance.button, 5)
+    readonly property color title: destructive ? red : prominent ? Appearance.highlightedText : Appearance.buttonText
 
     prominent: false
     palette.active.buttonText: title

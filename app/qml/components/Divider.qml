@@ -1,7 +1,8 @@
 import QtQuick
+import Harkwell
 
 Rectangle {
-    property color tint: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.15)
+    property color tint: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.15)
     implicitHeight: 1
     height: 1
     color: tint

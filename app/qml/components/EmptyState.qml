@@ -2,7 +2,7 @@
 // and, where the screen offers them, buttons (the default children).
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: empty
@@ -10,13 +10,13 @@ Item {
     property string symbol
     property string description
     default property alias actions: buttons.data
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 420)
         spacing: 8
-        SetupSymbol {
+        Symbol {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 34
             height: 34

@@ -3,14 +3,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 ColumnLayout {
     id: section
     property string header
     property string footer
     default property alias rows: group.cardContent
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     spacing: 6
     Layout.fillWidth: true

@@ -3,15 +3,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: banner
-    readonly property string authorization: app.notificationAuthorization
+    readonly property string authorization: App.notificationAuthorization
     readonly property bool asking: authorization === "notDetermined"
     readonly property bool denied: authorization === "denied"
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
-    readonly property color orange: Views.statusColor("needsAttention", appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color orange: ViewTexts.statusColor("needsAttention", Appearance.dark)
 
     visible: asking || denied
     implicitHeight: !visible ? 0 : asking ? request.implicitHeight + 24 : settings.implicitHeight + 20
@@ -26,7 +26,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10
-            SetupSymbol {
+            Symbol {
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
@@ -58,7 +58,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 text: "Enable Notifications"
                 // Each press asks again; the button never waits for an answer.
-                onClicked: app.requestNotificationPermissionNow()
+                onClicked: App.requestNotificationPermissionNow()
             }
         }
     }
@@ -73,7 +73,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 10
             spacing: 10
-            SetupSymbol {
+            Symbol {
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16
                 name: "bell.slash"
@@ -82,7 +82,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 // On Linux the permission is denied only when no notification service runs.
-                text: SetupViews.noNotificationServiceBanner()
+                text: SetupViewTexts.noNotificationServiceBanner()
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: banner.secondary
@@ -91,9 +91,9 @@ Item {
             Button {
                 objectName: "openNotificationSettings"
                 // Only where the desktop has a settings program to open.
-                visible: app.canOpenNotificationSettings
+                visible: App.canOpenNotificationSettings
                 text: "Open Notification Settings"
-                onClicked: app.openNotificationSettings()
+                onClicked: App.openNotificationSettings()
             }
         }
     }

@@ -5,19 +5,20 @@
 // states. A disabled one keeps its fill, faded, and a dimmed title.
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 Button {
     id: control
     property bool prominent: true
-    readonly property color fill: appearance.selectionFill
+    readonly property color fill: Appearance.selectionFill
 
     highlighted: prominent
 
-    palette.active.buttonText: prominent ? appearance.highlightedText : appearance.buttonText
-    palette.inactive.buttonText: prominent ? appearance.highlightedText : appearance.buttonText
-    palette.disabled.buttonText: prominent ? Qt.rgba(appearance.highlightedText.r, appearance.highlightedText.g,
-                                                     appearance.highlightedText.b, 0.75)
-                                           : appearance.disabledText
+    palette.active.buttonText: prominent ? Appearance.highlightedText : Appearance.buttonText
+    palette.inactive.buttonText: prominent ? Appearance.highlightedText : Appearance.buttonText
+    palette.disabled.buttonText: prominent ? Qt.rgba(Appearance.highlightedText.r, Appearance.highlightedText.g,
+                                                     Appearance.highlightedText.b, 0.75)
+                                           : Appearance.disabledText
 
     // Laid over the style's own face (so size, shape and focus frame stay
     // the style's), under the title.

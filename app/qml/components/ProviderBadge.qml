@@ -1,14 +1,14 @@
 // A small capsule naming the agent: "Claude" or "Codex".
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: badge
     property string provider: ""     // the provider's raw value
-    property bool dark: appearance.dark
+    property bool dark: Appearance.dark
     // On a selected row: in the row's highlighted-text colour.
-    property bool onSelection: false
-    readonly property color tint: onSelection ? appearance.highlightedText : Views.secondaryColor(dark)
+    property bool inSelection: false
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.secondaryColor(dark)
 
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2

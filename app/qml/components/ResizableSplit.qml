@@ -3,7 +3,7 @@
 // the window within the two minimums; resizing the window never changes the
 // stored width, only a drag does.
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: split
@@ -16,11 +16,11 @@ Item {
     // The leading pane's width when the current drag began; absent while idle.
     property var dragStartWidth: undefined
 
-    readonly property real shownWidth: SessionViews.splitWidth(width, stored.value, leadingMinimum, trailingMinimum)
+    readonly property real shownWidth: SessionViewTexts.splitWidth(width, stored.value, leadingMinimum, trailingMinimum)
 
     StoredWidth {
         id: stored
-        model: app
+        model: App
         key: split.key
         defaultValue: split.defaultWidth
     }
@@ -80,7 +80,7 @@ Item {
                 if (Math.abs(translation) < 1) return
                 split.dragStartWidth = split.shownWidth
             }
-            stored.value = SessionViews.splitWidth(split.width, split.dragStartWidth + translation,
+            stored.value = SessionViewTexts.splitWidth(split.width, split.dragStartWidth + translation,
                                                    split.leadingMinimum, split.trailingMinimum)
         }
         onReleased: split.dragStartWidth = undefined

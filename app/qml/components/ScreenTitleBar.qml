@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 ToolBar {
     id: bar
@@ -12,12 +12,12 @@ ToolBar {
     default property alias tools: toolRow.data
 
     background: Rectangle {
-        color: appearance.window
+        color: Appearance.window
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.12)
+            color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.12)
         }
     }
     RowLayout {
@@ -41,7 +41,7 @@ ToolBar {
                 visible: bar.subtitle !== ""
                 text: bar.subtitle
                 textFormat: Text.PlainText
-                color: Views.secondaryColor(appearance.dark)
+                color: ViewTexts.secondaryColor(Appearance.dark)
                 font.pixelSize: 11
                 Layout.fillWidth: true
                 elide: Text.ElideRight

@@ -2,7 +2,7 @@
 // writes only what the user toggles (through `toggledTo`).
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import Harkwell
 
 FormRow {
     id: row

@@ -2,19 +2,19 @@
 // On a selected row the status colour would not read on the selection, so
 // the badge takes the row's highlighted-text colour on a darker capsule.
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
 Rectangle {
     id: badge
     property string status: "unknown"  // the status's raw value, as displayed (stale included)
-    property bool onSelection: false
-    readonly property string name: SessionViews.statusName(status)
-    readonly property color tint: onSelection ? appearance.highlightedText : Views.statusColor(status, appearance.dark)
+    property bool inSelection: false
+    readonly property string name: SessionViewTexts.statusName(status)
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.statusColor(status, Appearance.dark)
 
     implicitWidth: row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 4
     radius: height / 2
-    color: onSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Status: " + name
 
@@ -22,11 +22,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        SetupSymbol {
+        Symbol {
             anchors.verticalCenter: parent.verticalCenter
             width: 11
             height: 11
-            name: SessionViews.statusSymbol(badge.status)
+            name: SessionViewTexts.statusSymbol(badge.status)
             color: badge.tint
         }
         Text {

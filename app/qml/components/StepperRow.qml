@@ -2,8 +2,7 @@
 // step within its bounds. Only a press writes (through `stepped`).
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 FormRow {
     id: stepper
@@ -16,20 +15,20 @@ FormRow {
     Label {
         text: stepper.valueText
         textFormat: Text.PlainText
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
     }
     Button {
         objectName: "stepDown"
         text: "\u2212"
         implicitWidth: 30
-        enabled: SetupViews.canStep(stepper.value, -1, stepper.range)
-        onClicked: stepper.stepped(SetupViews.stepped(stepper.value, -1, stepper.range))
+        enabled: SetupViewTexts.canStep(stepper.value, -1, stepper.range)
+        onClicked: stepper.stepped(SetupViewTexts.stepped(stepper.value, -1, stepper.range))
     }
     Button {
         objectName: "stepUp"
         text: "+"
         implicitWidth: 30
-        enabled: SetupViews.canStep(stepper.value, 1, stepper.range)
-        onClicked: stepper.stepped(SetupViews.stepped(stepper.value, 1, stepper.range))
+        enabled: SetupViewTexts.canStep(stepper.value, 1, stepper.range)
+        onClicked: stepper.stepped(SetupViewTexts.stepped(stepper.value, 1, stepper.range))
     }
 }

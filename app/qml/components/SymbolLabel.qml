@@ -2,13 +2,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 RowLayout {
     id: symbolLabel
     property string symbol
     property alias text: label.text
-    property color color: appearance.windowText
+    property color color: Appearance.windowText
     property color symbolColor: color
     property int pixelSize: 13
     property int weight: Font.Normal
@@ -16,7 +16,7 @@ RowLayout {
 
     spacing: 6
 
-    SetupSymbol {
+    Symbol {
         name: symbolLabel.symbol
         color: symbolLabel.symbolColor
         visible: symbolLabel.symbol !== ""

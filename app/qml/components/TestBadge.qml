@@ -1,14 +1,15 @@
 // Marks a test session or event. On a selected row it takes the row's
 // highlighted-text colour, as every text there does.
 import QtQuick
+import Harkwell
 
 Rectangle {
-    property bool onSelection: false
-    readonly property color purple: onSelection ? appearance.highlightedText : appearance.dark ? "#bf5af2" : "#af52de"
+    property bool inSelection: false
+    readonly property color purple: inSelection ? Appearance.highlightedText : Appearance.dark ? "#bf5af2" : "#af52de"
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
     radius: height / 2
-    color: onSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(purple.r, purple.g, purple.b, 0.15)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(purple.r, purple.g, purple.b, 0.15)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Test event, not from a live agent session"
 

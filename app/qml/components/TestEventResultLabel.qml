@@ -1,7 +1,7 @@
 // The last test event of an agent: its message under a check mark (green) or
 // a warning sign (orange).
 import QtQuick
-import Harkwell 1.0
+import Harkwell
 
 SymbolLabel {
     property bool succeeded
@@ -9,6 +9,6 @@ SymbolLabel {
 
     symbol: succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
     text: message
-    color: SetupViews.color(succeeded ? "green" : "orange", appearance.dark)
+    color: SetupViewTexts.color(succeeded ? "green" : "orange", Appearance.dark)
     pixelSize: 12
 }

@@ -4,7 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 RowLayout {
     id: picker
@@ -12,9 +12,9 @@ RowLayout {
     signal picked(var minuteOfDay)
 
     function pickedNow() {
-        const minute = SetupViews.minuteOfDay(hours.value, minutes.value)
-        hours.value = Qt.binding(() => SetupViews.hourOf(picker.minuteOfDay))
-        minutes.value = Qt.binding(() => SetupViews.minuteOf(picker.minuteOfDay))
+        const minute = SetupViewTexts.minuteOfDay(hours.value, minutes.value)
+        hours.value = Qt.binding(() => SetupViewTexts.hourOf(picker.minuteOfDay))
+        minutes.value = Qt.binding(() => SetupViewTexts.minuteOf(picker.minuteOfDay))
         picked(minute)
     }
 
@@ -26,7 +26,7 @@ RowLayout {
         to: 23
         wrap: true
         editable: true
-        value: SetupViews.hourOf(picker.minuteOfDay)
+        value: SetupViewTexts.hourOf(picker.minuteOfDay)
         textFromValue: (v, locale) => (v < 10 ? "0" : "") + v
         valueFromText: (text, locale) => parseInt(text, 10)
         onValueModified: picker.pickedNow()
@@ -42,7 +42,7 @@ RowLayout {
         to: 59
         wrap: true
         editable: true
-        value: SetupViews.minuteOf(picker.minuteOfDay)
+        value: SetupViewTexts.minuteOf(picker.minuteOfDay)
         textFromValue: (v, locale) => (v < 10 ? "0" : "") + v
         valueFromText: (text, locale) => parseInt(text, 10)
         onValueModified: picker.pickedNow()

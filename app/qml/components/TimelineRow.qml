@@ -2,7 +2,7 @@
 // details, its category and channel, and what it did to its session.
 import QtQuick
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 RowLayout {
     id: row
@@ -13,11 +13,13 @@ RowLayout {
     required property string categoryLine
     required property string effectText
     required property string effectStatus
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+
+    function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
 
     spacing: 8
     Accessible.role: Accessible.StaticText
-    Accessible.name: [timeText, eventType, detailText || "", categoryLine, effectText].filter(t => t !== "").join(", ")
+    Accessible.name: spoken([timeText, eventType, detailText || "", categoryLine, effectText])
 
     Text {
         Layout.preferredWidth: 80
@@ -43,7 +45,7 @@ RowLayout {
                 Layout.minimumWidth: Math.min(40, implicitWidth)
                 text: row.eventType
                 textFormat: Text.PlainText
-                color: appearance.windowText
+                color: Appearance.windowText
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 elide: Text.ElideRight

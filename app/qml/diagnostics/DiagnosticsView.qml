@@ -5,8 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
@@ -15,8 +14,8 @@ Item {
     property string report: ""
 
     function load() {
-        app.refreshDiagnostics()
-        report = app.diagnosticsReport
+        App.refreshDiagnostics()
+        report = App.diagnosticsReport
     }
     // After the first frame, which says "Loading…".
     Timer {
@@ -37,9 +36,9 @@ Item {
             onClicked: screen.load()
             contentItem: RowLayout {
                 spacing: 5
-                SetupSymbol {
+                Symbol {
                     name: "arrow.clockwise"
-                    color: appearance.buttonText
+                    color: Appearance.buttonText
                     Layout.preferredWidth: 13
                     Layout.preferredHeight: 13
                 }
@@ -52,12 +51,12 @@ Item {
             enabled: screen.report !== ""
             ToolTip.visible: hovered
             ToolTip.text: "Copy the report to the clipboard"
-            onClicked: app.copyText(screen.report)
+            onClicked: App.copyText(screen.report)
             contentItem: RowLayout {
                 spacing: 5
-                SetupSymbol {
+                Symbol {
                     name: "doc.on.doc"
-                    color: appearance.buttonText
+                    color: Appearance.buttonText
                     opacity: copyButton.enabled ? 1 : 0.4
                     Layout.preferredWidth: 13
                     Layout.preferredHeight: 13
@@ -83,12 +82,12 @@ Item {
             text: "Sanitized diagnostics contain versions, counts, and states only \u2014 no event payloads, prompts, or tokens."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Views.secondaryColor(appearance.dark)
+            color: ViewTexts.secondaryColor(Appearance.dark)
             Layout.fillWidth: true
         }
         Rectangle {
             radius: 6
-            color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+            color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
             Layout.fillWidth: true
             Layout.fillHeight: true
             ScrollView {

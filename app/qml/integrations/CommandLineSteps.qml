@@ -4,8 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: steps
@@ -41,21 +40,22 @@ ColumnLayout {
         Layout.topMargin: 6
 
         Repeater {
-            model: steps.expanded ? SetupViews.setupSteps(steps.provider, app.setupPaths) : []
+            model: steps.expanded ? SetupViewTexts.setupSteps(steps.provider, App.setupPaths) : []
             delegate: ColumnLayout {
+                id: step
                 required property var modelData
                 spacing: 4
                 Layout.fillWidth: true
                 Label {
-                    text: modelData.text
+                    text: step.modelData.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 Rectangle {
-                    visible: modelData.command !== ""
+                    visible: step.modelData.command !== ""
                     radius: 4
-                    color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.07)
+                    color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.07)
                     implicitHeight: commandRow.implicitHeight + 12
                     Layout.fillWidth: true
                     RowLayout {
@@ -64,14 +64,14 @@ ColumnLayout {
                         anchors.margins: 6
                         SelectableLabel {
                             objectName: "command"
-                            text: modelData.command
+                            text: step.modelData.command
                             Layout.fillWidth: true
                         }
                         Button {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: app.copyText(modelData.command)
+                            onClicked: App.copyText(step.modelData.command)
                         }
                     }
                 }

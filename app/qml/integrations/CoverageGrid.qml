@@ -3,12 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 GridLayout {
     id: grid
     property string provider
-    readonly property var items: SetupViews.coverageItems(provider)
+    readonly property var items: SetupViewTexts.coverageItems(provider)
 
     columns: 3
     columnSpacing: 10
@@ -34,7 +34,7 @@ GridLayout {
             text: modelData.label
             textFormat: Text.PlainText
             font.weight: Font.Medium
-            color: SetupViews.color(modelData.colourRole, appearance.dark)
+            color: SetupViewTexts.color(modelData.colourRole, Appearance.dark)
             Layout.row: index
             Layout.column: 1
             Layout.alignment: Qt.AlignTop
@@ -48,7 +48,7 @@ GridLayout {
             text: modelData.note
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: Views.secondaryColor(appearance.dark)
+            color: ViewTexts.secondaryColor(Appearance.dark)
             wrapMode: Text.Wrap
             Layout.row: index
             Layout.column: 2

@@ -1,24 +1,24 @@
 // The editors of the VS Code family installed here and whether each has the
 // Harkwell extension, with a button that opens its page in the editor. Read
 // when the card appears and each time the app becomes active again.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 CardBox {
     id: editorCard
     objectName: "editorExtensionCard"
     property var editors: []
 
-    function refresh() { editors = SetupViews.editorRows(app.editorExtensions()) }
+    function refresh() { editors = SetupViewTexts.editorRows(App.editorExtensions()) }
 
     Component.onCompleted: refresh()
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) editorCard.refresh()
+            if (Application.state === Qt.ApplicationActive) editorCard.refresh()
         }
     }
 
@@ -32,7 +32,7 @@ CardBox {
         text: "To land in the exact integrated terminal in VS Code, Cursor or Windsurf, install the free Harkwell extension in each editor you run agents in. Without it, Jump to Terminal brings the editor forward. The extension records only each window's project folder and its terminals' process IDs, on this computer."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
         Layout.fillWidth: true
     }
     Label {
@@ -49,27 +49,28 @@ CardBox {
         Repeater {
             model: editorCard.editors
             delegate: RowLayout {
+                id: editor
                 required property var modelData
                 width: editorRows.width
                 Label {
-                    text: modelData.name
+                    text: editor.modelData.name
                     textFormat: Text.PlainText
                 }
                 Item { Layout.fillWidth: true }
                 SymbolLabel {
-                    visible: modelData.hasExtension
+                    visible: editor.modelData.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
-                    color: SetupViews.color("green", appearance.dark)
+                    color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
                 }
                 Button {
-                    objectName: "installExtension-" + modelData.bundleIdentifier
-                    visible: !modelData.hasExtension
-                    text: modelData.installTitle
+                    objectName: "installExtension-" + editor.modelData.bundleIdentifier
+                    visible: !editor.modelData.hasExtension
+                    text: editor.modelData.installTitle
                     ToolTip.visible: hovered
-                    ToolTip.text: modelData.installToolTip
-                    onClicked: app.openEditorExtensionPage(modelData.bundleIdentifier)
+                    ToolTip.text: editor.modelData.installToolTip
+                    onClicked: App.openEditorExtensionPage(editor.modelData.bundleIdentifier)
                 }
             }
         }

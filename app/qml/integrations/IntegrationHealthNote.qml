@@ -1,17 +1,17 @@
 // Whether a set-up agent has delivered an event: waiting for the first one
 // (with the set-up time), or silent past the grace period (with what to
 // check). Takes no space otherwise.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: note
     property var card: ({})
-    readonly property var health: SetupViews.healthNote(card, app.now)
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property var health: SetupViewTexts.healthNote(card, App.now)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     objectName: "healthNote"
     visible: health.kind !== "none"
@@ -28,7 +28,7 @@ ColumnLayout {
     SymbolLabel {
         visible: note.health.kind === "silent"
         symbol: "exclamationmark.triangle.fill"
-        symbolColor: SetupViews.color("yellow", appearance.dark)
+        symbolColor: SetupViewTexts.color("yellow", Appearance.dark)
         text: note.health.kind === "silent" ? note.health.title : ""
         weight: Font.Medium
         pixelSize: 12

@@ -4,8 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
@@ -18,21 +17,21 @@ Item {
 
         Button {
             objectName: "refreshDetections"
-            enabled: !app.isDetecting
-            onClicked: app.refreshDetections()
+            enabled: !App.isDetecting
+            onClicked: App.refreshDetections()
             ToolTip.visible: hovered
             ToolTip.text: "Detect installed agents and re-read their hook configuration"
             contentItem: RowLayout {
                 spacing: 5
-                SetupSymbol {
+                Symbol {
                     name: "arrow.clockwise"
-                    color: appearance.buttonText
+                    color: Appearance.buttonText
                     opacity: parent.parent.enabled ? 1 : 0.4
                     Layout.preferredWidth: 13
                     Layout.preferredHeight: 13
                 }
                 Label {
-                    text: app.isDetecting ? "Detecting\u2026" : "Refresh"
+                    text: App.isDetecting ? "Detecting\u2026" : "Refresh"
                     textFormat: Text.PlainText
                 }
             }
@@ -58,7 +57,7 @@ Item {
                 text: "Harkwell reads only what supported hooks send it. Nothing changes until you've reviewed the exact edit to the agent's settings file and confirmed it."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Views.secondaryColor(appearance.dark)
+                color: ViewTexts.secondaryColor(Appearance.dark)
                 Layout.fillWidth: true
             }
             // Fixed per agent, so a card (and its open disclosure) lives on
@@ -69,7 +68,7 @@ Item {
                     required property int index
                     required property string modelData
                     provider: modelData
-                    card: app.integrations[index] || ({})
+                    card: App.integrations[index] || ({})
                     Layout.fillWidth: true
                 }
             }

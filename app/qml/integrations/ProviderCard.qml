@@ -1,20 +1,20 @@
 // One agent's card: detection and evidence, the hook settings file, the
 // integration state and any error reading it, the last event, the health
 // note, the set-up actions, the event coverage and the command-line steps.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 CardBox {
     id: providerCard
     objectName: "providerCard-" + provider
     property string provider
-    // This agent's entry of app.integrations.
+    // This agent's entry of App.integrations.
     property var card: ({})
     readonly property bool detected: card.detectionState !== undefined
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     columnSpacing: 10
 
@@ -29,7 +29,7 @@ CardBox {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "detectionLabel"
-            text: SetupViews.detectionLabel(providerCard.card, app.isDetecting)
+            text: SetupViewTexts.detectionLabel(providerCard.card, App.isDetecting)
             textFormat: Text.PlainText
             color: providerCard.secondary
         }
@@ -62,7 +62,7 @@ CardBox {
             objectName: "copyPath"
             text: "Copy Path"
             font.pixelSize: 11
-            onClicked: app.copyText(providerCard.card.configPath || "")
+            onClicked: App.copyText(providerCard.card.configPath || "")
         }
     }
 
@@ -76,7 +76,7 @@ CardBox {
         }
         Label {
             objectName: "integrationText"
-            text: SetupViews.integrationText(providerCard.card)
+            text: SetupViewTexts.integrationText(providerCard.card)
             textFormat: Text.PlainText
             font.weight: Font.Medium
             wrapMode: Text.Wrap
@@ -88,12 +88,12 @@ CardBox {
         visible: providerCard.card.error !== undefined
         symbol: "exclamationmark.triangle"
         text: providerCard.card.error || ""
-        color: SetupViews.color("red", appearance.dark)
+        color: SetupViewTexts.color("red", Appearance.dark)
         pixelSize: 11
         Layout.fillWidth: true
     }
     Label {
-        text: "Last event received: " + SetupViews.lastEventText(providerCard.card)
+        text: "Last event received: " + SetupViewTexts.lastEventText(providerCard.card)
         textFormat: Text.PlainText
         font.pixelSize: 12
         Layout.fillWidth: true

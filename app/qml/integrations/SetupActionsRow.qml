@@ -2,21 +2,21 @@
 // Uninstall, Send Test Event) and the restore menu, with notes about the
 // hook program and the last test event. Each button only begins a review
 // (which the review sheet shows) or starts the model's test event.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 ColumnLayout {
     id: actions
     property var card: ({})
     readonly property string provider: card.provider || ""
-    readonly property var buttons: SetupViews.setupButtons(card, app.hasBundledHelper)
-    readonly property var restoreItems: SetupViews.restoreItems(card)
-    readonly property string helperNote: SetupViews.helperNote(card, app.helperStatus)
-    readonly property string missingHelper: SetupViews.missingHelperText(card, app.hasBundledHelper)
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property var buttons: SetupViewTexts.setupButtons(card, App.hasBundledHelper)
+    readonly property var restoreItems: SetupViewTexts.restoreItems(card)
+    readonly property string helperNote: SetupViewTexts.helperNote(card, App.helperStatus)
+    readonly property string missingHelper: SetupViewTexts.missingHelperText(card, App.hasBundledHelper)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     spacing: 8
     // Nothing to offer or say (no state known, no backup): no room taken.
@@ -38,8 +38,8 @@ ColumnLayout {
                     prominent: modelData.prominent
                     enabled: modelData.enabled
                     onClicked: {
-                        if (modelData.action === "test") app.sendTestEvent(actions.provider)
-                        else app.beginSetup(modelData.action, actions.provider)
+                        if (modelData.action === "test") App.sendTestEvent(actions.provider)
+                        else App.beginSetup(modelData.action, actions.provider)
                     }
                 }
             }
@@ -59,9 +59,10 @@ ColumnLayout {
                 Repeater {
                     model: actions.restoreItems
                     delegate: MenuItem {
+                        id: restoreItem
                         required property var modelData
-                        text: modelData.label
-                        onTriggered: app.beginRestore(actions.provider, modelData.path)
+                        text: restoreItem.modelData.label
+                        onTriggered: App.beginRestore(actions.provider, restoreItem.modelData.path)
                     }
                 }
             }

@@ -3,8 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 AbstractButton {
     id: row
@@ -44,7 +43,7 @@ AbstractButton {
                 Layout.preferredWidth: 7
                 Layout.preferredHeight: 7
                 radius: 3.5
-                color: Views.statusColor(row.status, true)
+                color: ViewTexts.statusColor(row.status, true)
             }
             ProviderBadge {
                 provider: row.provider
@@ -74,7 +73,7 @@ AbstractButton {
                 Layout.minimumWidth: 8
             }
             Text {
-                text: Views.age(row.statusSince, app.now)
+                text: ViewTexts.age(row.statusSince, App.now)
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 10

@@ -2,28 +2,29 @@
 // band (symbol, summary without a camera housing, count); expanded it lists
 // the sessions that wait, failed or work, with a footer. It reports the size
 // it wants, and the controller sizes the window to it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: root
-    required property QtObject presenter
+    required property IslandPresenter presenter
 
     readonly property bool expanded: presenter.expanded
     readonly property real targetWidth: expanded ? presenter.expandedWidth : presenter.collapsedWidth
     readonly property real listHeight: list.implicitHeight + 4 + 12
     readonly property real targetHeight: presenter.band + (expanded ? listHeight : 0)
-    readonly property color symbolColor: presenter.attention ? Views.statusColor("needsAttention", true)
+    readonly property color symbolColor: presenter.attention ? ViewTexts.statusColor("needsAttention", true)
                                                              : Qt.rgba(1, 1, 1, 0.75)
     readonly property color dim: Qt.rgba(1, 1, 1, 0.6)
 
     // The size the Island takes once its animation ends, reported once per
-    // change (width and height change together).
-    onTargetWidthChanged: Qt.callLater(report)
-    onTargetHeightChanged: Qt.callLater(report)
+    // change (width and height change together). Qt 6.4's qmllint takes
+    // Qt.callLater for a property, hence the notes.
+    onTargetWidthChanged: Qt.callLater(report) // qmllint disable type
+    onTargetHeightChanged: Qt.callLater(report) // qmllint disable type
     Component.onCompleted: report()
     function report() { presenter.reportSize(targetWidth, targetHeight) }
 
@@ -142,8 +143,9 @@ Item {
                     Repeater {
                         model: root.presenter.sessions
                         delegate: IslandRow {
+                            id: row
                             width: list.width
-                            onClicked: root.presenter.bringUp(storageID)
+                            onClicked: root.presenter.bringUp(row.storageID)
                         }
                     }
 

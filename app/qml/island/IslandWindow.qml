@@ -3,6 +3,7 @@
 // Island does not cover stays transparent.
 import QtQuick
 import QtQuick.Window
+import Harkwell
 
 Window {
     id: window
@@ -12,7 +13,7 @@ Window {
     color: "transparent"
     visible: false
 
-    property QtObject presenter: null
+    property IslandPresenter presenter: null
 
     // A fresh view for a new presenter: no hover, no flash. The old view goes
     // first, so it never reports to the new presenter.
@@ -26,8 +27,11 @@ Window {
         id: loader
         anchors.fill: parent
         active: false
+        // Qt 6.4 cannot load a component bound to this file's context
+        // (pragma ComponentBehavior: Bound), so qmllint is told that this
+        // lookup of the window's id is meant.
         sourceComponent: IslandView {
-            presenter: window.presenter
+            presenter: window.presenter // qmllint disable unqualified
         }
     }
 }

@@ -1,7 +1,7 @@
 // "About Harkwell" from the app menu: the brand, the version and what it does.
 import QtQuick
 import QtQuick.Controls
-import "../components"
+import Harkwell
 
 Dialog {
     objectName: "aboutDialog"
@@ -15,7 +15,7 @@ Dialog {
             markSize: 40
         }
         Label {
-            text: "Version " + app.appVersion
+            text: "Version " + App.appVersion
             textFormat: Text.PlainText
         }
         Label {

@@ -2,9 +2,10 @@
 // check can start.
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 MenuItem {
     text: "Check for Updates\u2026"
-    enabled: app.updater.canCheckForUpdates
-    onTriggered: app.updater.checkForUpdates()
+    enabled: App.updater.canCheckForUpdates
+    onTriggered: App.updater.checkForUpdates()
 }

@@ -3,10 +3,7 @@
 // it again.
 import QtQuick
 import QtQuick.Controls
-import "../components"
-import "../root"
-import "../setup"
-import "../welcome"
+import Harkwell
 
 AppWindow {
     id: window
@@ -42,7 +39,8 @@ AppWindow {
     }
 
     Shortcut {
-        sequence: StandardKey.Quit
+        // Qt 6.4's qmllint does not know the standard keys.
+        sequence: StandardKey.Quit // qmllint disable unqualified
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
@@ -60,5 +58,5 @@ AppWindow {
     SetupReviewSheet {}
 
     // Closing the window ends a running demo.
-    onClosing: app.exitDemo()
+    onClosing: App.exitDemo()
 }

@@ -1,10 +1,10 @@
 // The status board of the tray item: counts, the sessions that wait longest,
 // the next waiting agent, pausing notifications, opening or quitting Harkwell.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Pane {
     id: view
@@ -17,10 +17,11 @@ Pane {
     // After an action that leaves the panel (opening the window, quitting).
     signal actionTaken()
 
-    readonly property bool dark: appearance.dark
-    readonly property color secondary: Views.secondaryColor(dark)
-    readonly property int waitingCount: app.statusCounts.needsAttention || 0
-    readonly property int workingCount: app.statusCounts.working || 0
+    readonly property bool dark: Appearance.dark
+    readonly property color secondary: ViewTexts.secondaryColor(dark)
+    readonly property var counts: App.statusCounts
+    readonly property int waitingCount: counts.needsAttention || 0
+    readonly property int workingCount: counts.working || 0
 
     ColumnLayout {
         width: parent.width
@@ -31,7 +32,7 @@ Pane {
         }
 
         RowLayout {
-            visible: app.demoActive
+            visible: App.demoActive
             Layout.fillWidth: true
             Symbol {
                 name: "eye"
@@ -49,7 +50,7 @@ Pane {
             Button {
                 text: "Exit Demo"
                 font.pixelSize: 11
-                onClicked: app.exitDemo()
+                onClicked: App.exitDemo()
             }
         }
 
@@ -57,7 +58,7 @@ Pane {
             spacing: 14
             MetricCell { title: "Needs Attention"; value: view.waitingCount; status: "needsAttention" }
             MetricCell { title: "Working"; value: view.workingCount; status: "working" }
-            MetricCell { title: "Completed Today"; value: app.completedTodayCount; status: "completed" }
+            MetricCell { title: "Completed Today"; value: App.completedTodayCount; status: "completed" }
         }
 
         Divider { Layout.fillWidth: true }
@@ -77,7 +78,7 @@ Pane {
             Repeater {
                 model: FirstRows {
                     id: attention
-                    sourceModel: app.attentionSessions
+                    sourceModel: App.attentionSessions
                     limit: 3
                 }
                 delegate: ItemDelegate {
@@ -99,15 +100,15 @@ Pane {
                             Layout.fillWidth: true
                         }
                         Label {
-                            text: Views.age(row.statusSince, app.now)
+                            text: ViewTexts.age(row.statusSince, App.now)
                             textFormat: Text.PlainText
                             color: view.secondary
                             font.pixelSize: 10
                         }
                     }
                     onClicked: {
-                        app.openMainWindow()
-                        app.reveal(row.storageID)
+                        App.openMainWindow()
+                        App.reveal(row.storageID)
                         view.actionTaken()
                     }
                 }
@@ -125,17 +126,18 @@ Pane {
                 }
                 Item { Layout.fillWidth: true }
                 Label {
-                    visible: app.nextWaitingHotKey !== "off"
-                    text: app.nextWaitingHotKeyLabel
+                    visible: App.settings.nextWaitingHotKey !== "off"
+                    text: App.nextWaitingHotKeyLabel
                     textFormat: Text.PlainText
                     color: view.secondary
                 }
             }
-            onClicked: Qt.callLater(app.goToNextWaitingAgentNow)
+            // (Qt 6.4's qmllint takes Qt.callLater for a property.)
+            onClicked: Qt.callLater(App.goToNextWaitingAgentNow) // qmllint disable type
         }
 
         Label {
-            readonly property string line: Views.silentProviderLine(view.silentProviders)
+            readonly property string line: ViewTexts.silentProviderLine(view.silentProviders)
             visible: line !== ""
             text: line
             textFormat: Text.PlainText
@@ -146,7 +148,7 @@ Pane {
         }
 
         Label {
-            readonly property string line: Views.notificationsOffLine(app.notificationAuthorization)
+            readonly property string line: ViewTexts.notificationsOffLine(App.notificationAuthorization)
             visible: line !== ""
             text: line
             textFormat: Text.PlainText
@@ -160,8 +162,8 @@ Pane {
 
         Switch {
             text: "Pause notifications"
-            checked: app.notificationsPaused
-            onToggled: app.notificationsPaused = checked
+            checked: App.settings.notificationsPaused
+            onToggled: App.settings.notificationsPaused = checked
         }
 
         RowLayout {
@@ -169,7 +171,7 @@ Pane {
             Button {
                 text: "Open Harkwell"
                 onClicked: {
-                    app.openMainWindow()
+                    App.openMainWindow()
                     view.actionTaken()
                 }
             }

@@ -1,9 +1,8 @@
 // The tray item's panel: a frameless window next to the icon that closes when
 // it loses the focus or on Escape.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window
-import "../components"
+import Harkwell
 
 AppWindow {
     id: panel
@@ -25,7 +24,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        silentProviders: app.silentProviders
+        silentProviders: App.silentProviders
         onActionTaken: panel.close()
     }
 

@@ -2,14 +2,14 @@
 // status colour from 1 up and in the secondary colour at 0.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Column {
     id: cell
     property string title
     property int value
     property string status
-    readonly property bool dark: appearance.dark
+    readonly property bool dark: Appearance.dark
 
     Accessible.role: Accessible.StaticText
     Accessible.name: value + " " + title
@@ -19,14 +19,14 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        color: cell.value >= 1 ? Views.statusColor(cell.status, cell.dark) : Views.secondaryColor(cell.dark)
+        color: cell.value >= 1 ? ViewTexts.statusColor(cell.status, cell.dark) : ViewTexts.secondaryColor(cell.dark)
         Accessible.ignored: true
     }
     Label {
         text: cell.title
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: Views.secondaryColor(cell.dark)
+        color: ViewTexts.secondaryColor(cell.dark)
         Accessible.ignored: true
     }
 }

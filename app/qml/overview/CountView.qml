@@ -1,14 +1,14 @@
 // One summary card: the count over its title, coloured by its status from 1 up.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Column {
     id: card
     property string title
     property int value
     property string status
-    readonly property bool dark: appearance.dark
+    readonly property bool dark: Appearance.dark
 
     spacing: 1
     Accessible.role: Accessible.StaticText
@@ -19,14 +19,14 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: card.value >= 1 ? Views.statusColor(card.status, card.dark) : Views.secondaryColor(card.dark)
+        color: card.value >= 1 ? ViewTexts.statusColor(card.status, card.dark) : ViewTexts.secondaryColor(card.dark)
         Accessible.ignored: true
     }
     Label {
         text: card.title
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: Views.secondaryColor(card.dark)
+        color: ViewTexts.secondaryColor(card.dark)
         Accessible.ignored: true
     }
 }

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import Harkwell
 
 Item {
     implicitHeight: bar.implicitHeight + 8
@@ -17,7 +17,7 @@ Item {
 
         SegmentedPicker {
             objectName: "statusFilter"
-            value: app.statusFilter
+            value: App.statusFilter
             options: [
                 { value: "all", label: "All" },
                 { value: "needsAttention", label: "Needs Attention" },
@@ -25,7 +25,7 @@ Item {
                 { value: "completed", label: "Completed" },
                 { value: "problems", label: "Failed / Stale" }
             ]
-            onPicked: (value) => app.statusFilter = value
+            onPicked: (value) => App.statusFilter = value
         }
         RowLayout {
             spacing: 6
@@ -44,16 +44,16 @@ Item {
                     { value: "claudeCode", label: "Claude Code" },
                     { value: "codexCLI", label: "Codex CLI" }
                 ]
-                value: app.providerFilter
-                onPicked: (value) => app.providerFilter = value
+                value: App.providerFilter
+                onPicked: (value) => App.providerFilter = value
             }
         }
         CheckBox {
             objectName: "showTestSessions"
             text: "Show test sessions"
             font.pixelSize: 12
-            checked: app.showTestSessions
-            onToggled: app.showTestSessions = checked
+            checked: App.showTestSessions
+            onToggled: App.showTestSessions = checked
         }
     }
 }

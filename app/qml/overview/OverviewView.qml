@@ -3,9 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
-import "../detail"
+import Harkwell
 
 Pane {
     id: overview
@@ -14,12 +12,12 @@ Pane {
 
     OverviewState {
         id: overviewState
-        model: app
+        model: App
     }
     SessionDetail {
         id: selection
-        model: app
-        sessionID: app.selectedSessionID
+        model: App
+        sessionID: App.selectedSessionID
     }
 
     ColumnLayout {
@@ -34,25 +32,26 @@ Pane {
                 objectName: "sessionSearch"
                 Layout.preferredWidth: 240
                 placeholderText: "Project, path or session ID"
-                text: app.searchText
+                text: App.searchText
                 font.pixelSize: 12
                 selectByMouse: true
-                onTextEdited: app.searchText = text
+                onTextEdited: App.searchText = text
             }
         }
 
         DemoBanner { Layout.fillWidth: true }
         NotificationPermissionBanner {
             Layout.fillWidth: true
-            visible: !app.demoActive && (asking || denied)
+            visible: !App.demoActive && (asking || denied)
         }
 
         Rectangle {
+            id: errorStrip
             objectName: "errorStrip"
             Layout.fillWidth: true
             visible: overviewState.errorText !== ""
             implicitHeight: visible ? errorRow.implicitHeight + 16 : 0
-            readonly property color red: Views.statusColor("failed", appearance.dark)
+            readonly property color red: ViewTexts.statusColor("failed", Appearance.dark)
             color: Qt.rgba(red.r, red.g, red.b, 0.08)
             Row {
                 id: errorRow
@@ -60,19 +59,19 @@ Pane {
                 y: 8
                 width: parent.width - 16
                 spacing: 6
-                SetupSymbol {
+                Symbol {
                     width: 14
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
                     name: "exclamationmark.triangle.fill"
-                    color: parent.parent.red
+                    color: errorStrip.red
                 }
                 Label {
                     width: parent.width - 20
                     text: overviewState.errorText
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: parent.parent.red
+                    color: errorStrip.red
                     font.pixelSize: 12
                 }
             }

@@ -1,4 +1,5 @@
 // A row of joined segments, one of them chosen.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 

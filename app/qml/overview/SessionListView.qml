@@ -2,8 +2,7 @@
 // when none does, why not and what to do next.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: pane
@@ -17,7 +16,7 @@ Item {
         anchors.topMargin: 6
         visible: count > 0
         clip: true
-        model: app.visibleSessions
+        model: App.visibleSessions
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         // Rows are kept and refilled when the list changes (each keystroke of
@@ -26,8 +25,8 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         delegate: SessionRow {}
         // The arrow keys move the selection through the rows.
-        Keys.onUpPressed: app.selectedSessionID = SessionViews.adjacentSession(app.visibleSessions, app.selectedSessionID, -1)
-        Keys.onDownPressed: app.selectedSessionID = SessionViews.adjacentSession(app.visibleSessions, app.selectedSessionID, 1)
+        Keys.onUpPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.visibleSessions, App.selectedSessionID, -1)
+        Keys.onDownPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.visibleSessions, App.selectedSessionID, 1)
     }
 
     EmptyState {
@@ -41,12 +40,12 @@ Item {
         Button {
             visible: pane.listState.emptyOffersActions
             text: "Open Integrations"
-            onClicked: app.section = "integrations"
+            onClicked: App.section = "integrations"
         }
         Button {
             visible: pane.listState.emptyOffersActions
             text: "Explore Demo Data"
-            onClicked: app.exploreDemo()
+            onClicked: App.exploreDemo()
         }
     }
 }

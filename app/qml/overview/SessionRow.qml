@@ -3,8 +3,7 @@
 // (anchors, no layouts or controls): a search rebuilds the visible rows on
 // every keystroke.
 import QtQuick
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: row
@@ -18,16 +17,18 @@ Item {
     required property var firstSeenAt
     required property var lastSeenAt
 
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
-    readonly property bool selected: storageID === app.selectedSessionID
-    readonly property string lastSeen: "last seen " + Views.age(lastSeenAt, app.now)
-    readonly property string span: SessionViews.duration(firstSeenAt, lastSeenAt)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property bool selected: storageID === App.selectedSessionID
+    readonly property string lastSeen: "last seen " + ViewTexts.age(lastSeenAt, App.now)
+    readonly property string span: SessionViewTexts.duration(firstSeenAt, lastSeenAt)
 
     objectName: "sessionRow:" + storageID
     width: ListView.view ? ListView.view.width : 400
     height: 49
+    function spoken(parts) { return parts.join(", ") }
+
     Accessible.role: Accessible.ListItem
-    Accessible.name: [projectLabel, SessionViews.statusName(status), lastEventType, lastSeen, span].join(", ")
+    Accessible.name: spoken([projectLabel, SessionViewTexts.statusName(status), lastEventType, lastSeen, span])
 
     Rectangle {
         anchors.fill: parent
@@ -36,14 +37,14 @@ Item {
         radius: 6
         // Every text on a selected row is drawn in the highlighted-text
         // colour, which reads at 4.5:1 on this fill.
-        color: row.selected ? appearance.selectionFill
-             : hover.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+        color: row.selected ? Appearance.selectionFill
+             : hover.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
              : "transparent"
     }
     HoverHandler { id: hover }
     TapHandler {
         onTapped: {
-            app.selectedSessionID = row.storageID
+            App.selectedSessionID = row.storageID
             // The list takes the keys: the arrows move on from here.
             if (row.ListView.view) row.ListView.view.forceActiveFocus()
         }
@@ -54,7 +55,7 @@ Item {
         x: 14
         y: 8
         provider: row.provider
-        onSelection: row.selected
+        inSelection: row.selected
     }
     Text {
         id: project
@@ -69,13 +70,13 @@ Item {
         font.pixelSize: 13
         font.weight: Font.Medium
         // Secondary when the agent sent no folder at all.
-        color: row.selected ? appearance.highlightedText
-             : (row.cwd !== undefined && row.cwd !== null) ? appearance.windowText : row.secondary
+        color: row.selected ? Appearance.highlightedText
+             : (row.cwd !== undefined && row.cwd !== null) ? Appearance.windowText : row.secondary
     }
     TestBadge {
         id: testBadge
         visible: row.origin === "test"
-        onSelection: row.selected
+        inSelection: row.selected
         anchors.left: project.right
         anchors.leftMargin: 6
         anchors.verticalCenter: providerBadge.verticalCenter
@@ -86,7 +87,7 @@ Item {
         anchors.rightMargin: 14
         anchors.verticalCenter: providerBadge.verticalCenter
         status: row.status
-        onSelection: row.selected
+        inSelection: row.selected
     }
     Text {
         objectName: "sessionRowCaption"
@@ -98,6 +99,6 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         font.pixelSize: 11
-        color: row.selected ? appearance.highlightedText : row.secondary
+        color: row.selected ? Appearance.highlightedText : row.secondary
     }
 }

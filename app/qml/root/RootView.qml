@@ -5,7 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import Harkwell
 
 Pane {
     id: root
@@ -21,7 +21,7 @@ Pane {
         "settings": "../settings/SettingsView.qml",
         "diagnostics": "../diagnostics/DiagnosticsView.qml"
     })
-    readonly property string screenFile: screens[app.section] || ""
+    readonly property string screenFile: screens[App.section] || ""
 
     RowLayout {
         anchors.fill: parent

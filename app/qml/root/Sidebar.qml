@@ -1,17 +1,18 @@
 // The main window's sections under the brand lockup. The welcome section has
 // no row: while it is shown, no row is highlighted.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Rectangle {
     id: sidebar
     objectName: "sidebar"
     implicitWidth: 210
-    color: appearance.dark ? Qt.darker(appearance.window, 1.15) : Qt.darker(appearance.window, 1.04)
-    readonly property int attentionCount: app.statusCounts.needsAttention || 0
+    color: Appearance.dark ? Qt.darker(Appearance.window, 1.15) : Qt.darker(Appearance.window, 1.04)
+    readonly property var counts: App.statusCounts
+    readonly property int attentionCount: counts.needsAttention || 0
 
     readonly property var sections: [
         { section: "overview", title: "Sessions", symbol: "rectangle.stack" },
@@ -47,7 +48,7 @@ Rectangle {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
-                readonly property bool current: app.section === modelData.section
+                readonly property bool current: App.section === modelData.section
                 objectName: "sidebarRow:" + modelData.section
                 width: ListView.view.width
                 height: 30
@@ -56,24 +57,24 @@ Rectangle {
                 highlighted: current
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.title
-                onClicked: app.section = modelData.section
+                onClicked: App.section = modelData.section
 
                 background: Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 6
-                    color: row.current ? appearance.selectionFill
-                         : row.hovered ? Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
+                    color: row.current ? Appearance.selectionFill
+                         : row.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
                          : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 8
-                    SetupSymbol {
+                    Symbol {
                         Layout.preferredWidth: 15
                         Layout.preferredHeight: 15
                         name: row.modelData.symbol
-                        color: row.current ? appearance.highlightedText : appearance.highlight
+                        color: row.current ? Appearance.highlightedText : Appearance.highlight
                     }
                     Label {
                         Layout.fillWidth: true
@@ -81,25 +82,14 @@ Rectangle {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 13
-                        color: row.current ? appearance.highlightedText : appearance.windowText
+                        color: row.current ? Appearance.highlightedText : Appearance.windowText
                     }
                     // The Sessions row counts the sessions that need the user.
-                    Rectangle {
+                    SidebarBadge {
                         objectName: "attentionBadge"
                         visible: row.modelData.section === "overview" && sidebar.attentionCount > 0
-                        implicitWidth: Math.max(20, badgeText.implicitWidth + 10)
-                        implicitHeight: 16
-                        radius: 8
-                        color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.12)
-                        Label {
-                            id: badgeText
-                            anchors.centerIn: parent
-                            text: String(sidebar.attentionCount)
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: row.current ? appearance.highlightedText : appearance.windowText
-                        }
+                        count: sidebar.attentionCount
+                        inSelection: row.current
                     }
                 }
             }

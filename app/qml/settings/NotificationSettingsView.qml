@@ -5,24 +5,23 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
     objectName: "notificationSettingsView"
-    readonly property var permission: SetupViews.permissionRows(app.notificationAuthorization,
-                                                                app.canOpenNotificationSettings)
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property var permission: SetupViewTexts.permissionRows(App.notificationAuthorization,
+                                                                App.canOpenNotificationSettings)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     Component.onCompleted: {
-        app.refreshAuthorizationNow()
-        app.refreshAccessibilityTrust()
+        App.refreshAuthorizationNow()
+        App.refreshAccessibilityTrust()
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) app.refreshAccessibilityTrust()
+            if (Application.state === Qt.ApplicationActive) App.refreshAccessibilityTrust()
         }
     }
 
@@ -73,8 +72,8 @@ Item {
                     visible: screen.permission.button !== ""
                     text: screen.permission.button
                     onClicked: {
-                        if (screen.permission.buttonAction === "request") app.requestNotificationPermissionNow()
-                        else app.openNotificationSettings()
+                        if (screen.permission.buttonAction === "request") App.requestNotificationPermissionNow()
+                        else App.openNotificationSettings()
                     }
                 }
                 RowLayout {
@@ -82,12 +81,12 @@ Item {
                     Button {
                         objectName: "sendTestNotification"
                         text: "Send Test Notification"
-                        onClicked: app.sendTestNotificationNow()
+                        onClicked: App.sendTestNotificationNow()
                     }
                     Label {
                         objectName: "testNotificationResult"
-                        visible: app.lastNotificationResult !== ""
-                        text: app.lastNotificationResult
+                        visible: App.lastNotificationResult !== ""
+                        text: App.lastNotificationResult
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: 11
@@ -101,60 +100,60 @@ Item {
                 header: "Notify me when"
                 SettingSwitch {
                     label: "Notifications enabled"
-                    value: app.notificationsEnabled
-                    onToggledTo: v => app.notificationsEnabled = v
+                    value: App.settings.notificationsEnabled
+                    onToggledTo: v => App.settings.notificationsEnabled = v
                 }
                 SettingSwitch {
                     label: "A session needs permission or input"
-                    value: app.notifyOnAttention
-                    onToggledTo: v => app.notifyOnAttention = v
+                    value: App.settings.notifyOnAttention
+                    onToggledTo: v => App.settings.notifyOnAttention = v
                 }
                 SettingSwitch {
                     label: "A turn completes"
-                    value: app.notifyOnCompletion
-                    onToggledTo: v => app.notifyOnCompletion = v
+                    value: App.settings.notifyOnCompletion
+                    onToggledTo: v => App.settings.notifyOnCompletion = v
                 }
                 SettingSwitch {
                     label: "A turn fails"
-                    value: app.notifyOnFailure
-                    onToggledTo: v => app.notifyOnFailure = v
+                    value: App.settings.notifyOnFailure
+                    onToggledTo: v => App.settings.notifyOnFailure = v
                 }
                 SettingSwitch {
                     label: "Play sound"
-                    value: app.playSound
-                    onToggledTo: v => app.playSound = v
+                    value: App.settings.playSound
+                    onToggledTo: v => App.settings.playSound = v
                 }
             }
 
             FormSection {
-                footer: SetupViews.reminderFooter()
+                footer: SetupViewTexts.reminderFooter()
                 SettingSwitch {
                     label: "Clicking an alert shows the session's terminal tab"
-                    value: app.jumpToTerminalOnClick
-                    onToggledTo: v => app.jumpToTerminalOnClick = v
+                    value: App.settings.jumpToTerminalOnClick
+                    onToggledTo: v => App.settings.jumpToTerminalOnClick = v
                 }
                 FormRow {
                     label: "Remind me while an agent keeps waiting"
                     ChoicePicker {
                         objectName: "reminderPicker"
-                        choices: SetupViews.reminderChoices()
-                        value: app.reminderMinutes
-                        onPicked: v => app.reminderMinutes = v
+                        choices: SetupViewTexts.reminderChoices()
+                        value: App.settings.reminderMinutes
+                        onPicked: v => App.settings.reminderMinutes = v
                     }
                 }
                 FormRow {
                     label: "Pick the project's window in VS Code, Cursor and other apps"
                     Label {
-                        visible: app.accessibilityTrusted
+                        visible: App.accessibilityTrusted
                         text: "Allowed"
                         textFormat: Text.PlainText
                         color: screen.secondary
                     }
                     Button {
                         objectName: "allowAccessibility"
-                        visible: !app.accessibilityTrusted
+                        visible: !App.accessibilityTrusted
                         text: "Allow\u2026"
-                        onClicked: app.openAccessibilitySettings()
+                        onClicked: App.openAccessibilitySettings()
                     }
                 }
             }
@@ -164,39 +163,39 @@ Item {
                 footer: "Pausing and quiet hours suppress banners only. Events are still recorded, and no notification setting changes any agent's permissions."
                 SettingSwitch {
                     label: "Pause notifications"
-                    value: app.notificationsPaused
-                    onToggledTo: v => app.notificationsPaused = v
+                    value: App.settings.notificationsPaused
+                    onToggledTo: v => App.settings.notificationsPaused = v
                 }
                 StepperRow {
                     objectName: "dedupeStepper"
                     label: "Suppress repeats for the same session within"
-                    value: app.dedupeInterval
-                    valueText: SetupViews.dedupeText(app.dedupeInterval)
+                    value: App.settings.dedupeInterval
+                    valueText: SetupViewTexts.dedupeText(App.settings.dedupeInterval)
                     range: "dedupe"
-                    onStepped: v => app.dedupeInterval = v
+                    onStepped: v => App.settings.dedupeInterval = v
                 }
                 SettingSwitch {
                     objectName: "quietHoursSwitch"
                     label: "Quiet hours"
-                    value: app.quietHoursEnabled
-                    onToggledTo: v => app.quietHoursEnabled = v
+                    value: App.settings.quietHoursEnabled
+                    onToggledTo: v => App.settings.quietHoursEnabled = v
                 }
                 FormRow {
-                    visible: app.quietHoursEnabled
+                    visible: App.settings.quietHoursEnabled
                     label: "From"
                     TimeOfDayPicker {
                         objectName: "quietHoursFrom"
-                        minuteOfDay: app.quietHoursStart
-                        onPicked: m => app.quietHoursStart = m
+                        minuteOfDay: App.settings.quietHoursStart
+                        onPicked: m => App.settings.quietHoursStart = m
                     }
                 }
                 FormRow {
-                    visible: app.quietHoursEnabled
+                    visible: App.settings.quietHoursEnabled
                     label: "Until"
                     TimeOfDayPicker {
                         objectName: "quietHoursUntil"
-                        minuteOfDay: app.quietHoursEnd
-                        onPicked: m => app.quietHoursEnd = m
+                        minuteOfDay: App.settings.quietHoursEnd
+                        onPicked: m => App.settings.quietHoursEnd = m
                     }
                 }
             }

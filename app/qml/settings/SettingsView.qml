@@ -6,13 +6,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
     objectName: "settingsView"
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property var setupPaths: App.setupPaths
 
     ScreenTitleBar {
         id: titleBar
@@ -40,14 +40,14 @@ Item {
                 footer: "This build doesn't update itself."
                 SettingSwitch {
                     label: "Check for updates automatically"
-                    value: app.updater.automaticallyChecks
-                    onToggledTo: v => app.updater.automaticallyChecks = v
+                    value: App.updater.automaticallyChecks
+                    onToggledTo: v => App.updater.automaticallyChecks = v
                 }
                 Button {
                     objectName: "checkForUpdates"
                     text: "Check for Updates\u2026"
-                    enabled: app.updater.canCheckForUpdates
-                    onClicked: app.updater.checkForUpdates()
+                    enabled: App.updater.canCheckForUpdates
+                    onClicked: App.updater.checkForUpdates()
                 }
             }
 
@@ -64,10 +64,10 @@ Item {
                                 objectName: "theme-" + modelData.value
                                 text: modelData.label
                                 checkable: true
-                                checked: app.appearance === modelData.value
+                                checked: App.settings.appearance === modelData.value
                                 onClicked: {
-                                    checked = Qt.binding(() => app.appearance === modelData.value)
-                                    app.appearance = modelData.value
+                                    checked = Qt.binding(() => App.settings.appearance === modelData.value)
+                                    App.settings.appearance = modelData.value
                                 }
                             }
                         }
@@ -76,15 +76,15 @@ Item {
                 SettingSwitch {
                     objectName: "islandSwitch"
                     label: "Show the Island at the top of the screen"
-                    value: app.showIsland
-                    onToggledTo: v => app.showIsland = v
+                    value: App.settings.showIsland
+                    onToggledTo: v => App.settings.showIsland = v
                 }
                 SettingSwitch {
                     objectName: "trayItemSwitch"
                     label: "Show Harkwell in the system tray"
-                    value: app.showMenuBarItem
-                    switchEnabled: app.showIsland
-                    onToggledTo: v => app.showMenuBarItem = v
+                    value: App.settings.showMenuBarItem
+                    switchEnabled: App.settings.showIsland
+                    onToggledTo: v => App.settings.showMenuBarItem = v
                 }
                 Label {
                     text: "The Island sits in the middle of the top edge of the screen. It opens when you point at it, and for a few seconds when an agent starts waiting. Click a session to bring it up."
@@ -103,14 +103,14 @@ Item {
                     label: "Go to the next waiting agent"
                     ChoicePicker {
                         objectName: "shortcutPicker"
-                        choices: app.hotKeyChoices
-                        value: app.nextWaitingHotKey
-                        onPicked: v => app.nextWaitingHotKey = v
+                        choices: App.settings.hotKeyChoices
+                        value: App.settings.nextWaitingHotKey
+                        onPicked: v => App.settings.nextWaitingHotKey = v
                     }
                 }
                 Label {
                     objectName: "shortcutWarning"
-                    visible: !app.hotKeyRegistered
+                    visible: !App.hotKeyRegistered
                     text: "The desktop didn't accept this shortcut. Another app may already use it; pick a different one."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -125,10 +125,10 @@ Item {
                 StepperRow {
                     objectName: "staleStepper"
                     label: "Mark a working session stale after"
-                    value: app.staleThresholdMinutes
-                    valueText: SetupViews.staleThresholdText(app.staleThresholdMinutes)
+                    value: App.settings.staleThresholdMinutes
+                    valueText: SetupViewTexts.staleThresholdText(App.settings.staleThresholdMinutes)
                     range: "staleThreshold"
-                    onStepped: v => app.staleThresholdMinutes = v
+                    onStepped: v => App.settings.staleThresholdMinutes = v
                 }
             }
 
@@ -138,16 +138,16 @@ Item {
                     label: "Keep event history"
                     ChoicePicker {
                         objectName: "retentionPicker"
-                        choices: SetupViews.retentionChoices()
-                        value: app.retentionDays
-                        onPicked: v => app.retentionDays = v
+                        choices: SetupViewTexts.retentionChoices()
+                        value: App.settings.retentionDays
+                        onPicked: v => App.settings.retentionDays = v
                     }
                 }
                 FormRow {
                     label: "Stored events"
                     Label {
                         objectName: "storedEvents"
-                        text: String(app.storedEventCount)
+                        text: String(App.storedEventCount)
                         textFormat: Text.PlainText
                         color: screen.secondary
                     }
@@ -156,14 +156,14 @@ Item {
                     Layout.fillWidth: true
                     SelectableLabel {
                         objectName: "dataFolder"
-                        text: app.setupPaths.dataFolder
+                        text: screen.setupPaths.dataFolder
                         Layout.fillWidth: true
                     }
                     Button {
                         objectName: "revealDataFolder"
                         text: "Reveal in Files"
                         font.pixelSize: 11
-                        onClicked: app.revealInFiles(app.setupPaths.dataFolder)
+                        onClicked: App.revealInFiles(screen.setupPaths.dataFolder)
                     }
                 }
                 DestructiveButton {
@@ -213,16 +213,16 @@ Item {
             DestructiveButton {
                 objectName: "confirmClear"
                 text: "Clear All History"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: Dialog.DestructiveRole
                 onClicked: {
                     confirmClear.close()
-                    app.clearAllHistory()
+                    App.clearAllHistory()
                 }
             }
             Button {
                 objectName: "cancelClear"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
             }
         }
     }

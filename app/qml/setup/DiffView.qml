@@ -3,27 +3,27 @@
 // to read well on their band), unchanged lines plain,
 // "⋯" where unchanged stretches are skipped. Long lines wrap; the block is
 // 120 to 200 high and scrolls; each line can be selected and copied.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
-import Harkwell 1.0
+import Harkwell
 
 Rectangle {
     id: diffView
     objectName: "diffView"
     property string diff
-    readonly property var lines: SetupViews.diffLines(diff)
-    readonly property bool dark: appearance.dark
+    readonly property var lines: SetupViewTexts.diffLines(diff)
+    readonly property bool dark: Appearance.dark
     // The block over the sheet, and each band over the block: what a line's
     // text is drawn on.
-    readonly property color blockColor: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.06)
-    readonly property color block: Views.over(blockColor, appearance.window)
+    readonly property color blockColor: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
+    readonly property color block: ViewTexts.over(blockColor, Appearance.window)
     readonly property color addedBand: Qt.rgba(0.2, 0.78, 0.35, 0.1)
     readonly property color removedBand: Qt.rgba(1.0, 0.23, 0.19, 0.1)
     // Green and red as dark (or light) as it takes to read on their bands:
     // 5.5:1, so the thin strokes of small monospaced text still reach 4.5:1.
-    readonly property color addedText: Views.readableText(SetupViews.color("green", dark), Views.over(addedBand, block), 5.5)
-    readonly property color removedText: Views.readableText(SetupViews.color("red", dark), Views.over(removedBand, block), 5.5)
+    readonly property color addedText: ViewTexts.readableText(SetupViewTexts.color("green", dark), ViewTexts.over(addedBand, block), 5.5)
+    readonly property color removedText: ViewTexts.readableText(SetupViewTexts.color("red", dark), ViewTexts.over(removedBand, block), 5.5)
 
     implicitHeight: Math.max(120, Math.min(200, rows.implicitHeight + 12))
     radius: 6
@@ -47,30 +47,31 @@ Rectangle {
             Repeater {
                 model: diffView.lines
                 delegate: Rectangle {
+                    id: band
                     required property var modelData
                     width: rows.width
                     height: line.implicitHeight
-                    color: modelData.kind === "added" ? diffView.addedBand
-                         : modelData.kind === "removed" ? diffView.removedBand
+                    color: band.modelData.kind === "added" ? diffView.addedBand
+                         : band.modelData.kind === "removed" ? diffView.removedBand
                          : "transparent"
                     TextEdit {
                         id: line
-                        objectName: "diffLine-" + modelData.kind
+                        objectName: "diffLine-" + band.modelData.kind
                         x: 6
                         width: parent.width - 12
-                        text: modelData.text
+                        text: band.modelData.text
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.WrapAnywhere
                         font.family: "monospace"
                         font.pixelSize: 11
-                        selectionColor: appearance.highlight
-                        selectedTextColor: appearance.highlightedText
-                        color: modelData.kind === "skipped" ? Views.secondaryColor(diffView.dark)
-                             : modelData.kind === "added" ? diffView.addedText
-                             : modelData.kind === "removed" ? diffView.removedText
-                             : appearance.windowText
+                        selectionColor: Appearance.highlight
+                        selectedTextColor: Appearance.highlightedText
+                        color: band.modelData.kind === "skipped" ? ViewTexts.secondaryColor(diffView.dark)
+                             : band.modelData.kind === "added" ? diffView.addedText
+                             : band.modelData.kind === "removed" ? diffView.removedText
+                             : Appearance.windowText
                     }
                 }
             }

@@ -3,22 +3,22 @@
 // while the model holds a review; every way of closing it ends the review.
 // The sheet keeps no state: it draws the model's review and calls its
 // operations.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Popup {
     id: sheet
     objectName: "setupReviewSheet"
-    readonly property var review: app.setupReview
+    readonly property var review: App.setupReview
     readonly property bool shown: review.id !== undefined
-    readonly property var texts: SetupViews.sheet(review, app.setupPaths)
+    readonly property var texts: SetupViewTexts.sheet(review, App.setupPaths)
     readonly property string phase: review.phase || ""
-    readonly property bool testing: shown && app.testingProviders.indexOf(review.provider) >= 0
-    readonly property var testResult: shown ? app.testEventResults[review.provider] : undefined
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property bool testing: shown && App.testingProviders.indexOf(review.provider) >= 0
+    readonly property var testResult: shown ? App.testEventResults[review.provider] : undefined
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     parent: Overlay.overlay
     modal: true
@@ -31,10 +31,10 @@ Popup {
 
     function press(role) {
         switch (role) {
-        case "showFile": app.revealInFiles(review.configPath); break
-        case "reviewAgain": app.loadSetupPreview(); break
-        case "apply": app.applySetup(); break
-        default: app.dismissSetupReview()
+        case "showFile": App.revealInFiles(review.configPath); break
+        case "reviewAgain": App.loadSetupPreview(); break
+        case "apply": App.applySetup(); break
+        default: App.dismissSetupReview()
         }
     }
     function pressWhere(test) {
@@ -45,8 +45,8 @@ Popup {
 
     background: Rectangle {
         radius: 10
-        color: appearance.window
-        border.color: Qt.rgba(appearance.windowText.r, appearance.windowText.g, appearance.windowText.b, 0.18)
+        color: Appearance.window
+        border.color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.18)
     }
 
     Shortcut {
@@ -87,65 +87,12 @@ Popup {
         }
 
         // ready
-        ScrollView {
-            id: readyScroll
+        ReviewPlan {
             visible: sheet.phase === "ready"
-            contentWidth: availableWidth
-            clip: true
+            review: sheet.review
+            texts: sheet.texts
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ColumnLayout {
-                width: readyScroll.availableWidth
-                spacing: 12
-                Label {
-                    text: sheet.texts.intro || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.review.copiesHelper === true
-                    symbol: "doc.on.doc"
-                    text: sheet.texts.copyHelperText || ""
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    objectName: "planUnchanged"
-                    visible: sheet.review.hasPlan === true && !sheet.texts.changesFile
-                    symbol: "checkmark.circle"
-                    text: sheet.texts.unchangedText || ""
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: sheet.texts.changesFile === true
-                    symbol: "pencil"
-                    text: sheet.texts.changeTitle || ""
-                    Layout.fillWidth: true
-                }
-                DiffView {
-                    visible: sheet.texts.changesFile === true
-                    diff: sheet.review.diff || ""
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                }
-                Label {
-                    visible: sheet.texts.changesFile === true
-                    text: sheet.texts.changeNote || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-                SymbolLabel {
-                    visible: (sheet.texts.afterNote || "") !== ""
-                    symbol: "info.circle"
-                    text: sheet.texts.afterNote || ""
-                    color: sheet.secondary
-                    Layout.fillWidth: true
-                }
-            }
         }
 
         // done
@@ -157,7 +104,7 @@ Popup {
                 objectName: "doneMessage"
                 symbol: "checkmark.circle.fill"
                 text: sheet.texts.doneMessage || ""
-                color: SetupViews.color("green", appearance.dark)
+                color: SetupViewTexts.color("green", Appearance.dark)
                 weight: Font.DemiBold
                 Layout.fillWidth: true
             }
@@ -174,7 +121,7 @@ Popup {
                     objectName: "showBackup"
                     text: "Show in Files"
                     font.pixelSize: 11
-                    onClicked: app.revealInFiles(sheet.review.outcomeBackupPath)
+                    onClicked: App.revealInFiles(sheet.review.outcomeBackupPath)
                 }
             }
             SymbolLabel {
@@ -189,7 +136,7 @@ Popup {
                 visible: sheet.texts.offersTest === true
                 text: sheet.testing ? "Sending\u2026" : "Send Test Event"
                 enabled: !sheet.testing
-                onClicked: app.sendTestEvent(sheet.review.provider)
+                onClicked: App.sendTestEvent(sheet.review.provider)
             }
             TestEventResultLabel {
                 objectName: "testEventResult"
@@ -209,7 +156,7 @@ Popup {
                 objectName: "failure"
                 symbol: "exclamationmark.triangle.fill"
                 text: sheet.review.failure || ""
-                color: SetupViews.color("red", appearance.dark)
+                color: SetupViewTexts.color("red", Appearance.dark)
                 Layout.fillWidth: true
             }
             Label {

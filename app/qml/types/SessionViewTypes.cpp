@@ -1,7 +1,5 @@
 #include "app/qml/types/SessionViewTypes.h"
 
-#include <QQmlEngine>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -9,34 +7,21 @@
 #include <utility>
 
 #include "app/model/AppModel.h"
+#include "app/model/DateStyles.h"
 #include "app/model/Navigation.h"
 #include "app/model/Detached.h"
 #include "app/model/Sessions.h"
-#include "app/qml/types/SessionViews.h"
+#include "app/platform/QtValues.h"
+#include "app/views/SessionViews.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
 namespace {
 
-QString qtext(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
-
 // The shown sessions' rows, with their display status and sentence.
 SessionListModel* shownRows(AppModel* model) { return model->sessions().shownModel(); }
 
 }  // namespace
-
-void registerSessionViewTypes() {
-    qmlRegisterSingletonType<SessionViewTexts>("Harkwell", 1, 0, "SessionViews",
-                                               [](QQmlEngine*, QJSEngine*) -> QObject* { return new SessionViewTexts; });
-    qmlRegisterType<OverviewState>("Harkwell", 1, 0, "OverviewState");
-    qmlRegisterType<SessionDetail>("Harkwell", 1, 0, "SessionDetail");
-    qmlRegisterType<EventRows>("Harkwell", 1, 0, "EventRows");
-    qmlRegisterType<StoredWidth>("Harkwell", 1, 0, "StoredWidth");
-}
 
 // ---------------------------------------------------------------- texts
 
@@ -107,10 +92,10 @@ void OverviewState::recompute() {
     subtitle_ = qtext(SessionViews::sessionCount(static_cast<int64_t>(shown.size())));
     // The error of the launch outlasts any later one.
     const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
-    errorText_ = error ? qtext(*error) : QString();
+    errorText_ = qtext(error);
     const SessionViews::EmptyState empty = SessionViews::sessionListEmptyState(
         !shown.empty(), m.silentProviders(), m.waitingProviders(),
-        [&m](Provider provider) { return m.integrationHealth(provider); }, m.now());
+        [&m](Provider provider) { return m.integrationHealth(provider); }, m.now(), DateStyles::writing());
     emptyTitle_ = qtext(empty.title);
     emptySymbol_ = qtext(empty.symbol);
     emptyDescription_ = qtext(empty.description);
@@ -171,7 +156,7 @@ void SessionDetail::recompute() {
         status_ = qtext(rawValue(row->shownStatus));
         statusName_ = qtext(displayName(row->shownStatus));
         explanation_ = qtext(row->explanation);
-        const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session);
+        const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session, DateStyles::writing());
         facts_ = {qtext(facts.firstSeen), qtext(facts.lastSeen), qtext(facts.span), qtext(facts.lastEvent),
                   qtext(facts.session), qtext(facts.prompts), qtext(facts.events)};
         const auto& jump = model_->navigation().terminalJump();
@@ -268,12 +253,11 @@ QVariant EventRows::data(const QModelIndex& index, int role) const {
     const StoredEvent& stored = source->rows()[static_cast<size_t>(at.row())];
     const AgentEvent& e = stored.event;
     switch (role) {
-        case TimeTextRole: return qtext(SessionViews::eventTime(e.observedAt));
-        case DateTimeTextRole: return qtext(SessionViews::eventDateTime(e.observedAt));
+        case TimeTextRole: return qtext(SessionViews::eventTime(e.observedAt, DateStyles::writing()));
+        case DateTimeTextRole: return qtext(SessionViews::eventDateTime(e.observedAt, DateStyles::writing()));
         case FolderNameRole: return qtext(SessionViews::folderName(e.cwd));
         case DetailTextRole: {
-            auto detail = SessionViews::detailText(e.detail);
-            return detail ? QVariant(qtext(*detail)) : QVariant();
+            return optionalText(SessionViews::detailText(e.detail));
         }
         case CategoryLineRole: return qtext(SessionViews::categoryLine(e.category, e.channel));
         case EffectTextRole: return qtext(SessionViews::effectText(stored.effect, stored.statusAfter).text);

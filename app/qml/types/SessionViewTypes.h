@@ -1,8 +1,8 @@
 #pragma once
-// The QML side of the session and activity screens, registered under
-// "Harkwell 1.0": the `SessionViews` singleton (texts from plain values), the
-// overview's derived state, the selected session's detail, the event rows of
-// the timeline and the activity list, and the stored width of the split.
+// The QML side of the session and activity screens: the `SessionViewTexts`
+// singleton (texts from plain values), the overview's derived state, the
+// selected session's detail, the event rows of the timeline and the activity
+// list, and the stored width of the split.
 // Each reads the app model it is given and recomputes when the model says
 // its inputs changed; the QML only lays them out.
 
@@ -13,6 +13,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -24,12 +25,11 @@ namespace harkwell {
 
 class AppModel;
 
-// Registers the types below; called once with the app's other QML types.
-void registerSessionViewTypes();
-
 // Texts from plain values; every input is an argument, so bindings follow them.
 class SessionViewTexts final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     using QObject::QObject;
     Q_INVOKABLE QString sessionCount(int count) const;
@@ -47,6 +47,7 @@ public:
 // The overview's subtitle, error strip and the list's empty state.
 class OverviewState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -83,6 +84,7 @@ private:
 // folder, refreshed whenever the session list reloads).
 class SessionDetail : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString sessionID READ sessionID WRITE setSessionID NOTIFY sessionIDChanged)
     Q_PROPERTY(bool found READ found NOTIFY changed)
@@ -173,6 +175,7 @@ private:
 // list's roles plus the texts of each row, optionally only one agent's.
 class EventRows : public QSortFilterProxyModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
@@ -210,6 +213,7 @@ private:
 // key is missing or its value is not a finite number.
 class StoredWidth : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY changed)
     Q_PROPERTY(QString key READ key WRITE setKey NOTIFY changed)
     Q_PROPERTY(double defaultValue READ defaultValue WRITE setDefaultValue NOTIFY changed)

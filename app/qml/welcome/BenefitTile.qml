@@ -2,7 +2,7 @@
 // screen gives it its width; its height follows from the wrapped text.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Column {
     id: tile
@@ -14,9 +14,9 @@ Column {
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ". " + text
 
-    SetupSymbol {
+    Symbol {
         name: tile.symbol
-        color: appearance.highlight
+        color: Appearance.highlight
         width: 28
         height: 28
     }
@@ -32,7 +32,7 @@ Column {
         text: tile.text
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: Views.secondaryColor(appearance.dark)
+        color: ViewTexts.secondaryColor(Appearance.dark)
         wrapMode: Text.Wrap
     }
 }

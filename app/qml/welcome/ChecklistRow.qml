@@ -4,14 +4,14 @@
 // as soon as the row is made.
 import QtQuick
 import QtQuick.Controls
-import Harkwell 1.0
+import Harkwell
 
 Item {
     id: checklistRow
     // {title, status, detail, note, accessibilityLabel}
     property var row: ({})
     default property alias action: actionArea.data
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     implicitHeight: Math.max(20, texts.implicitHeight, actionArea.height) + 20
 
@@ -20,12 +20,12 @@ Item {
         width: 20
         height: 20
         anchors.verticalCenter: parent.verticalCenter
-        SetupSymbol {
+        Symbol {
             objectName: "statusIcon"
             anchors.fill: parent
             visible: checklistRow.row.status !== "checking"
-            name: SetupViews.statusSymbol(checklistRow.row.status || "")
-            color: SetupViews.color(SetupViews.statusColourRole(checklistRow.row.status || ""), appearance.dark)
+            name: SetupViewTexts.statusSymbol(checklistRow.row.status || "")
+            color: SetupViewTexts.color(SetupViewTexts.statusColourRole(checklistRow.row.status || ""), Appearance.dark)
         }
         BusyIndicator {
             objectName: "checkingIndicator"
@@ -63,7 +63,7 @@ Item {
             text: checklistRow.row.note || ""
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: SetupViews.color("tertiary", appearance.dark)
+            color: SetupViewTexts.color("tertiary", Appearance.dark)
             wrapMode: Text.Wrap
         }
     }

@@ -2,11 +2,12 @@
 // main window, opened or brought forward.
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 MenuItem {
     text: "Welcome to Harkwell"
     onTriggered: {
-        app.section = "welcome"
-        app.openMainWindow()
+        App.section = "welcome"
+        App.openMainWindow()
     }
 }

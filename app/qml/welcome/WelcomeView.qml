@@ -2,18 +2,18 @@
 // agent, then notifications) with exactly one prominent button, the next
 // step's, and a bar with "Explore Demo Data" and "Continue". Everything is
 // derived from the model on every change.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Harkwell 1.0
-import "../components"
+import Harkwell
 
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property var checklist: SetupViews.checklist(app.integrations, app.notificationAuthorization, app.now,
-                                                          app.canOpenNotificationSettings)
-    readonly property color secondary: Views.secondaryColor(appearance.dark)
+    readonly property var checklist: SetupViewTexts.checklist(App.integrations, App.notificationAuthorization, App.now,
+                                                          App.canOpenNotificationSettings)
+    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     ScreenTitleBar {
         id: titleBar
@@ -72,7 +72,7 @@ Item {
                     Label {
                         text: "well"
                         textFormat: Text.PlainText
-                        color: Views.accentText(appearance.dark)
+                        color: ViewTexts.accentText(Appearance.dark)
                         font.pixelSize: 28
                         font.weight: Font.DemiBold
                     }
@@ -135,27 +135,28 @@ Item {
                         Repeater {
                             model: screen.checklist.rows
                             delegate: Column {
+                                id: entry
                                 required property var modelData
                                 width: rows.width
                                 ChecklistRow {
-                                    objectName: "checklistRow-" + modelData.provider
+                                    objectName: "checklistRow-" + entry.modelData.provider
                                     width: rows.width
-                                    row: modelData
+                                    row: entry.modelData
                                     PrimaryActionButton {
                                         objectName: "checklistAction"
-                                        visible: modelData.action === "setUp" || modelData.action === "repair"
-                                        text: modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
-                                        prominent: modelData.isNext
-                                        enabled: app.hasBundledHelper
-                                        ToolTip.visible: hovered && !app.hasBundledHelper
+                                        visible: entry.modelData.action === "setUp" || entry.modelData.action === "repair"
+                                        text: entry.modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
+                                        prominent: entry.modelData.isNext
+                                        enabled: App.hasBundledHelper
+                                        ToolTip.visible: hovered && !App.hasBundledHelper
                                         ToolTip.text: screen.checklist.missingHelperToolTip
-                                        onClicked: app.beginSetup(modelData.action, modelData.provider)
+                                        onClicked: App.beginSetup(entry.modelData.action, entry.modelData.provider)
                                     }
                                     Button {
                                         objectName: "showDetails"
-                                        visible: modelData.action === "showDetails"
+                                        visible: entry.modelData.action === "showDetails"
                                         text: "Show Details"
-                                        onClicked: app.section = "integrations"
+                                        onClicked: App.section = "integrations"
                                     }
                                 }
                                 Divider { objectName: "checklistDivider"; width: rows.width }
@@ -172,9 +173,9 @@ Item {
                                 prominent: screen.checklist.notifications.isNext
                                 onClicked: {
                                     if (screen.checklist.notifications.buttonAction === "request")
-                                        app.requestNotificationPermissionNow()
+                                        App.requestNotificationPermissionNow()
                                     else
-                                        app.openNotificationSettings()
+                                        App.openNotificationSettings()
                                 }
                             }
                         }
@@ -198,7 +199,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: barRow.implicitHeight + 24
-        color: appearance.window
+        color: Appearance.window
         Divider { width: parent.width }
         RowLayout {
             id: barRow
@@ -210,14 +211,14 @@ Item {
                 text: "Explore Demo Data"
                 ToolTip.visible: hovered
                 ToolTip.text: "Look around with sample sessions. Nothing is installed or saved."
-                onClicked: app.exploreDemo()
+                onClicked: App.exploreDemo()
             }
             Item { Layout.fillWidth: true }
             PrimaryActionButton {
                 objectName: "continue"
                 text: "Continue"
                 prominent: screen.checklist.continueProminent
-                onClicked: app.section = "overview"
+                onClicked: App.section = "overview"
             }
         }
     }

@@ -1,27 +1,40 @@
-#include "app/qml/types/SessionViews.h"
+#include "app/views/SessionViews.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "app/model/DateStyles.h"
 #include "app/views/AgeFormatter.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell::SessionViews {
-namespace {
-
-std::string text(const QString& value) { return value.toStdString(); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- shared texts
 
-std::string age(Date from, Date now) {
-    return AgeFormatter::string(from, now, [](Date date) { return text(DateStyles::abbreviatedDateShortTime(date)); });
+std::string age(Date from, Date now, const DateWriting& dates) {
+    return AgeFormatter::string(from, now, dates.dateShortTime);
 }
 
-std::string duration(Date from, Date to) { return text(DateStyles::duration(secondsBetween(from, to))); }
+std::string duration(Date from, Date to) { return duration(secondsBetween(from, to)); }
+
+std::string duration(double seconds) {
+    if (std::isnan(seconds)) return "\u2014";
+    // Whole seconds; past the largest count of hours we could show, clamp.
+    const auto total = static_cast<long long>(std::floor(std::clamp(seconds, 0.0, 9.0e15)));
+    std::string text;
+    auto add = [&](long long count, char unit) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(count) + unit;
+    };
+    if (total < 3600) {
+        if (total / 60 > 0) add(total / 60, 'm');
+        if (total % 60 > 0 || text.empty()) add(total % 60, 's');
+    } else {
+        add(total / 3600, 'h');
+        if ((total % 3600) / 60 > 0) add((total % 3600) / 60, 'm');
+    }
+    return text;
+}
 
 std::string_view displayName(EventCategory category) {
     switch (category) {
@@ -98,7 +111,8 @@ std::string widthText(double width) {
 
 EmptyState sessionListEmptyState(bool anySessionShown, const std::vector<Provider>& silentProviders,
                                  const std::vector<Provider>& waitingProviders,
-                                 const std::function<IntegrationHealth(Provider)>& health, Date now) {
+                                 const std::function<IntegrationHealth(Provider)>& health, Date now,
+                                 const DateWriting& dates) {
     if (anySessionShown)
         return {"No Matching Sessions", "waveform.path.ecg", "Change the filters or search to see more sessions.",
                 false};
@@ -107,7 +121,8 @@ EmptyState sessionListEmptyState(bool anySessionShown, const std::vector<Provide
         const Provider provider = silentProviders.front();
         if (const IntegrationHealth h = health(provider); h.kind == IntegrationHealth::Kind::silent) {
             state.description = "No events from " + std::string(harkwell::displayName(provider)) +
-                                " since it was set up, " + age(h.date, now) + ". Integrations lists what to check.";
+                                " since it was set up, " + age(h.date, now, dates) +
+                                ". Integrations lists what to check.";
             return state;
         }
     }
@@ -133,13 +148,13 @@ std::string sessionState(bool ended, const std::optional<std::string>& endReason
     return text + " \u2014 turn completion and session end are tracked separately";
 }
 
-DetailFacts detailFacts(const SessionSnapshot& session) {
+DetailFacts detailFacts(const SessionSnapshot& session, const DateWriting& dates) {
     DetailFacts facts;
     facts.sessionID = session.key.sessionID;
     facts.cwd = session.cwd;
     facts.tty = session.tty;
-    facts.firstSeen = eventDateTime(session.firstSeenAt);
-    facts.lastSeen = eventDateTime(session.lastSeenAt);
+    facts.firstSeen = eventDateTime(session.firstSeenAt, dates);
+    facts.lastSeen = eventDateTime(session.lastSeenAt, dates);
     facts.span = duration(session.firstSeenAt, session.lastSeenAt);
     facts.lastEvent = session.lastEventType;
     facts.session = sessionState(session.sessionEnded, session.endReason);
@@ -168,8 +183,8 @@ std::string folderName(const std::optional<std::string>& cwd) {
     return isolateOutsideText(SessionSnapshot::projectLabelOf(cwd));
 }
 
-std::string eventTime(Date date) { return text(DateStyles::standardTime(date)); }
-std::string eventDateTime(Date date) { return text(DateStyles::abbreviatedDateStandardTime(date)); }
+std::string eventTime(Date date, const DateWriting& dates) { return dates.standardTime(date); }
+std::string eventDateTime(Date date, const DateWriting& dates) { return dates.dateStandardTime(date); }
 
 std::string activitySubtitle(int64_t count, bool demo) {
     const std::string noun = demo ? "sample event" : "stored event";

@@ -1,9 +1,10 @@
-#include "app/shell/IslandPresenter.h"
+#include "app/qml/types/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
 #include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
+#include "app/platform/QtValues.h"
 
 namespace harkwell {
 
@@ -59,7 +60,7 @@ void IslandPresenter::readList() {
     }
 }
 
-QString IslandPresenter::summary() const { return QString::fromStdString(islandSummary(waiting_, working_)); }
+QString IslandPresenter::summary() const { return qtext(islandSummary(waiting_, working_)); }
 
 QString IslandPresenter::headline() const {
     auto count = islandHeadlineCount(waiting_, working_);
@@ -67,14 +68,13 @@ QString IslandPresenter::headline() const {
 }
 
 QString IslandPresenter::overflowText() const {
-    auto text = islandOverflowText(listed_);
-    return text ? QString::fromStdString(*text) : QString();
+    return qtext(islandOverflowText(listed_));
 }
 
 QString IslandPresenter::hotKeyFooter() const {
     HotKeyChoice choice = model_.settings().nextWaitingHotKey();
     if (choice == HotKeyChoice::off) return {};
-    return QString::fromUtf8(label(choice).data()) + QStringLiteral(" next waiting agent");
+    return qtext(label(choice)) + QStringLiteral(" next waiting agent");
 }
 
 void IslandPresenter::reportSize(double width, double height) { emit sizeReported({width, height}); }

@@ -1,6 +1,6 @@
 #pragma once
-// The set-up, settings and welcome screens' rules for QML, registered under
-// "Harkwell 1.0" as the `SetupViews` singleton.
+// The set-up, settings and welcome screens' rules for QML, as the
+// `SetupViewTexts` singleton.
 // Each call takes the model's values it depends on as arguments, so a
 // binding re-runs whenever one of them changes.
 
@@ -9,14 +9,14 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace harkwell {
 
-// Registers the singleton; called by registerQmlTypes().
-void registerSetupViewTypes();
-
 class SetupViewTexts final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     using QObject::QObject;
 

@@ -1,13 +1,19 @@
-#include "app/shell/Appearance.h"
+#include "app/qml/types/Appearance.h"
 
 #include <QGuiApplication>
+
+#include <type_traits>
 
 #include "app/style/Style.h"
 
 namespace harkwell {
 
-Appearance::Appearance(QObject* parent)
-    : QObject(parent), desktop_(QGuiApplication::palette()), current_(desktop_), dark_(isDark(desktop_)) {}
+// QML makes a singleton with a default constructor whenever there is one,
+// never asking create(): a second appearance that nothing would ever apply.
+static_assert(!std::is_default_constructible_v<Appearance>);
+
+Appearance::Appearance(const QPalette& desktop, QObject* parent)
+    : QObject(parent), desktop_(desktop), current_(desktop_), dark_(isDark(desktop_)) {}
 
 void Appearance::apply(AppearanceMode mode) {
     switch (mode) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ class AppModel;
 
 class IslandPresenter final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Island's controller makes one for each life of the view.")
     Q_PROPERTY(bool hasNotch READ hasNotch CONSTANT)
     Q_PROPERTY(double band READ band CONSTANT)
     Q_PROPERTY(double notchWidth READ notchWidth CONSTANT)

@@ -1,19 +1,25 @@
 #pragma once
-// The application's appearance. Qt 6.4 has no colour-scheme switch, so the
-// appearance is a palette: "auto" is the desktop's own palette (as found at
-// start), light and dark are fixed ones. The Controls style does not follow
-// the application palette in Qt 6.4, so every window binds its palette to the
-// colours here (components/AppWindow.qml) and redraws when they change.
+// The application's appearance, QML's `Appearance` singleton. Qt 6.4 has no
+// colour-scheme switch, so the appearance is a palette: "auto" is the
+// desktop's own palette (as found at start), light and dark are fixed ones.
+// The Controls style does not follow the application palette in Qt 6.4, so
+// every window binds its palette to the colours here
+// (components/AppWindow.qml) and redraws when they change. The app makes and
+// owns it and binds it to its engine.
 
 #include <QObject>
 #include <QPalette>
+#include <QtQml/qqmlregistration.h>
 
+#include "app/qml/types/EngineSingleton.h"
 #include "app/state/AppEnums.h"
 
 namespace harkwell {
 
 class Appearance final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // The views' colours that have a light and a dark variant follow this.
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QColor window READ window NOTIFY paletteChanged)
@@ -41,7 +47,13 @@ class Appearance final : public QObject {
     // that text to read at 4.5:1, whatever the desktop's palette.
     Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY paletteChanged)
 public:
-    explicit Appearance(QObject* parent = nullptr);
+    // "auto" shows `desktop`, the desktop's palette as found at start.
+    explicit Appearance(const QPalette& desktop, QObject* parent = nullptr);
+
+    // The app's one appearance, bound to each engine it builds; QML never
+    // makes one (so `create` is the singleton's only way in).
+    static void bind(QQmlEngine& engine, Appearance& appearance) { EngineSingleton<Appearance>::bind(engine, appearance); }
+    static Appearance* create(QQmlEngine* engine, QJSEngine* js) { return EngineSingleton<Appearance>::create(engine, js); }
 
     void apply(AppearanceMode mode);
     // "--dev-appearance": light or dark for this run, the setting untouched.

@@ -1,8 +1,9 @@
-#include "app/qml/types/SessionViews.h"
+#include "app/views/SessionViews.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -16,6 +17,22 @@ using namespace std::chrono_literals;
 const Date now = dateFromUnixSeconds(1'800'000'000);
 
 Date ago(double seconds) { return addSeconds(now, -seconds); }
+
+// The app's styles in en_US and UTC, written out here so the rules' texts
+// read as the user sees them.
+std::string utc(Date date, const char* format) {
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(unixSeconds(date)));
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char buffer[64];
+    return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &parts));
+}
+const DateWriting dates{
+    [](Date d) { return utc(d, "%b %-d, %Y at %-I:%M %p"); },
+    [](Date d) { return utc(d, "%b %-d, %Y at %-I:%M:%S %p"); },
+    [](Date d) { return utc(d, "%-I:%M %p"); },
+    [](Date d) { return utc(d, "%-I:%M:%S %p"); },
+};
 
 TEST(SessionViewsAge, CountsMinutesUpAndHoursDownThenShowsTheDate) {
     const struct {
@@ -33,7 +50,7 @@ TEST(SessionViewsAge, CountsMinutesUpAndHoursDownThenShowsTheDate) {
         {86399, "23 h ago"},
         {86400, "Jan 14, 2027 at 8:00 AM"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SessionViews::age(ago(c.elapsed), now), c.text) << c.elapsed;
+    for (const auto& c : cases) EXPECT_EQ(SessionViews::age(ago(c.elapsed), now, dates), c.text) << c.elapsed;
 }
 
 TEST(SessionViewsDuration, MinutesAndSecondsBelowAnHourHoursAndMinutesFromIt) {
@@ -44,6 +61,20 @@ TEST(SessionViewsDuration, MinutesAndSecondsBelowAnHourHoursAndMinutesFromIt) {
         {0, "0s"}, {-5, "0s"}, {42, "42s"}, {3599, "59m 59s"}, {3600, "1h"}, {3600 + 125, "1h 2m"},
     };
     for (const auto& c : cases) EXPECT_EQ(SessionViews::duration(now, addSeconds(now, c.span)), c.text) << c.span;
+}
+
+TEST(SessionViewsDuration, SecondsInAbbreviatedUnits) {
+    struct Row {
+        double seconds;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, "0s"},       {-12, "0s"},         {0.9, "0s"},          {59, "59s"},      {60, "1m"},
+        {61, "1m 1s"},   {3599, "59m 59s"},   {3599.9, "59m 59s"},  {3600, "1h"},     {3659, "1h"},
+        {3660, "1h 1m"}, {7325, "2h 2m"},     {90000, "25h"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(SessionViews::duration(row.seconds), row.text) << row.seconds;
+    EXPECT_EQ(SessionViews::duration(std::nan("")), "\u2014");
 }
 
 TEST(SessionViewsEffect, OnlyAnAppliedEventWithAStatusShowsTheArrow) {
@@ -135,11 +166,11 @@ TEST(SessionViewsEmptyState, FollowsTheAgentsSetUpUntilASessionExists) {
     };
     const auto none = health({});
 
-    auto hidden = SessionViews::sessionListEmptyState(true, {P::claudeCode}, {P::codexCLI}, none, now);
+    auto hidden = SessionViews::sessionListEmptyState(true, {P::claudeCode}, {P::codexCLI}, none, now, dates);
     EXPECT_EQ(hidden, (SessionViews::EmptyState{"No Matching Sessions", "waveform.path.ecg",
                                                  "Change the filters or search to see more sessions.", false}));
 
-    auto first = SessionViews::sessionListEmptyState(false, {}, {}, none, now);
+    auto first = SessionViews::sessionListEmptyState(false, {}, {}, none, now, dates);
     EXPECT_EQ(first.title, "No Sessions Yet");
     EXPECT_TRUE(first.offersActions);
     EXPECT_EQ(first.description,
@@ -147,20 +178,20 @@ TEST(SessionViewsEmptyState, FollowsTheAgentsSetUpUntilASessionExists) {
               "around first, explore the demo data.");
 
     auto silent = SessionViews::sessionListEmptyState(
-        false, {P::claudeCode}, {}, health({{P::claudeCode, IntegrationHealth::silent(ago(20 * 60))}}), now);
+        false, {P::claudeCode}, {}, health({{P::claudeCode, IntegrationHealth::silent(ago(20 * 60))}}), now, dates);
     EXPECT_EQ(silent.description,
               "No events from Claude Code since it was set up, 20 min ago. Integrations lists what to check.");
 
-    auto waiting = SessionViews::sessionListEmptyState(false, {}, {P::claudeCode, P::codexCLI}, none, now);
+    auto waiting = SessionViews::sessionListEmptyState(false, {}, {P::claudeCode, P::codexCLI}, none, now, dates);
     EXPECT_EQ(waiting.description,
               "Claude Code is set up. Start a session in a folder you trust, and it appears here.");
-    auto codex = SessionViews::sessionListEmptyState(false, {}, {P::codexCLI}, none, now);
+    auto codex = SessionViews::sessionListEmptyState(false, {}, {P::codexCLI}, none, now, dates);
     EXPECT_EQ(codex.description,
               "Codex is set up. Trust its hooks with /hooks in Codex, then start a session, and it appears here.");
 
     // A silent provider whose health says otherwise falls through to the next rule.
     auto mismatch = SessionViews::sessionListEmptyState(
-        false, {P::claudeCode}, {P::codexCLI}, health({{P::claudeCode, IntegrationHealth::receiving(now)}}), now);
+        false, {P::claudeCode}, {P::codexCLI}, health({{P::claudeCode, IntegrationHealth::receiving(now)}}), now, dates);
     EXPECT_EQ(mismatch.description, codex.description);
 }
 
@@ -181,7 +212,7 @@ TEST(SessionViewsDetail, FactsInTheirOrderWithDatesSpanAndEnd) {
     SessionSnapshot s = sampleSession();
     s.sessionEnded = true;
     s.endReason = "other";
-    const SessionViews::DetailFacts facts = SessionViews::detailFacts(s);
+    const SessionViews::DetailFacts facts = SessionViews::detailFacts(s, dates);
     EXPECT_EQ(facts.sessionID, "0199e86d-7e15-7c08-b4a9-1d3e5f7a2b96");
     EXPECT_EQ(facts.cwd, "/Users/demo/Developer/billing-service");
     EXPECT_EQ(facts.tty, "pts/4");
@@ -194,13 +225,13 @@ TEST(SessionViewsDetail, FactsInTheirOrderWithDatesSpanAndEnd) {
     EXPECT_EQ(facts.events, "5");
 
     s.endReason.reset();
-    EXPECT_EQ(SessionViews::detailFacts(s).session,
+    EXPECT_EQ(SessionViews::detailFacts(s, dates).session,
               "Ended \u2014 turn completion and session end are tracked separately");
     s.sessionEnded = false;
     s.cwd.reset();
     s.tty.reset();
     s.lastSeenAt = s.firstSeenAt - 10s;  // clocks disagreeing never give a negative span
-    const SessionViews::DetailFacts open = SessionViews::detailFacts(s);
+    const SessionViews::DetailFacts open = SessionViews::detailFacts(s, dates);
     EXPECT_EQ(open.session, "Open (no session-end event observed)");
     EXPECT_FALSE(open.cwd);
     EXPECT_FALSE(open.tty);
@@ -227,8 +258,8 @@ TEST(SessionViewsEvents, DetailTextKeepsTheFieldOrderAndFolderNamesTheLastCompon
     EXPECT_EQ(SessionViews::folderName("/work/evil\u202Egnp.exe"), "evilgnp.exe");
     EXPECT_EQ(SessionViews::folderName("/work/\u05D0\u05D1"), "\u2068\u05D0\u05D1\u2069");
 
-    EXPECT_EQ(SessionViews::eventTime(ago(3 * 3600 + 55)), "4:59:05 AM");
-    EXPECT_EQ(SessionViews::eventDateTime(ago(86400)), "Jan 14, 2027 at 8:00:00 AM");
+    EXPECT_EQ(SessionViews::eventTime(ago(3 * 3600 + 55), dates), "4:59:05 AM");
+    EXPECT_EQ(SessionViews::eventDateTime(ago(86400), dates), "Jan 14, 2027 at 8:00:00 AM");
 }
 
 TEST(SessionViewsEvents, DiagnosticFieldsListWhatIsPresentInTheirOrder) {

@@ -1,11 +1,10 @@
-#include "app/shell/SetupViewTypes.h"
-
-#include <QQmlEngine>
+#include "app/qml/types/SetupViewTexts.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/model/DateStyles.h"
+#include "app/platform/QtValues.h"
 #include "app/style/Style.h"
 #include "app/views/IntegrationViews.h"
 #include "app/views/SettingsViews.h"
@@ -15,15 +14,9 @@
 namespace harkwell {
 namespace {
 
-QString qtext(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-QString qtext(const std::string& value) { return qtext(std::string_view(value)); }
-QString qtext(const std::optional<std::string>& value) { return value ? qtext(*value) : QString(); }
 std::string text(const QVariant& value) { return value.toString().toStdString(); }
-Date toDate(const QDateTime& value) { return Date(std::chrono::milliseconds(value.toMSecsSinceEpoch())); }
 
-std::string dateTimeWithSeconds(Date date) { return DateStyles::abbreviatedDateStandardTime(date).toStdString(); }
-std::string dateTimeShort(Date date) { return DateStyles::abbreviatedDateShortTime(date).toStdString(); }
-std::string timeOnly(Date date) { return DateStyles::shortTime(date).toStdString(); }
+const DateWriting& dates() { return DateStyles::writing(); }
 
 Provider providerOf(const QVariantMap& map) {
     return enumFromRaw<Provider>(text(map.value("provider"))).value_or(Provider::claudeCode);
@@ -68,11 +61,6 @@ QVariantMap button(const SheetButton& b) {
 
 }  // namespace
 
-void registerSetupViewTypes() {
-    qmlRegisterSingletonType<SetupViewTexts>("Harkwell", 1, 0, "SetupViews",
-                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new SetupViewTexts; });
-}
-
 QColor SetupViewTexts::color(const QString& role, bool dark) const {
     // The system colours the status badges use, by their names.
     if (role == "green") return style::statusColor(SessionStatus::completed, dark);
@@ -98,7 +86,7 @@ QString SetupViewTexts::integrationText(const QVariantMap& card) const {
 QString SetupViewTexts::lastEventText(const QVariantMap& card) const {
     const QDateTime last = card.value("lastEventAt").toDateTime();
     return qtext(harkwell::lastEventText(last.isValid() ? std::optional<Date>(toDate(last)) : std::nullopt,
-                                         dateTimeWithSeconds));
+                                         dates().dateStandardTime));
 }
 
 QVariantList SetupViewTexts::coverageItems(const QString& provider) const {
@@ -126,7 +114,8 @@ QVariantList SetupViewTexts::setupSteps(const QString& provider, const QVariantM
 }
 
 QVariantMap SetupViewTexts::healthNote(const QVariantMap& card, const QDateTime& now) const {
-    const HealthNote note = harkwell::healthNote(providerOf(card), healthOf(card), toDate(now), timeOnly, dateTimeShort);
+    const HealthNote note = harkwell::healthNote(providerOf(card), healthOf(card), toDate(now), dates().shortTime,
+                                                 dates().dateShortTime);
     QStringList tips;
     for (const std::string& tip : note.tips) tips.append(qtext(tip));
     const char* kind = note.kind == HealthNote::Kind::waiting ? "waiting"
@@ -197,7 +186,7 @@ QVariantMap SetupViewTexts::sheet(const QVariantMap& review, const QVariantMap& 
     QVariantMap map{
         {"title", qtext(reviewTitle(action, provider, configPath))},
         {"intro", qtext(reviewIntro(action, provider, backupAt.isValid() ? std::optional<Date>(toDate(backupAt)) : std::nullopt,
-                                    dateTimeWithSeconds))},
+                                    dates().dateStandardTime))},
         {"afterNote", qtext(reviewAfterNote(action, provider))},
         {"copyHelperText", qtext(copyHelperText(abbreviatedPath(text(setupPaths.value("installedHelper")), home)))},
         {"doneMessage", qtext(doneMessage(action, provider, configPath))},
@@ -290,7 +279,8 @@ QVariantMap SetupViewTexts::checklist(const QVariantList& integrations, const QS
     for (const QVariant& entry : integrations) {
         const QVariantMap card = entry.toMap();
         const ChecklistFacts facts{card.contains("error"), detectionOf(card), needOf(card), healthOf(card)};
-        states.emplace_back(providerOf(card), providerState(providerOf(card), facts, toDate(now), dateTimeShort));
+        states.emplace_back(providerOf(card),
+                            providerState(providerOf(card), facts, toDate(now), dates().dateShortTime));
     }
     const auto permission =
         enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown);

@@ -1,8 +1,8 @@
 #pragma once
 // What the session and activity screens show, worked out from the data: the
 // words, the order of facts, which empty state applies and how wide the
-// session list is. The QML only lays these out. Dates and spans come from
-// DateStyles, in the user's locale and time zone.
+// session list is. The QML only lays these out. Dates are written by the
+// DateWriting the caller passes (the user's locale and time zone in the app).
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/state/DateWriting.h"
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
 #include "core/integration/IntegrationHealth.h"
@@ -24,10 +25,14 @@ namespace harkwell::SessionViews {
 // ---- shared texts
 
 // "just now", "5 min ago", "2 h ago", past a day the date and short time.
-std::string age(Date from, Date now);
-// A span in abbreviated units ("59m 59s", "1h"); a negative span counts as
-// zero; "—" when it cannot be written.
+std::string age(Date from, Date now, const DateWriting& dates);
+// The span between two moments in abbreviated units: minutes and seconds
+// below an hour ("59m 59s", "5m", "0s"), hours and minutes from an hour on
+// ("1h", "2h 5m"). Units of zero are left out, a negative span (clocks that
+// disagree) counts as zero. The unit letters are the same in every locale.
 std::string duration(Date from, Date to);
+// The same for a span of seconds; "—" for one that is not a number.
+std::string duration(double seconds);
 // "Session started", ..., "Unrecognized event".
 std::string_view displayName(EventCategory category);
 // The symbol each status is drawn with.
@@ -72,7 +77,8 @@ struct EmptyState {
 // the first silent provider.
 EmptyState sessionListEmptyState(bool anySessionShown, const std::vector<Provider>& silentProviders,
                                  const std::vector<Provider>& waitingProviders,
-                                 const std::function<IntegrationHealth(Provider)>& health, Date now);
+                                 const std::function<IntegrationHealth(Provider)>& health, Date now,
+                                 const DateWriting& dates);
 
 // ---- the session detail
 
@@ -90,7 +96,7 @@ struct DetailFacts {
 
     bool operator==(const DetailFacts&) const = default;
 };
-DetailFacts detailFacts(const SessionSnapshot& session);
+DetailFacts detailFacts(const SessionSnapshot& session, const DateWriting& dates);
 // "Open (no session-end event observed)", or "Ended", the reason in
 // parentheses when there is one, and the fixed tail.
 std::string sessionState(bool ended, const std::optional<std::string>& endReason);
@@ -106,8 +112,8 @@ std::string categoryLine(EventCategory category, EventChannel channel);
 // as outside text is shown (isolateOutsideText).
 std::string folderName(const std::optional<std::string>& cwd);
 // The event's clock time ("3:04:05 PM") and its date with the time.
-std::string eventTime(Date date);
-std::string eventDateTime(Date date);
+std::string eventTime(Date date, const DateWriting& dates);
+std::string eventDateTime(Date date, const DateWriting& dates);
 // "1 stored event", "0 stored events"; "sample event" while a demo runs.
 std::string activitySubtitle(int64_t count, bool demo);
 

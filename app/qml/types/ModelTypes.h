@@ -1,0 +1,49 @@
+#pragma once
+// The app model's own objects that QML reads through `App` (its list models,
+// the settings, the updater), declared to QML here so the model stays free of QML: QML
+// knows their properties and roles but never creates them.
+
+#include <QtQml/qqmlregistration.h>
+
+#include "app/model/ListModels.h"
+#include "app/model/Settings.h"
+#include "app/model/Updater.h"
+
+namespace harkwell {
+
+struct RowListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::RowListModel)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SessionListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::SessionListModel)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct StoredEventListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::StoredEventListModel)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Settings)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct UpdaterForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Updater)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+}  // namespace harkwell

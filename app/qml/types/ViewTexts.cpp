@@ -1,0 +1,57 @@
+#include "app/qml/types/ViewTexts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/model/DateStyles.h"
+#include "app/platform/QtValues.h"
+#include "app/state/AppEnums.h"
+#include "app/style/Style.h"
+#include "app/views/IslandRules.h"
+#include "app/views/MenuBarRules.h"
+#include "app/views/SessionViews.h"
+
+namespace harkwell {
+
+QString ViewTexts::age(const QJSValue& from, const QJSValue& now) const {
+    if (!from.isDate() || !now.isDate()) return {};
+    const double fromMs = from.toNumber(), nowMs = now.toNumber();
+    if (!std::isfinite(fromMs) || !std::isfinite(nowMs)) return {};
+    auto date = [](double ms) { return Date(std::chrono::milliseconds(std::llround(ms))); };
+    return qtext(SessionViews::age(date(fromMs), date(nowMs), DateStyles::writing()));
+}
+
+QString ViewTexts::silentProviderLine(const QStringList& providers) const {
+    std::vector<Provider> list;
+    for (const QString& raw : providers)
+        if (auto provider = enumFromRaw<Provider>(raw.toStdString())) list.push_back(*provider);
+    return qtext(harkwell::silentProviderLine(list));
+}
+
+QString ViewTexts::notificationsOffLine(const QString& authorization) const {
+    auto value = enumFromRaw<NotificationAuthorization>(authorization.toStdString());
+    return value ? qtext(harkwell::notificationsOffLine(*value)) : QString();
+}
+
+QString ViewTexts::menuBarLabel(int attentionCount) const { return qtext(menuBarAccessibilityLabel(attentionCount)); }
+
+QString ViewTexts::islandOverflow(int listedCount) const {
+    return qtext(islandOverflowText(static_cast<size_t>(std::max(0, listedCount))));
+}
+
+QColor ViewTexts::statusColor(const QString& status, bool dark) const {
+    auto value = enumFromRaw<SessionStatus>(status.toStdString());
+    return style::statusColor(value.value_or(SessionStatus::unknown), dark);
+}
+
+QColor ViewTexts::secondaryColor(bool dark) const { return style::secondaryColor(dark); }
+QColor ViewTexts::accentText(bool dark) const { return style::accentText(dark); }
+QColor ViewTexts::attentionDot() const { return style::attentionDot; }
+QColor ViewTexts::readableFill(const QColor& fill, const QColor& text) const { return style::readableFill(fill, text); }
+QColor ViewTexts::readableText(const QColor& color, const QColor& background, double minimum) const {
+    return style::readableText(color, background, minimum);
+}
+QColor ViewTexts::over(const QColor& top, const QColor& bottom) const { return style::over(top, bottom); }
+
+}  // namespace harkwell

@@ -1,0 +1,39 @@
+#pragma once
+// Texts and colours the views compute from data, as QML's `ViewTexts`
+// singleton. Calls re-run in bindings whenever the properties passed to them
+// change (the model clock included).
+
+#include <QColor>
+#include <QJSValue>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace harkwell {
+
+class ViewTexts final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    // "just now", "5 min ago", ... against the model clock. The dates come
+    // as JavaScript dates and are read as their milliseconds: a QDateTime
+    // argument would cost two local-time conversions on every call, and
+    // every age re-runs whenever the model clock moves.
+    Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
+    Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
+    Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
+    Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
+    Q_INVOKABLE QString islandOverflow(int listedCount) const;
+    Q_INVOKABLE QColor statusColor(const QString& status, bool dark) const;
+    Q_INVOKABLE QColor secondaryColor(bool dark) const;
+    Q_INVOKABLE QColor accentText(bool dark) const;
+    Q_INVOKABLE QColor attentionDot() const;
+    // See Style: readable fills under labels and readable text colours.
+    Q_INVOKABLE QColor readableFill(const QColor& fill, const QColor& text) const;
+    Q_INVOKABLE QColor readableText(const QColor& color, const QColor& background, double minimum = 4.5) const;
+    Q_INVOKABLE QColor over(const QColor& top, const QColor& bottom) const;
+};
+
+}  // namespace harkwell
