@@ -6,6 +6,7 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/Diagnostics.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/PreferenceStore.h"
@@ -76,6 +77,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     setUpNavigation(options);
     setUpNotifications(options);
+    setUpDiagnostics();
     setUpScreens(options);
     setUpSettings();
 

@@ -51,6 +51,7 @@
 namespace harkwell {
 
 class ContinuousTimer;
+class Diagnostics;
 class Navigation;
 class Notifications;
 class SessionListModel;
@@ -59,8 +60,10 @@ class Settings;
 class SpoolMonitor;
 class StoredEventListModel;
 class Updater;
+struct DiagnosticsReport;
 struct IntegrationSnapshot;
 
+Q_MOC_INCLUDE("app/model/Diagnostics.h")
 Q_MOC_INCLUDE("app/model/ListModels.h")
 Q_MOC_INCLUDE("app/model/Navigation.h")
 Q_MOC_INCLUDE("app/model/Notifications.h")
@@ -132,7 +135,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(QStringList waitingProviders READ qmlWaitingProviders NOTIFY integrationsChanged)
     Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
     Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
-    Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -160,6 +162,12 @@ public:
     Notifications& notifications() { return *notifications_; }
     const Notifications& notifications() const { return *notifications_; }
     Notifications* notificationsObject() { return notifications_.get(); }
+
+    // ---- the diagnostics screen's report
+    Q_PROPERTY(harkwell::Diagnostics* diagnostics READ diagnosticsObject CONSTANT)
+    Diagnostics& diagnostics() { return *diagnostics_; }
+    const Diagnostics& diagnostics() const { return *diagnostics_; }
+    Diagnostics* diagnosticsObject() { return diagnostics_.get(); }
 
     // ---- integrations (filled by detection, set-up and the test event)
     const std::vector<ProviderDetection>& detections() const { return detections_; }
@@ -276,8 +284,6 @@ public:
     // selected; back to the stored sessions with nothing selected.
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
-    // The sanitized report of the diagnostics screen, as of now.
-    std::string diagnosticsText() const;
 
     // ---- QML-facing operations of the integration flows
     // `action` is "setUp", "repair" or "uninstall"; a restore names its backup.
@@ -287,8 +293,6 @@ public:
     Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
     Q_INVOKABLE void applySetup() { applySetup({}); }
     Q_INVOKABLE void sendTestEvent(const QString& provider);
-    // Renews `diagnosticsReport`.
-    Q_INVOKABLE void refreshDiagnostics();
 
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
@@ -303,7 +307,6 @@ public:
     QStringList qmlWaitingProviders() const;
     QStringList qmlTestingProviders() const;
     QVariantMap qmlTestEventResults() const;
-    QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
@@ -365,7 +368,6 @@ signals:
     void setupReviewChanged();
     void testEventResultsChanged();
     void integrationsChanged();
-    void diagnosticsReportChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -449,6 +451,10 @@ private:
     // The notifications part, its signals announced again for the
     // forwarders and its clicks taken to navigation.
     void setUpNotifications(AppModelOptions& options);
+    std::unique_ptr<Diagnostics> diagnostics_;
+    // The diagnostics part; describeState fills in what the model knows.
+    void setUpDiagnostics();
+    void describeState(DiagnosticsReport& report) const;
 
     // Integration flows: their options, state and steps (one file per flow).
     struct TestEventRun;
@@ -472,7 +478,6 @@ private:
     std::optional<SetupReview> setupReview_;
     std::map<Provider, TestEventResult> testEventResults_;
     QVariantList integrationsView_;
-    QString diagnosticsReport_;
     std::unique_ptr<Updater> updater_;
 
     // The set-up, settings and welcome screens.
@@ -569,6 +574,18 @@ signals:
     // The notifications part's own, re-emitted.
     void notificationAuthorizationChanged();
     void lastNotificationResultChanged();
+
+private:
+    // ---- QML forwarders to diagnostics(), as for the sessions above.
+    Q_PROPERTY(QString diagnosticsReport READ diagnosticsReport NOTIFY diagnosticsReportChanged)
+    QString diagnosticsReport() const;
+
+public:
+    Q_INVOKABLE void refreshDiagnostics();
+
+signals:
+    // The diagnostics part's own, re-emitted.
+    void diagnosticsReportChanged();
 };
 
 }  // namespace harkwell
