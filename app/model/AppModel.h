@@ -391,8 +391,7 @@ private:
     void adoptStore(std::unique_ptr<IngestionEngine> engine);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
-    // The sessions part, its signals announced again as the model's own and
-    // its history answers followed by the selection and the error shown.
+    // The sessions part, its history answers followed by the error shown.
     void setUpSessions();
     // The navigation part, its signals announced again for the forwarders.
     void setUpNavigation(AppModelOptions& options);
@@ -487,53 +486,10 @@ private:
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
 
-    // ---- QML forwarders to sessions(): the screens still read the lists,
-    // their inputs and counts on the model; they go once the screens read
-    // `sessions` instead. Private, so no C++ code reaches them. The stored
-    // event count is a plain number to QML: Qt 6.4's QML tooling knows no
-    // 64-bit integer type.
-    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
-    Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
-    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QString providerFilter READ providerFilter WRITE setProviderFilter NOTIFY providerFilterChanged)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
-    Q_PROPERTY(harkwell::SessionListModel* visibleSessions READ visibleSessions CONSTANT)
-    Q_PROPERTY(harkwell::SessionListModel* attentionSessions READ attentionSessions CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* shownActivity READ shownActivity CONSTANT)
-    Q_PROPERTY(harkwell::StoredEventListModel* selectedSessionEvents READ selectedSessionEvents CONSTANT)
-    // Raw status → count.
-    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY countsChanged)
-    Q_PROPERTY(int completedTodayCount READ completedTodayCount NOTIFY countsChanged)
-    qint64 storedEventCount() const;
-    bool demoActive() const;
-    QString statusFilter() const; void setStatusFilter(const QString& value);
-    QString providerFilter() const; void setProviderFilter(const QString& value);
-    QString searchText() const; void setSearchText(const QString& value);
-    bool showTestSessions() const; void setShowTestSessions(bool value);
-    SessionListModel* visibleSessions();
-    SessionListModel* attentionSessions();
-    StoredEventListModel* shownActivity();
-    StoredEventListModel* selectedSessionEvents();
-    QVariantMap statusCounts() const;
-    int completedTodayCount() const;
-
-public:
-    // QML sees public invokables only.
-    Q_INVOKABLE void clearAllHistory();
-
-signals:
-    // The sessions part's own, re-emitted.
-    void storedEventCountChanged();
-    void demoChanged();
-    void statusFilterChanged();
-    void providerFilterChanged();
-    void searchTextChanged();
-    void showTestSessionsChanged();
-    void countsChanged();
-
 private:
-    // ---- QML forwarders to navigation(), as for the sessions above.
+    // ---- QML forwarders to navigation(). The screens still read these on
+    // the model; they go once the screens read `navigation` instead. Private,
+    // so no C++ code reaches them.
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString selectedSessionID READ selectedSessionID WRITE setSelectedSessionID NOTIFY
                    selectedSessionIDChanged)
@@ -556,7 +512,7 @@ signals:
     void nextWaitingHotKeyLabelChanged();
 
 private:
-    // ---- QML forwarders to notifications(), as for the sessions above.
+    // ---- QML forwarders to notifications(), as for navigation() above.
     Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QString notificationAuthorizationLabel READ notificationAuthorizationLabel NOTIFY
                    notificationAuthorizationChanged)
@@ -576,7 +532,7 @@ signals:
     void lastNotificationResultChanged();
 
 private:
-    // ---- QML forwarders to diagnostics(), as for the sessions above.
+    // ---- QML forwarders to diagnostics(), as for navigation() above.
     Q_PROPERTY(QString diagnosticsReport READ diagnosticsReport NOTIFY diagnosticsReportChanged)
     QString diagnosticsReport() const;
 

@@ -39,7 +39,7 @@ TEST_F(IntegrationsQmlTest, ViewsFollowTheFlows) {
                                          ? app.testEventResults.codexCLI.message : ""
             property bool canCopy: app.hasBundledHelper
             property string helper: app.helperStatus
-            property bool demo: app.demoActive
+            property bool demo: app.sessions.demoActive
             function setUp() { app.beginSetup("setUp", "claudeCode") }
             function confirm() { app.applySetup() }
             function dismiss() { app.dismissSetupReview() }

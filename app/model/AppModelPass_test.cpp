@@ -143,7 +143,7 @@ TEST_F(AppModelPassTest, AfterEachPassTheModelShowsWhatAReloadWould) {
         for (SessionStatus status : allCases<SessionStatus>())
             EXPECT_EQ(model.sessions().count(status), reloaded.count(status)) << rawValue(status);
         EXPECT_EQ(model.sessions().completedToday(), model.sessions().completedTodayCount());
-        EXPECT_EQ(model.property("statusCounts").toMap().value("needsAttention").toLongLong(), reloaded.count(SessionStatus::needsAttention));
+        EXPECT_EQ(model.sessions().property("needsAttentionCount").toLongLong(), reloaded.count(SessionStatus::needsAttention));
     }
     EXPECT_EQ(model.sessions().stored().size(), 8u);
     EXPECT_EQ(model.sessions().activity().size(), 400u);

@@ -5,6 +5,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -24,28 +26,35 @@ using testing::waitFor;
 
 class AppModelQmlTest : public ::testing::Test, protected AppFixture {};
 
+// A QML object that sees `model` as `app`, as the screens see App; none (and
+// a failure) when the QML does not compile.
+std::unique_ptr<QObject> createView(QQmlEngine& engine, AppModel& model, const QByteArray& qml) {
+    engine.rootContext()->setContextProperty("app", &model);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl("qrc:/test.qml"));
+    std::unique_ptr<QObject> view(component.create());
+    if (!view) ADD_FAILURE() << component.errorString().toStdString();
+    return view;
+}
+
 TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("app", &model);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> view = createView(engine, model, R"(
         import QtQml
         QtObject {
-            property int waiting: app.statusCounts.needsAttention
-            property int listed: app.visibleSessions.count
+            property int waiting: app.sessions.needsAttentionCount
+            property int listed: app.sessions.visible.count
             property string section: app.section
-            property string filter: app.statusFilter
+            property string filter: app.sessions.statusFilter
             property bool settingsIsland: app.settings.showIsland
             function leaveWelcome() { app.section = "activity" }
-            function filterProblems() { app.statusFilter = "problems" }
+            function filterProblems() { app.sessions.statusFilter = "problems" }
             function badSection() { app.section = "Activity" }
         }
-    )",
-                      QUrl("qrc:/test.qml"));
-    std::unique_ptr<QObject> view(component.create());
-    ASSERT_TRUE(view) << component.errorString().toStdString();
+    )");
+    ASSERT_TRUE(view);
     EXPECT_EQ(view->property("waiting").toInt(), 0);
     EXPECT_EQ(view->property("section").toString(), "welcome");
 
@@ -68,6 +77,56 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
 
     model.settings().setShowIsland(true);
     EXPECT_TRUE(view->property("settingsIsland").toBool());
+}
+
+// The screens read the sessions as app.sessions: a typed part, whose
+// properties are all of types QML's tooling knows (no map keyed by raw text,
+// no 64-bit integer), and whose counts follow the lists.
+TEST_F(AppModelQmlTest, TheScreensReadTheSessionsTypedThroughTheModel) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    const int sessionsIndex = model.metaObject()->indexOfProperty("sessions");
+    ASSERT_GE(sessionsIndex, 0);
+    EXPECT_EQ(model.metaObject()->property(sessionsIndex).metaType(), QMetaType::fromType<Sessions*>());
+    EXPECT_TRUE(model.metaObject()->property(sessionsIndex).isConstant());
+    const QMetaObject& meta = Sessions::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        SCOPED_TRACE(property.name());
+        for (QMetaType unknown : {QMetaType::fromType<QVariantMap>(), QMetaType::fromType<QVariantList>(),
+                                  QMetaType::fromType<QVariant>(), QMetaType::fromType<qint64>(),
+                                  QMetaType::fromType<quint64>()})
+            EXPECT_NE(property.metaType(), unknown);
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QObject> view = createView(engine, model, R"(
+        import QtQml
+        QtObject {
+            property int needsAttention: app.sessions.needsAttentionCount
+            property int working: app.sessions.workingCount
+            property int failed: app.sessions.failedCount
+            property int stale: app.sessions.staleCount
+            property int completedToday: app.sessions.completedToday
+            property int events: app.sessions.storedEventCount
+            property int waitingRows: app.sessions.attention.count
+        }
+    )");
+    ASSERT_TRUE(view);
+
+    spool(hookEvent("waits", EventCategory::attentionRequested, currentDate() - 2s, AttentionKind::input));
+    spool(hookEvent("works", EventCategory::promptSubmitted, currentDate() - 1s));
+    spool(hookEvent("fails", EventCategory::turnFailed, currentDate() - 1s));
+    spool(hookEvent("silent", EventCategory::promptSubmitted, currentDate() - 20min));
+    spool(hookEvent("done", EventCategory::turnCompleted, currentDate()));
+    model.ingestNow("test");
+    ASSERT_TRUE(waitFor([&] { return view->property("events").toInt() == 5; }));
+    const struct {
+        const char* property;
+        int expected;
+    } cases[] = {{"needsAttention", 1}, {"working", 1}, {"failed", 1}, {"stale", 1}, {"completedToday", 1},
+                 {"waitingRows", 1}};
+    for (const auto& c : cases) EXPECT_EQ(view->property(c.property).toInt(), c.expected) << c.property;
 }
 
 // The screens read every setting as app.settings.<name>: from QML each one

@@ -93,12 +93,12 @@ TEST_F(AppModelTest, ANewStaleThresholdRedrawsTheLists) {
     spool(hookEvent("s1", EventCategory::promptSubmitted, currentDate() - 20min));
     model.ingestNow("test");
     ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1; }));
-    EXPECT_EQ(model.property("statusCounts").toMap()["stale"].toInt(), 1);  // silent longer than 15 minutes
-    QSignalSpy counts(&model, &AppModel::countsChanged);
+    EXPECT_EQ(model.sessions().property("staleCount").toInt(), 1);  // silent longer than 15 minutes
+    QSignalSpy counts(&model.sessions(), &Sessions::countsChanged);
     model.settings().setStaleThresholdMinutes(30);
     EXPECT_EQ(counts.count(), 1);
-    EXPECT_EQ(model.property("statusCounts").toMap()["working"].toInt(), 1);
-    EXPECT_EQ(model.property("statusCounts").toMap()["stale"].toInt(), 0);
+    EXPECT_EQ(model.sessions().property("workingCount").toInt(), 1);
+    EXPECT_EQ(model.sessions().property("staleCount").toInt(), 0);
     model.settings().setStaleThresholdMinutes(30);  // equal: nothing to redraw
     EXPECT_EQ(counts.count(), 1);
 }

@@ -56,7 +56,8 @@ struct SessionsContext {
 class Sessions final : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(qint64 storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
+    // A plain number to QML: Qt 6.4's QML tooling knows no 64-bit integer type.
+    Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
 
     // The list inputs. Raw values; text that is no raw value is ignored (an

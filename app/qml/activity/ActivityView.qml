@@ -16,7 +16,7 @@ Pane {
     property string providerFilter: ""
     property bool showDiagnosticFields: false
 
-    readonly property int countShown: App.demoActive ? App.shownActivity.count : App.storedEventCount
+    readonly property int countShown: App.sessions.demoActive ? App.sessions.activity.count : App.sessions.storedEventCount
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,11 +25,11 @@ Pane {
         ScreenTitleBar {
             Layout.fillWidth: true
             title: "Activity"
-            subtitle: SessionViewTexts.activitySubtitle(activity.countShown, App.demoActive)
+            subtitle: SessionViewTexts.activitySubtitle(activity.countShown, App.sessions.demoActive)
             DestructiveButton {
                 objectName: "clearAllHistory"
-                visible: !App.demoActive
-                enabled: App.storedEventCount > 0
+                visible: !App.sessions.demoActive
+                enabled: App.sessions.storedEventCount > 0
                 text: "Clear History\u2026"
                 icon.width: 0
                 font.pixelSize: 12
@@ -105,7 +105,7 @@ Pane {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
                 model: EventRows {
-                    sourceModel: App.shownActivity
+                    sourceModel: App.sessions.activity
                     provider: activity.providerFilter
                 }
                 delegate: ActivityRow {
@@ -131,6 +131,6 @@ Pane {
         title: "Clear all Harkwell history?"
         message: "Deletes every stored event and session snapshot. Coding agents and their configuration are not affected."
         actionText: "Clear All History"
-        onConfirmed: App.clearAllHistory()
+        onConfirmed: App.sessions.clearAllHistory()
     }
 }

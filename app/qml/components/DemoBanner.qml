@@ -8,7 +8,7 @@ import Harkwell
 Rectangle {
     id: banner
     objectName: "demoBanner"
-    visible: App.demoActive
+    visible: App.sessions.demoActive
     implicitHeight: visible ? content.implicitHeight + 24 : 0
     color: Qt.rgba(Appearance.highlight.r, Appearance.highlight.g, Appearance.highlight.b, 0.08)
 

@@ -49,7 +49,7 @@ Item {
         onMovementStarted: pinnedToTop = false
         model: EventRows {
             id: events
-            sourceModel: App.selectedSessionEvents
+            sourceModel: App.sessions.selectedEvents
         }
 
         delegate: TimelineRow {
@@ -85,12 +85,12 @@ Item {
             Item { implicitHeight: 4 }
             // No control that deletes history while a demo runs.
             Divider {
-                visible: !App.demoActive
+                visible: !App.sessions.demoActive
                 Layout.fillWidth: true
             }
             DestructiveButton {
                 objectName: "clearSessionHistory"
-                visible: !App.demoActive
+                visible: !App.sessions.demoActive
                 text: "Clear Session History\u2026"
                 onClicked: confirmClear.open() // qmllint disable unqualified
             }

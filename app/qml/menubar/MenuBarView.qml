@@ -19,9 +19,8 @@ Pane {
 
     readonly property bool dark: Appearance.dark
     readonly property color secondary: ViewTexts.secondaryColor(dark)
-    readonly property var counts: App.statusCounts
-    readonly property int waitingCount: counts.needsAttention || 0
-    readonly property int workingCount: counts.working || 0
+    readonly property int waitingCount: App.sessions.needsAttentionCount
+    readonly property int workingCount: App.sessions.workingCount
 
     ColumnLayout {
         width: parent.width
@@ -32,7 +31,7 @@ Pane {
         }
 
         RowLayout {
-            visible: App.demoActive
+            visible: App.sessions.demoActive
             Layout.fillWidth: true
             Symbol {
                 name: "eye"
@@ -58,7 +57,7 @@ Pane {
             spacing: 14
             MetricCell { title: "Needs Attention"; value: view.waitingCount; status: "needsAttention" }
             MetricCell { title: "Working"; value: view.workingCount; status: "working" }
-            MetricCell { title: "Completed Today"; value: App.completedTodayCount; status: "completed" }
+            MetricCell { title: "Completed Today"; value: App.sessions.completedToday; status: "completed" }
         }
 
         Divider { Layout.fillWidth: true }
@@ -78,7 +77,7 @@ Pane {
             Repeater {
                 model: FirstRows {
                     id: attention
-                    sourceModel: App.attentionSessions
+                    sourceModel: App.sessions.attention
                     limit: 3
                 }
                 delegate: ItemDelegate {

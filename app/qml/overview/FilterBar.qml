@@ -17,7 +17,7 @@ Item {
 
         SegmentedPicker {
             objectName: "statusFilter"
-            value: App.statusFilter
+            value: App.sessions.statusFilter
             options: [
                 { value: "all", label: "All" },
                 { value: "needsAttention", label: "Needs Attention" },
@@ -25,7 +25,7 @@ Item {
                 { value: "completed", label: "Completed" },
                 { value: "problems", label: "Failed / Stale" }
             ]
-            onPicked: (value) => App.statusFilter = value
+            onPicked: (value) => App.sessions.statusFilter = value
         }
         RowLayout {
             spacing: 6
@@ -44,16 +44,16 @@ Item {
                     { value: "claudeCode", label: "Claude Code" },
                     { value: "codexCLI", label: "Codex CLI" }
                 ]
-                value: App.providerFilter
-                onPicked: (value) => App.providerFilter = value
+                value: App.sessions.providerFilter
+                onPicked: (value) => App.sessions.providerFilter = value
             }
         }
         CheckBox {
             objectName: "showTestSessions"
             text: "Show test sessions"
             font.pixelSize: 12
-            checked: App.showTestSessions
-            onToggled: App.showTestSessions = checked
+            checked: App.sessions.showTestSessions
+            onToggled: App.sessions.showTestSessions = checked
         }
     }
 }

@@ -32,17 +32,17 @@ Pane {
                 objectName: "sessionSearch"
                 Layout.preferredWidth: 240
                 placeholderText: "Project, path or session ID"
-                text: App.searchText
+                text: App.sessions.searchText
                 font.pixelSize: 12
                 selectByMouse: true
-                onTextEdited: App.searchText = text
+                onTextEdited: App.sessions.searchText = text
             }
         }
 
         DemoBanner { Layout.fillWidth: true }
         NotificationPermissionBanner {
             Layout.fillWidth: true
-            visible: !App.demoActive && (asking || denied)
+            visible: !App.sessions.demoActive && (asking || denied)
         }
 
         Rectangle {

@@ -16,7 +16,7 @@ Item {
         anchors.topMargin: 6
         visible: count > 0
         clip: true
-        model: App.visibleSessions
+        model: App.sessions.visible
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         // Rows are kept and refilled when the list changes (each keystroke of
@@ -25,8 +25,8 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         delegate: SessionRow {}
         // The arrow keys move the selection through the rows.
-        Keys.onUpPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.visibleSessions, App.selectedSessionID, -1)
-        Keys.onDownPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.visibleSessions, App.selectedSessionID, 1)
+        Keys.onUpPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.selectedSessionID, -1)
+        Keys.onDownPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.selectedSessionID, 1)
     }
 
     EmptyState {

@@ -11,8 +11,7 @@ Rectangle {
     objectName: "sidebar"
     implicitWidth: 210
     color: Appearance.dark ? Qt.darker(Appearance.window, 1.15) : Qt.darker(Appearance.window, 1.04)
-    readonly property var counts: App.statusCounts
-    readonly property int attentionCount: counts.needsAttention || 0
+    readonly property int attentionCount: App.sessions.needsAttentionCount
 
     readonly property var sections: [
         { section: "overview", title: "Sessions", symbol: "rectangle.stack" },

@@ -147,7 +147,7 @@ Item {
                     label: "Stored events"
                     Label {
                         objectName: "storedEvents"
-                        text: String(App.storedEventCount)
+                        text: String(App.sessions.storedEventCount)
                         textFormat: Text.PlainText
                         color: screen.secondary
                     }
@@ -216,7 +216,7 @@ Item {
                 DialogButtonBox.buttonRole: Dialog.DestructiveRole
                 onClicked: {
                     confirmClear.close()
-                    App.clearAllHistory()
+                    App.sessions.clearAllHistory()
                 }
             }
             Button {

@@ -1,11 +1,13 @@
 #pragma once
 // The app model's own objects that QML reads through `App` (its list models,
-// the settings, the updater), declared to QML here so the model stays free of QML: QML
-// knows their properties and roles but never creates them.
+// the sessions, the settings, the updater), declared to QML here so the model
+// stays free of QML: QML knows their properties and roles but never creates
+// them.
 
 #include <QtQml/qqmlregistration.h>
 
 #include "app/model/ListModels.h"
+#include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/Updater.h"
 
@@ -28,6 +30,13 @@ struct SessionListModelForeign {
 struct StoredEventListModelForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::StoredEventListModel)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SessionsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Sessions)
     QML_ANONYMOUS
     QML_UNCREATABLE("The app model makes it.")
 };
