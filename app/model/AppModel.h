@@ -124,7 +124,7 @@ class AppModel final : public QObject {
     // Desktop notifications: the permission, the latest result, the reminders.
     Q_PROPERTY(harkwell::Notifications* notifications READ notificationsObject CONSTANT)
 
-    // Integrations: set-up review, detection, test events, health, diagnostics.
+    // Integrations: set-up review, detection, test events, health.
     // `integrations` holds one map per agent (detection, hook state, error,
     // backups, set-up need, health, last event, test state and result).
     Q_PROPERTY(QVariantMap setupReview READ qmlSetupReview NOTIFY setupReviewChanged)

@@ -1,12 +1,15 @@
 #pragma once
 // The app model's own objects that QML reads through `App` (its list models,
-// the sessions, the settings, the updater), declared to QML here so the model
-// stays free of QML: QML knows their properties and roles but never creates
-// them.
+// the sessions, the settings, navigation, notifications, diagnostics, the
+// updater), declared to QML here so the model stays free of QML: QML knows
+// their properties and roles but never creates them.
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/model/Diagnostics.h"
 #include "app/model/ListModels.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/Updater.h"
@@ -37,6 +40,27 @@ struct StoredEventListModelForeign {
 struct SessionsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Sessions)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct NavigationForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Navigation)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct NotificationsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Notifications)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct DiagnosticsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Diagnostics)
     QML_ANONYMOUS
     QML_UNCREATABLE("The app model makes it.")
 };
