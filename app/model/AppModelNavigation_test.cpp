@@ -370,7 +370,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
             property bool reached: app.navigation.jumpReached
             property string shortcut: app.nextWaitingHotKeyLabel
             property string partShortcut: app.navigation.nextWaitingHotKeyLabel
-            property var labels: app.settings.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
+            property int choices: app.settings.hotKeyChoices.rowCount()
             function show(id) { app.navigation.jumpToTerminal(id) }
         }
     )",
@@ -380,8 +380,18 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
     EXPECT_EQ(view->property("jumped").toString(), "");
     EXPECT_EQ(view->property("shortcut").toString(), "Ctrl+Alt+K");
     EXPECT_EQ(view->property("partShortcut").toString(), "Ctrl+Alt+K");
-    EXPECT_EQ(view->property("labels").toString(),
-              "controlOptionK=Ctrl+Alt+K,controlOptionCommandK=Ctrl+Alt+Super+K,optionCommandJ=Alt+Super+J,off=Off");
+    // The picker's rows, each storing its choice.
+    SettingChoices& choices = *model->settings().hotKeyChoices();
+    EXPECT_EQ(view->property("choices").toInt(), 4);
+    const std::pair<HotKeyChoice, QString> rows[] = {{HotKeyChoice::controlOptionK, "Ctrl+Alt+K"},
+                                                     {HotKeyChoice::controlOptionCommandK, "Ctrl+Alt+Super+K"},
+                                                     {HotKeyChoice::optionCommandJ, "Alt+Super+J"},
+                                                     {HotKeyChoice::off, "Off"}};
+    for (int row = 3; row >= 0; --row) {
+        EXPECT_EQ(choices.data(choices.index(row), SettingChoices::LabelRole), rows[row].second);
+        choices.pick(row);
+        EXPECT_EQ(model->settings().nextWaitingHotKey(), rows[row].first);
+    }
 
     const QString id = QString::fromStdString(find(*model, "s").id());
     QMetaObject::invokeMethod(view.get(), "show", Q_ARG(QVariant, id));

@@ -159,7 +159,11 @@ TEST_F(AppModelQmlTest, EverySettingReadsWritesAndNotifiesInQmlThroughTheModelsS
                           QUrl("qrc:/setting.qml"));
         std::unique_ptr<QObject> view(component.create());
         ASSERT_TRUE(view) << component.errorString().toStdString();
-        EXPECT_EQ(view->property("value"), property.read(&settings));
+        // QML holds an enum's value as its number.
+        const auto same = [&](const QVariant& a, const QVariant& b) {
+            return property.isEnumType() ? a.toInt() == b.toInt() : a == b;
+        };
+        EXPECT_TRUE(same(view->property("value"), property.read(&settings)));
         ++reached;
         if (!property.isWritable()) continue;
         // Another value of the property's kind.
@@ -168,16 +172,18 @@ TEST_F(AppModelQmlTest, EverySettingReadsWritesAndNotifiesInQmlThroughTheModelsS
             case QMetaType::Bool: other = !property.read(&settings).toBool(); break;
             case QMetaType::LongLong: other = property.read(&settings).toLongLong() + 1; break;
             case QMetaType::Double: other = property.read(&settings).toDouble() + 1; break;
-            case QMetaType::QString: other = std::string(property.name()) == "appearance" ? "dark" : "off"; break;
-            default: FAIL() << "no other value for " << property.typeName();
+            default:
+                // An enum's QML form: its last case, which no setting starts with.
+                ASSERT_TRUE(property.isEnumType()) << "no other value for " << property.typeName();
+                other = property.enumerator().value(property.enumerator().keyCount() - 1);
         }
         QSignalSpy notified(&settings, property.notifySignal());
         ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "assign", Q_ARG(QVariant, other)));
-        EXPECT_EQ(property.read(&settings), other);
-        EXPECT_EQ(view->property("value"), other);
+        EXPECT_TRUE(same(property.read(&settings), other));
+        EXPECT_TRUE(same(view->property("value"), other));
         EXPECT_GE(notified.count(), 1);
     }
-    EXPECT_EQ(reached, 19);
+    EXPECT_EQ(reached, 21);
 }
 
 }  // namespace

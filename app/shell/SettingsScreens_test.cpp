@@ -263,6 +263,61 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     EXPECT_EQ(PreferenceStore(settingsFile).integer(SettingsKey::retentionDays, 30), 14);
 }
 
+// The theme buttons and the pickers show the stored value for every case and
+// store what is picked as the setting's own value, case by case.
+TEST_F(SettingsScreensTest, ThemeAndPickersShowAndStoreEveryCase) {
+    auto app = launch();
+    Settings& settings = app->model().settings();
+    show(*app, SidebarSection::settings, 1040, 1500);
+    QQuickWindow* window = app->mainWindow();
+
+    const std::pair<AppearanceMode, QString> themes[] = {
+        {AppearanceMode::dark, "dark"}, {AppearanceMode::light, "light"}, {AppearanceMode::automatic, "auto"}};
+    for (const auto& [mode, name] : themes) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(clickOn(window, shownItem(window, "theme-" + name)));
+        EXPECT_EQ(settings.appearance(), mode);
+        settings.setAppearance(mode == AppearanceMode::dark ? AppearanceMode::light : AppearanceMode::dark);
+        settings.setAppearance(mode);
+        settle();
+        for (const auto& [other, otherName] : themes)
+            EXPECT_EQ(shownItem(window, "theme-" + otherName)->property("checked").toBool(), other == mode) << otherName.toStdString();
+    }
+
+    const std::pair<HotKeyChoice, QString> shortcuts[] = {{HotKeyChoice::controlOptionK, "Ctrl+Alt+K"},
+                                                          {HotKeyChoice::controlOptionCommandK, "Ctrl+Alt+Super+K"},
+                                                          {HotKeyChoice::optionCommandJ, "Alt+Super+J"},
+                                                          {HotKeyChoice::off, "Off"}};
+    QQuickItem* shortcut = shownItem(window, "shortcutPicker");
+    for (int row = 3; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        QMetaObject::invokeMethod(shortcut, "activated", Q_ARG(int, row));
+        EXPECT_EQ(settings.nextWaitingHotKey(), shortcuts[row].first);
+        settings.setNextWaitingHotKey(shortcuts[(row + 1) % 4].first);
+        settle();
+        EXPECT_EQ(comboText(shortcut), shortcuts[(row + 1) % 4].second);
+        settings.setNextWaitingHotKey(shortcuts[row].first);
+        settle();
+        EXPECT_EQ(shortcut->property("currentIndex"), row);
+        EXPECT_EQ(comboText(shortcut), shortcuts[row].second);
+    }
+
+    const std::pair<qint64, QString> retention[] = {{7, "7 days"}, {30, "30 days"}, {90, "90 days"}, {0, "Until I clear it"}};
+    QQuickItem* retentionPicker = shownItem(window, "retentionPicker");
+    for (int row = 3; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        QMetaObject::invokeMethod(retentionPicker, "activated", Q_ARG(int, row));
+        EXPECT_EQ(settings.retentionDays(), retention[row].first);
+        settings.setRetentionDays(14);
+        settle();
+        EXPECT_EQ(retentionPicker->property("currentIndex"), -1);
+        settings.setRetentionDays(retention[row].first);
+        settle();
+        EXPECT_EQ(retentionPicker->property("currentIndex"), row);
+        EXPECT_EQ(comboText(retentionPicker), retention[row].second);
+    }
+}
+
 TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {
     spoolAt("s1", EventCategory::promptSubmitted, 60);
     spoolAt("s1", EventCategory::turnCompleted, 30);

@@ -1,8 +1,10 @@
 #pragma once
 // The app model's own objects that QML reads through `App` (its list models,
-// the sessions, the settings, navigation, notifications, diagnostics, the
-// updater), declared to QML here so the model stays free of QML: QML knows
-// their properties and roles but never creates them.
+// the sessions, the settings and their pickers' choices, navigation,
+// notifications, diagnostics, the updater), declared to QML here so the model
+// stays free of QML: QML knows their properties and roles but never creates
+// them. `Settings` has a name, so QML reaches its enums (`Settings.Dark`), and
+// so has `SettingChoices`, the type of the pickers' property.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -11,6 +13,7 @@
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
+#include "app/model/SettingChoices.h"
 #include "app/model/Settings.h"
 #include "app/model/Updater.h"
 
@@ -68,7 +71,14 @@ struct DiagnosticsForeign {
 struct SettingsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Settings)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Settings)
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SettingChoicesForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::SettingChoices)
+    QML_NAMED_ELEMENT(SettingChoices)
     QML_UNCREATABLE("The app model makes it.")
 };
 
