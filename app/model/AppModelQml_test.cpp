@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -69,7 +70,7 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_EQ(view->property("listed").toInt(), 0);
 
     QMetaObject::invokeMethod(view.get(), "badSection");
-    EXPECT_EQ(model.section(), SidebarSection::welcome);  // not a raw value: ignored
+    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // not a raw value: ignored
     QMetaObject::invokeMethod(view.get(), "leaveWelcome");
     EXPECT_EQ(view->property("section").toString(), "activity");
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
@@ -15,13 +17,13 @@ namespace harkwell {
 // ---------------------------------------------------------------- start-up
 
 void AppModel::start() {
-    registerHotKey();
+    navigation_->registerHotKey();
     updateIsland();
-    refreshAuthorization([this] {
+    notifications_->refresh([this] {
         if (hasArgument("--request-notification-permission") &&
-            notificationAuthorization_ == NotificationAuthorization::notDetermined) {
+            notifications_->authorization() == NotificationAuthorization::notDetermined) {
             // Side by side with the rest of start-up.
-            QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
+            QTimer::singleShot(0, this, [this] { notifications_->requestPermission(); });
         }
         applyRetention([this] { sessions_->reload([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
@@ -58,7 +60,7 @@ void AppModel::scheduleTick() {
         setNow(clock_->now());
         // The next wait starts only after the reminder pass, so passes are
         // at least one interval apart.
-        sendDueReminders([this] {
+        notifications_->sendDueReminders([this] {
             if (tick_) scheduleTick();
         });
     });
@@ -78,11 +80,11 @@ void AppModel::applyDeveloperNavigationFlags() {
     if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
     if (hasArgument("--dev-demo")) exploreDemo();
     if (auto value = argumentValue("--dev-section")) {
-        if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
+        if (auto section = enumFromRaw<SidebarSection>(*value)) navigation_->setSection(*section);
     }
     if (hasArgument("--dev-select-first-session")) {
         auto visible = sessions_->visibleSessions();
-        setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
+        navigation_->setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
     }
     if (auto value = argumentValue("--dev-review")) {
         std::vector<std::string> pieces;
@@ -102,18 +104,11 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[1] == "repair") action = SetupAction::repair();
             if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
-                setSection(SidebarSection::integrations);
+                navigation_->setSection(SidebarSection::integrations);
                 beginSetup(*action, *provider);
             }
         }
     }
-}
-
-void AppModel::registerHotKey() {
-    const HotKeyChoice choice = settings_->nextWaitingHotKey();
-    setHotKeyRegistered(registerShortcut(choice));
-    appendLog("app: shortcut " + std::string(rawValue(choice)) +
-              " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }
 
 void AppModel::updateIsland() {

@@ -4,6 +4,8 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -56,7 +58,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
         {NotificationAuthorization::provisional, "Allowed quietly", nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        model.setNotificationAuthorization(c.authorization);
+        model.notifications().setAuthorization(c.authorization);
         settle();
         keepPicture(window, QString("notifications-") + QString::fromUtf8(rawValue(c.authorization).data()),
                     c.authorization == NotificationAuthorization::authorized);
@@ -76,15 +78,15 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
         }
     }
     // Denied: the button runs the desktop's notification settings.
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "permissionButton")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"settings:notifications"}));
     // Without a settings program there is nothing to open: no button, the
     // same explanation.
     desktop->hasSettings = false;
-    model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     settle(50);
     EXPECT_FALSE(shownItem(window, "permissionButton"));
     EXPECT_TRUE(visibleTexts(window, shownItem(window, "permissionSection"))
@@ -107,7 +109,7 @@ TEST_F(SettingsScreensTest, TestNotificationResultShowsBesideTheButton) {
     EXPECT_FALSE(shownItem(window, "testNotificationResult"));
     // Without a notification service the permission stays unknown.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestNotification")));
-    app->model().setLastNotificationResult("Not shown: notification permission is checking\u2026.");
+    app->model().notifications().setLastResult("Not shown: notification permission is checking\u2026.");
     settle();
     EXPECT_EQ(shownItem(window, "testNotificationResult")->property("text"),
               "Not shown: notification permission is checking\u2026.");
@@ -244,7 +246,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     model.settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     settle();
     keepPicture(window, "settings-shortcut-warning");
-    EXPECT_FALSE(model.hotKeyRegistered());
+    EXPECT_FALSE(model.navigation().hotKeyRegistered());
     QQuickItem* warning = shownItem(window, "shortcutWarning");
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->property("text"),
