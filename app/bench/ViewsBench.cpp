@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/shell/HarkwellApp.h"
 
@@ -129,8 +130,8 @@ void BM_SelectSessionUntilItsTimelineIsDrawn(benchmark::State& state) {
     double slowest = 0;
     for (auto _ : state) {
         const std::string id = ids[next++ % ids.size()];
-        if (model.selectedSessionID() == id) continue;
-        const double seconds = b.untilDrawn([&] { model.setSelectedSessionID(id); }, [&] {
+        if (model.navigation().selectedSessionID() == id) continue;
+        const double seconds = b.untilDrawn([&] { model.navigation().setSelectedSessionID(id); }, [&] {
             const auto& events = model.sessions().selectedEvents();
             if (events.empty() || !events.front().event.sessionID ||
                 SessionKey(events.front().event.provider, *events.front().event.sessionID).storageID() != id)

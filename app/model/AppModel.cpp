@@ -8,7 +8,10 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
+#include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/PreferenceStore.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -55,9 +58,10 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     setUpSessions();
     services_->attach(*this);
     updater_ = std::make_unique<Updater>(settings_->store());
-    notifier_ = std::move(options.notifier);
 
     setUpNavigation(options);
+    setUpNotifications(options);
+    setUpDiagnostics();
     setUpScreens(options);
     setUpSettings();
     // 3. The integrations, with their health records as stored.
@@ -66,10 +70,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // 4. Appearance.
     services_->applyAppearance(settings_->appearance());
 
-    // 5. First section: the welcome until the user has once left it.
-    section_ = settings_->welcomeSeen() ? SidebarSection::overview : SidebarSection::welcome;
-
-    // 6. The store: opened here, on the main thread, so its failure is known
+    // 5. The store: opened here, on the main thread, so its failure is known
     // before anything runs; every later database call goes to the worker.
     // Another program holding the file at login must not cost the whole run
     // its ingestion: such a store is tried again on each wake.
@@ -81,23 +82,14 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         storeMayOpenLater_ = opened.mayPass;
     }
 
-    // 7. Notification clicks open their session, each in its own main-thread
-    // task; a server that comes or goes changes the permission.
-    if (notifier_) {
-        notifier_->setOnOpenSession([this](const std::string& sessionID) {
-            QTimer::singleShot(0, this, [this, sessionID] { openFromNotification(sessionID); });
-        });
-        notifier_->setOnServerChanged([this] { refreshAuthorization(); });
-    }
-
-    // 8. The launch line.
+    // 6. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
     sessions_->refresh();
     integrations_->refresh();
 
-    // 9. Start-up runs once the event loop does.
+    // 7. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);
 }
 
@@ -160,11 +152,6 @@ Updater* AppModel::updaterObject() { return updater_.get(); }
 
 void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
-void AppModel::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, &AppModel::hotKeyRegisteredChanged); }
-
-void AppModel::setNotificationAuthorization(NotificationAuthorization value) {
-    assign(notificationAuthorization_, value, &AppModel::notificationAuthorizationChanged);
-}
 
 void AppModel::setStartupError(std::optional<std::string> value) {
     assign(startupError_, std::move(value), &AppModel::startupErrorChanged);
@@ -174,25 +161,9 @@ void AppModel::setLastIngestionError(std::optional<std::string> value) {
     assign(lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
 }
 
-void AppModel::setLastNotificationResult(std::optional<std::string> value) {
-    assign(lastNotificationResult_, std::move(value), &AppModel::lastNotificationResultChanged);
-}
-
 void AppModel::setNow(Date value) {
     const bool listsChange = sessions_->clockChangesLists(value);
     if (assign(now_, value, &AppModel::nowChanged) && listsChange) sessions_->refresh();
-}
-
-void AppModel::setSection(SidebarSection value) {
-    const SidebarSection old = section_;
-    assign(section_, value, &AppModel::sectionChanged);
-    if (old == SidebarSection::welcome && value != SidebarSection::welcome) settings_->setWelcomeSeen(true);
-}
-
-void AppModel::setSelectedSessionID(std::optional<std::string> value) {
-    assign(selectedSessionID_, std::move(value), &AppModel::selectedSessionIDChanged);
-    // Every assignment reloads, also of the same session: its timeline may have grown.
-    sessions_->select(selectedSessionID_);
 }
 
 // ---------------------------------------------------------------- QML forms
@@ -201,22 +172,7 @@ QString AppModel::qmlStartupError() const { return startupError_ ? qtext(*startu
 QString AppModel::qmlLastIngestionError() const {
     return lastIngestionError_ ? qtext(*lastIngestionError_) : QString();
 }
-QString AppModel::qmlLastNotificationResult() const {
-    return lastNotificationResult_ ? qtext(*lastNotificationResult_) : QString();
-}
-QString AppModel::qmlNotificationAuthorization() const { return qtext(rawValue(notificationAuthorization_)); }
 QDateTime AppModel::qmlNow() const { return qdate(now_); }
-QString AppModel::qmlSection() const { return qtext(rawValue(section_)); }
-void AppModel::setQmlSection(const QString& value) {
-    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);
-}
-QString AppModel::qmlSelectedSessionID() const {
-    return selectedSessionID_ ? qtext(*selectedSessionID_) : QString();
-}
-void AppModel::setQmlSelectedSessionID(const QString& value) {
-    // A storage identifier always holds "|", so empty text means no selection.
-    setSelectedSessionID(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
-}
 QString AppModel::qmlAppVersion() const { return qtext(appVersion()); }
 
 }  // namespace harkwell

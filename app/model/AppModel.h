@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/model/AppServices.h"
-#include "app/model/DeliveryQueue.h"
 #include "app/model/IngestionService.h"
 #include "app/model/NotificationService.h"
 // Only for the QML types that keep their own keys in the settings file
@@ -35,7 +34,6 @@
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
-#include "app/state/ReminderProgress.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
@@ -43,8 +41,6 @@
 #include "core/sessions/Calendar.h"
 #include "core/sessions/NotificationPreferences.h"
 #include "core/sessions/SessionSnapshot.h"
-#include "core/sessions/WaitingCycle.h"
-#include "core/terminal/TerminalJumpResult.h"
 #include "core/terminal/platform/JumpPlatform.h"
 #include "core/terminal/platform/ProcessTable.h"
 
@@ -53,7 +49,10 @@ Q_MOC_INCLUDE("app/model/Integrations.h")
 namespace harkwell {
 
 class ContinuousTimer;
+class Diagnostics;
 class Integrations;
+class Navigation;
+class Notifications;
 class SessionListModel;
 struct EditorFacts;
 class Sessions;
@@ -61,10 +60,12 @@ class Settings;
 class SpoolMonitor;
 class StoredEventListModel;
 class Updater;
-class DetachedTasks;
-class TerminalJumper;
+struct DiagnosticsReport;
 
+Q_MOC_INCLUDE("app/model/Diagnostics.h")
 Q_MOC_INCLUDE("app/model/ListModels.h")
+Q_MOC_INCLUDE("app/model/Navigation.h")
+Q_MOC_INCLUDE("app/model/Notifications.h")
 Q_MOC_INCLUDE("app/model/Sessions.h")
 Q_MOC_INCLUDE("app/model/Updater.h")
 
@@ -102,14 +103,6 @@ struct AppModelOptions {
     std::optional<std::string> appProgramFolder;  // <prefix>/bin; default: the running program's folder
 };
 
-// The outcome of the latest terminal jump and the session it was for.
-struct TerminalJump {
-    std::string sessionID;
-    TerminalJumpResult result;
-
-    bool operator==(const TerminalJump&) const = default;
-};
-
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -119,28 +112,19 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
-    Q_PROPERTY(QString lastNotificationResult READ qmlLastNotificationResult NOTIFY lastNotificationResultChanged)
-    Q_PROPERTY(QString notificationAuthorization READ qmlNotificationAuthorization NOTIFY notificationAuthorizationChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
 
-    Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
-    Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY selectedSessionIDChanged)
-
-    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
+    // Where the main window stands, the terminal jump and the shortcut.
+    Q_PROPERTY(harkwell::Navigation* navigation READ navigationObject CONSTANT)
 
     Q_PROPERTY(QString appVersion READ qmlAppVersion CONSTANT)
 
-    // Desktop notifications.
-    Q_PROPERTY(QString notificationAuthorizationLabel READ qmlNotificationAuthorizationLabel NOTIFY notificationAuthorizationChanged)
+    // Desktop notifications: the permission, the latest result, the reminders.
+    Q_PROPERTY(harkwell::Notifications* notifications READ notificationsObject CONSTANT)
 
     // The agents' integrations: one row per agent, the set-up review, detection,
     // test events and health.
     Q_PROPERTY(harkwell::Integrations* integrations READ integrationsObject CONSTANT)
-    Q_PROPERTY(QString diagnosticsReport READ qmlDiagnosticsReport NOTIFY diagnosticsReportChanged)
-    // Navigation: the latest jump ({sessionID, message, logCode, reached};
-    // empty before the first) and the shortcut's labels.
-    Q_PROPERTY(QVariantMap terminalJump READ qmlTerminalJump NOTIFY terminalJumpChanged)
-    Q_PROPERTY(QString nextWaitingHotKeyLabel READ qmlNextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyChanged)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -158,30 +142,37 @@ public:
     const Sessions& sessions() const { return *sessions_; }
     Sessions* sessionsObject() { return sessions_.get(); }
 
+    // ---- where the main window stands, the gestures that take the user to
+    // a session, the shortcut and its waiting cycle
+    Navigation& navigation() { return *navigation_; }
+    const Navigation& navigation() const { return *navigation_; }
+    Navigation* navigationObject() { return navigation_.get(); }
+
+    // ---- desktop notifications and reminders
+    Notifications& notifications() { return *notifications_; }
+    const Notifications& notifications() const { return *notifications_; }
+    Notifications* notificationsObject() { return notifications_.get(); }
+
+    // ---- the diagnostics screen's report
+    Q_PROPERTY(harkwell::Diagnostics* diagnostics READ diagnosticsObject CONSTANT)
+    Diagnostics& diagnostics() { return *diagnostics_; }
+    const Diagnostics& diagnostics() const { return *diagnostics_; }
+    Diagnostics* diagnosticsObject() { return diagnostics_.get(); }
+
     // ---- the agents' integrations: detection, set-up, test events, health
     Integrations& integrations() { return *integrations_; }
     const Integrations& integrations() const { return *integrations_; }
     Integrations* integrationsObject() const { return integrations_.get(); }
 
     // ---- status texts and clock
-    NotificationAuthorization notificationAuthorization() const { return notificationAuthorization_; }
-    void setNotificationAuthorization(NotificationAuthorization value);
     // Why the store could not be opened; cleared when a later poll opens a
     // store that was busy at start-up.
     const std::optional<std::string>& startupError() const { return startupError_; }
     const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
     void setLastIngestionError(std::optional<std::string> value);
-    const std::optional<std::string>& lastNotificationResult() const { return lastNotificationResult_; }
-    void setLastNotificationResult(std::optional<std::string> value);
     Date now() const { return now_; }
     void setNow(Date value);
 
-
-    // ---- navigation and list state
-    SidebarSection section() const { return section_; }
-    void setSection(SidebarSection value);
-    const std::optional<std::string>& selectedSessionID() const { return selectedSessionID_; }
-    void setSelectedSessionID(std::optional<std::string> value);
 
     // ---- settings (see Settings.h), created with the model: each
     // assignment saves and applies, also of an equal value; the model applies
@@ -191,7 +182,6 @@ public:
     Settings& settings() { return *settings_; }
     const Settings& settings() const { return *settings_; }
     Settings* settingsObject() { return settings_.get(); }
-    bool hotKeyRegistered() const { return hotKeyRegistered_; }
 
     // ---- services and bookkeeping
     const HarkwellPaths& paths() const { return paths_; }
@@ -204,10 +194,7 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool isIngesting() const { return isIngesting_; }
     bool ingestRequested() const { return ingestRequested_; }
-    // Notification records of earlier passes are still being delivered.
-    bool isDelivering() const { return deliveries_.busy(); }
     const SpoolMonitor* monitor() const { return monitor_.get(); }
-    WaitingCycle& waitingCycle() { return waitingCycle_; }
     // Start-up has run to the periodic loop.
     bool started() const { return started_; }
     // Appends one line to the app log, stamped with the current time.
@@ -224,26 +211,6 @@ public:
         if (openMainWindow_) openMainWindow_();
     }
 
-    // ---- desktop notifications and reminders (main thread; `done` optional)
-    NotificationService* notifier() { return notifier_.get(); }
-    // Reads the permission into notificationAuthorization(); unknown without a service.
-    void refreshAuthorization(std::function<void()> done = {});
-    // Runs `then` once no read of the permission is under way: at once, or
-    // when the reads under way have answered.
-    void whenAuthorizationRead(std::function<void()> then);
-    // Asks for the permission and logs the answer; nothing without a service.
-    void requestNotificationPermission(std::function<void()> done = {});
-    // Shows "Harkwell test notification" when the permission allows it.
-    void sendTestNotification(std::function<void()> done = {});
-    // One reminder pass over the waiting sessions (the periodic loop's).
-    void sendDueReminders(std::function<void()> done = {});
-    // Per waiting session (by storage identifier), the period being counted.
-    const std::map<std::string, ReminderProgress>& reminderProgress() const { return reminderProgress_; }
-    Q_INVOKABLE void refreshAuthorizationNow() { refreshAuthorization(); }
-    Q_INVOKABLE void requestNotificationPermissionNow() { requestNotificationPermission(); }
-    Q_INVOKABLE void sendTestNotificationNow() { sendTestNotification(); }
-    QString qmlNotificationAuthorizationLabel() const;
-
     // ---- operations; `done` (optional) runs on the main thread when finished
     // Runs ingestion passes, coalescing: a call during a pass only asks for
     // one more pass and returns (its `done` runs at once). Passes start at
@@ -257,47 +224,13 @@ public:
     // selected; back to the stored sessions with nothing selected.
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
-    // The sanitized report of the diagnostics screen, as of now.
-    std::string diagnosticsText() const;
 
-    // Renews `diagnosticsReport`.
-    Q_INVOKABLE void refreshDiagnostics();
-
-    // ---- navigation: taking the user to a session (never fails; main thread)
-    // The asynchronous ones run `done` (optional) on the main thread when finished.
-    // Shows the session in the main window's overview and opens the window.
-    void reveal(const std::string& sessionID);
-    // Brings the session's terminal forward and records the outcome in terminalJump().
-    void jumpToTerminal(const SessionSnapshot& session, std::function<void(TerminalJumpResult)> done = {});
-    // Brings the session's terminal forward, else reveals it.
-    void bringUp(const SessionSnapshot& session, std::function<void()> done = {});
-    // The next session waiting for the user, in the waiting cycle's order.
-    void goToNextWaitingAgent(std::function<void()> done = {});
-    // A click on a delivered notification: the terminal first when
-    // jumpToTerminalOnClick is on, else (or when it missed) the main window.
-    void openFromNotification(const std::string& sessionID, std::function<void()> done = {});
-    const std::optional<TerminalJump>& terminalJump() const { return terminalJump_; }
-    // QML forms, by storage identifier.
-    Q_INVOKABLE void reveal(const QString& sessionID) { reveal(sessionID.toStdString()); }
-    Q_INVOKABLE void bringUp(const QString& sessionID);
-    Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
-    // "Show in Terminal" of the session detail.
-    Q_INVOKABLE void jumpToTerminal(const QString& sessionID);
 
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
     QString qmlLastIngestionError() const;
-    QString qmlLastNotificationResult() const;
-    QString qmlNotificationAuthorization() const;
     QDateTime qmlNow() const;
-    QString qmlSection() const;
-    void setQmlSection(const QString& value);
-    QString qmlSelectedSessionID() const;
-    void setQmlSelectedSessionID(const QString& value);
     QString qmlAppVersion() const;
-    QString qmlDiagnosticsReport() const { return diagnosticsReport_; }
-    QVariantMap qmlTerminalJump() const;
-    QString qmlNextWaitingHotKeyLabel() const;
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
@@ -338,21 +271,13 @@ signals:
     void ingestRequestedChanged();
     void startupErrorChanged();
     void lastIngestionErrorChanged();
-    void lastNotificationResultChanged();
-    void notificationAuthorizationChanged();
     void nowChanged();
-    void sectionChanged();
-    void selectedSessionIDChanged();
-    void hotKeyRegisteredChanged();
     void monitorChanged();
     // Start-up reached the periodic loop.
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
-    void reminderProgressChanged();
 
-    void diagnosticsReportChanged();
-    void terminalJumpChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -363,7 +288,6 @@ private:
     void enterLoop();
     void scheduleTick();
     void applyDeveloperNavigationFlags();
-    void registerHotKey();
     void updateIsland();
     // Starts a pass once the spacing since the last one allows.
     void runPass(std::string reason, std::function<void()> done);
@@ -375,19 +299,14 @@ private:
     void setStartupError(std::optional<std::string> value);
     // The ingestion service over the opened store.
     void adoptStore(std::unique_ptr<IngestionEngine> engine);
-    // Hands a pass's records to the delivery queue; the pass does not wait.
-    void queueRecords(std::vector<NotificationRecord> records);
     void setIsIngesting(bool value);
     void setIngestRequested(bool value);
-    void setHotKeyRegistered(bool value);
-    // The sessions part, its history answers followed by the selection and
-    // the error shown.
+    // The sessions part, its history answers followed by the error shown.
     void setUpSessions();
-    void setTerminalJump(std::optional<TerminalJump> value);
+    // The navigation part, its signals announced again for the forwarders.
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes where they matter.
     void setUpSettings();
-    bool registerShortcut(HotKeyChoice choice);
     bool hasArgument(std::string_view argument) const;
     std::optional<std::string> argumentValue(std::string_view option) const;
 
@@ -410,20 +329,14 @@ private:
     std::unique_ptr<Sessions> sessions_;
 
     // Status texts and clock.
-    NotificationAuthorization notificationAuthorization_ = NotificationAuthorization::unknown;
     std::optional<std::string> startupError_;
     std::optional<std::string> lastIngestionError_;
-    std::optional<std::string> lastNotificationResult_;
     Date now_;
 
-    // Navigation.
-    SidebarSection section_ = SidebarSection::overview;
-    std::optional<std::string> selectedSessionID_;
+    std::unique_ptr<Navigation> navigation_;
 
-    // The shortcut and the Island as applied from the settings.
-    bool hotKeyRegistered_ = true;
+    // The Island as applied from the settings.
     bool islandCreated_ = false;
-    WaitingCycle waitingCycle_;
 
     // Ingestion bookkeeping.
     bool isIngesting_ = false;
@@ -434,39 +347,18 @@ private:
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
-    // Desktop notifications and reminders. With `unresponsive` set the
-    // server is not asked: an earlier delivery got no answer in time, and the
-    // delivery fails with that error at once. `done` says whether this one
-    // got no answer in time.
-    void handle(const NotificationRecord& record, const std::optional<NotificationError>& unresponsive,
-                std::function<void(std::optional<NotificationError> timedOut)> done);
-    void deliverReminder(const NotificationContent& content, const SessionSnapshot& session,
-                         const std::optional<NotificationError>& unresponsive,
-                         std::function<void(std::optional<NotificationError> timedOut)> done);
-    void setReminderProgress(std::map<std::string, ReminderProgress> value);
-    // The current time of day in the locale's time style, for result texts.
-    std::string timeOfDayText() const;
-    std::unique_ptr<NotificationService> notifier_;
-    std::map<std::string, ReminderProgress> reminderProgress_;
-    DeliveryQueue deliveries_;
-    int authorizationReads_ = 0;
-    std::vector<std::function<void()>> authorizationWaiters_;
-    // The time-out that made the queue's server unresponsive, for the items
-    // that fail because of it.
-    std::optional<NotificationError> lastTimeOut_;
+    std::unique_ptr<Notifications> notifications_;
+    // The notifications part, its signals announced again for the
+    // forwarders and its clicks taken to navigation.
+    void setUpNotifications(AppModelOptions& options);
+    std::unique_ptr<Diagnostics> diagnostics_;
+    // The diagnostics part; describeState fills in what the model knows.
+    void setUpDiagnostics();
+    void describeState(DiagnosticsReport& report) const;
 
     // The agents' integrations, over the parts of the model given to them.
     void setUpIntegrations(AppModelOptions& options);
     std::unique_ptr<Integrations> integrations_;
-    QString diagnosticsReport_;
-    // Navigation. The jumper's background steps run on tasks_, which is
-    // destroyed first so no jump finishes into a model being torn down.
-    std::unique_ptr<GlobalHotKey> hotKey_;
-    bool hotKeyActionSet_ = false;
-    std::unique_ptr<TerminalJumper> jumper_;
-    std::optional<TerminalJump> terminalJump_;
-    std::unique_ptr<DetachedTasks> tasks_;
-
     std::unique_ptr<Updater> updater_;
 
     // The set-up, settings and welcome screens.
@@ -476,9 +368,62 @@ private:
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
 
+private:
+    // ---- QML forwarders to navigation(). The screens still read these on
+    // the model; they go once the screens read `navigation` instead. Private,
+    // so no C++ code reaches them.
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString selectedSessionID READ selectedSessionID WRITE setSelectedSessionID NOTIFY
+                   selectedSessionIDChanged)
+    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
+    Q_PROPERTY(QString nextWaitingHotKeyLabel READ nextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyLabelChanged)
+    QString section() const; void setSection(const QString& value);
+    QString selectedSessionID() const; void setSelectedSessionID(const QString& value);
+    bool hotKeyRegistered() const;
+    QString nextWaitingHotKeyLabel() const;
+
+public:
+    Q_INVOKABLE void reveal(const QString& sessionID);
+    Q_INVOKABLE void goToNextWaitingAgentNow();
+
 signals:
-    // The settings' shortcut changed, re-emitted for nextWaitingHotKeyLabel.
-    void nextWaitingHotKeyChanged();
+    // The navigation part's own, re-emitted.
+    void sectionChanged();
+    void selectedSessionIDChanged();
+    void hotKeyRegisteredChanged();
+    void nextWaitingHotKeyLabelChanged();
+
+private:
+    // ---- QML forwarders to notifications(), as for navigation() above.
+    Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
+    Q_PROPERTY(QString notificationAuthorizationLabel READ notificationAuthorizationLabel NOTIFY
+                   notificationAuthorizationChanged)
+    Q_PROPERTY(QString lastNotificationResult READ lastNotificationResult NOTIFY lastNotificationResultChanged)
+    QString notificationAuthorization() const;
+    QString notificationAuthorizationLabel() const;
+    QString lastNotificationResult() const;
+
+public:
+    Q_INVOKABLE void refreshAuthorizationNow();
+    Q_INVOKABLE void requestNotificationPermissionNow();
+    Q_INVOKABLE void sendTestNotificationNow();
+
+signals:
+    // The notifications part's own, re-emitted.
+    void notificationAuthorizationChanged();
+    void lastNotificationResultChanged();
+
+private:
+    // ---- QML forwarders to diagnostics(), as for navigation() above.
+    Q_PROPERTY(QString diagnosticsReport READ diagnosticsReport NOTIFY diagnosticsReportChanged)
+    QString diagnosticsReport() const;
+
+public:
+    Q_INVOKABLE void refreshDiagnostics();
+
+signals:
+    // The diagnostics part's own, re-emitted.
+    void diagnosticsReportChanged();
 };
 
 }  // namespace harkwell

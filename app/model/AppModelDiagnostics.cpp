@@ -1,58 +1,46 @@
-// The diagnostics text: the report a user copies when asking for help, built
-// from the model's state of the moment, the spool folder and the hook
-// program's log. Demo data never enters it.
+// The app model and its diagnostics part: what the report says of the app's
+// state of the moment (stored sessions by the status they show, the agents'
+// integrations and health, the permission, the stored events), and the
+// forwarders the screen still reads the part through. Demo data never
+// enters it.
 #include "app/model/AppModelInternal.h"
 
+#include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "core/diagnostics/DiagnosticsReport.h"
-#include "core/capture/PayloadNormalizer.h"
-#include "core/capture/SpoolDrainer.h"
 
 namespace harkwell {
 
-std::string AppModel::diagnosticsText() const {
+void AppModel::setUpDiagnostics() {
+    diagnostics_ = std::make_unique<Diagnostics>(
+        DiagnosticsContext{paths_, appVersion(), [this](DiagnosticsReport& report) { describeState(report); }}, this);
+    connect(diagnostics_.get(), &Diagnostics::reportChanged, this, &AppModel::diagnosticsReportChanged);
+}
+
+void AppModel::describeState(DiagnosticsReport& report) const {
     // Stored sessions by the status they show: a working session silent past
     // the threshold counts as stale.
     const SessionListInputs inputs = sessions_->listInputs();
-    std::map<SessionStatus, int64_t> counts;
-    std::optional<Date> lastEventAt;
     for (const SessionSnapshot& session : sessions_->stored()) {
-        ++counts[SessionLists::displayStatus(session, inputs)];
-        if (!lastEventAt || session.lastSeenAt > *lastEventAt) lastEventAt = session.lastSeenAt;
+        ++report.sessionCountsByStatus[SessionLists::displayStatus(session, inputs)];
+        if (!report.lastEventAt || session.lastSeenAt > *report.lastEventAt) report.lastEventAt = session.lastSeenAt;
     }
-    std::map<Provider, std::string> states;
-    for (const auto& [provider, state] : integrations_->integrationStates()) states[provider] = std::string(diagnosticsLabel(state));
-    std::map<Provider, std::string> health;
+    for (const auto& [provider, state] : integrations_->integrationStates())
+        report.integrationStates[provider] = std::string(diagnosticsLabel(state));
     for (Provider provider : allCases<Provider>()) {
-        if (auto line = integrations_->integrationHealth(provider).diagnosticDescription()) health[provider] = *line;
+        if (auto line = integrations_->integrationHealth(provider).diagnosticDescription()) report.integrationHealth[provider] = *line;
     }
+    report.detections = integrations_->detections();
+    report.notificationAuthorization = std::string(label(notifications_->authorization()));
     // Without a store there is no count to give: "unavailable", never 0.
-    const std::optional<int64_t> storedEvents =
-        ingestion_ ? std::optional<int64_t>(sessions_->storedEventCount()) : std::nullopt;
-
-    const DiagnosticsReport report{
-        .appVersion = appVersion(),
-        .helperVersion = std::string(PayloadNormalizer::adapterVersion),
-        .paths = paths_,
-        .detections = integrations_->detections(),
-        .integrationStates = std::move(states),
-        .integrationHealth = std::move(health),
-        .notificationAuthorization = std::string(label(notificationAuthorization_)),
-        .storedEventCount = storedEvents,
-        .sessionCountsByStatus = std::move(counts),
-        .lastEventAt = lastEventAt,
-        .pendingSpoolFiles = SpoolDrainer(paths_, 2.0).pendingSegmentCount(),
-        .helperLogTail = DiagnosticsReport::tail(paths_.helperLogFile(), 10),
-    };
-    return report.render();
+    report.storedEventCount = ingestion_ ? std::optional<int64_t>(sessions_->storedEventCount()) : std::nullopt;
 }
 
-void AppModel::refreshDiagnostics() {
-    const QString text = qtext(diagnosticsText());
-    if (text == diagnosticsReport_) return;
-    diagnosticsReport_ = text;
-    emit diagnosticsReportChanged();
-}
+// ---------------------------------------------------------------- forwarders
+
+QString AppModel::diagnosticsReport() const { return diagnostics_->report(); }
+void AppModel::refreshDiagnostics() { diagnostics_->refresh(); }
 
 }  // namespace harkwell

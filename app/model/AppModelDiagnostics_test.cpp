@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Diagnostics.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "core/capture/DiagnosticLog.h"
@@ -45,7 +46,7 @@ TEST_F(DiagnosticsTest, WithoutAStoreTheCountIsUnavailableNotZero) {
     std::filesystem::create_directories(paths.databaseFile());
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
-    const std::string text = model.diagnosticsText();
+    const std::string text = model.diagnostics().text();
     EXPECT_EQ(lineStarting(text, "Stored events: "), "Stored events: unavailable · pending spool segments: 0");
     EXPECT_EQ(lineStarting(text, "Sessions: "), "Sessions: none");
     EXPECT_EQ(lineStarting(text, "Last event: "), "Last event: never");
@@ -81,7 +82,7 @@ TEST_F(DiagnosticsTest, ReportsTheStoreTheAgentsAndTheHelperLog) {
     // One more file waiting in the spool.
     spool(hookEvent("later", EventCategory::sessionStarted, now));
 
-    const std::string text = model.diagnosticsText();
+    const std::string text = model.diagnostics().text();
     const auto all = lines(text);
     EXPECT_EQ(all[0], "Harkwell diagnostics (sanitized)");
     EXPECT_EQ(all[1].rfind("App " + AppModel::appVersion() + " · helper/adapter 0.1.0 · Linux", 0), 0u) << all[1];
@@ -101,11 +102,12 @@ TEST_F(DiagnosticsTest, ReportsTheStoreTheAgentsAndTheHelperLog) {
 
     // Demo mode changes nothing of it.
     model.exploreDemo();
-    EXPECT_EQ(model.diagnosticsText(), text);
+    EXPECT_EQ(model.diagnostics().text(), text);
 
     // The QML form follows on request.
     model.refreshDiagnostics();
-    EXPECT_EQ(model.qmlDiagnosticsReport().toStdString(), text);
+    EXPECT_EQ(model.diagnostics().report().toStdString(), text);
+    EXPECT_EQ(model.property("diagnosticsReport").toString().toStdString(), text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -107,20 +108,20 @@ TEST_F(HistoryTest, DeletingOneSessionKeepsAnotherSelection) {
                   hookEvent("drop", EventCategory::sessionStarted, now - 1s),
                   hookEvent("drop", EventCategory::turnCompleted, now)});
     ASSERT_EQ(model.sessions().stored().size(), 2u);
-    model.setSelectedSessionID(idOf("keep"));
+    model.navigation().setSelectedSessionID(idOf("keep"));
 
     bool done = false;
     model.sessions().deleteSession(session(model, "drop"), [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(logCount("app: user cleared history for session " + idOf("drop")), 1);
-    EXPECT_EQ(model.selectedSessionID(), idOf("keep"));
+    EXPECT_EQ(model.navigation().selectedSessionID(), idOf("keep"));
     ASSERT_EQ(model.sessions().stored().size(), 1u);
     EXPECT_EQ(model.sessions().storedEventCount(), 1);
 
     // The selected one, by its storage identifier as the views pass it.
     model.sessions().deleteSession(QString::fromStdString(idOf("keep")));
     ASSERT_TRUE(waitFor([&] { return model.sessions().stored().empty() && model.sessions().storedEventCount() == 0; }));
-    EXPECT_EQ(model.selectedSessionID(), std::nullopt);
+    EXPECT_EQ(model.navigation().selectedSessionID(), std::nullopt);
     EXPECT_FALSE(model.lastIngestionError());
 
     // A session that comes back is a new one.
@@ -131,11 +132,11 @@ TEST_F(HistoryTest, DeletingOneSessionKeepsAnotherSelection) {
 TEST_F(HistoryTest, ClearingAllHistoryAlwaysClearsTheSelection) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
-    model.setSelectedSessionID(idOf("nothing-stored"));
+    model.navigation().setSelectedSessionID(idOf("nothing-stored"));
     bool done = false;
     model.sessions().clearAllHistory([&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
-    EXPECT_EQ(model.selectedSessionID(), std::nullopt);
+    EXPECT_EQ(model.navigation().selectedSessionID(), std::nullopt);
     EXPECT_EQ(logCount("app: user cleared all history"), 1);
 
     // During a demo only the stored history goes; the samples stay on screen.
@@ -155,7 +156,7 @@ TEST_F(HistoryTest, StoreErrorsAreShownAndNothingChanges) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     store(model, {hookEvent("a", EventCategory::sessionStarted, currentDate())});
-    model.setSelectedSessionID(idOf("a"));
+    model.navigation().setSelectedSessionID(idOf("a"));
     onWorker(model, [](IngestionEngine& engine) { engine.store().db().execute("DROP TABLE notification_log"); });
 
     bool done = false;
@@ -172,7 +173,7 @@ TEST_F(HistoryTest, StoreErrorsAreShownAndNothingChanges) {
     // Rolled back: everything is still there and nothing was logged.
     EXPECT_EQ(model.sessions().stored().size(), 1u);
     EXPECT_EQ(model.sessions().storedEventCount(), 1);
-    EXPECT_EQ(model.selectedSessionID(), idOf("a"));
+    EXPECT_EQ(model.navigation().selectedSessionID(), idOf("a"));
     EXPECT_EQ(logCount("app: user cleared"), 0);
 }
 
@@ -181,13 +182,13 @@ TEST_F(HistoryTest, WithoutAStoreHistoryActionsDoNothing) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     int done = 0;
-    model.setSelectedSessionID(idOf("a"));
+    model.navigation().setSelectedSessionID(idOf("a"));
     model.sessions().deleteSession(SessionSnapshot{}, [&] { ++done; });
     model.sessions().clearAllHistory([&] { ++done; });
     model.applyRetention([&] { ++done; });
     EXPECT_EQ(done, 3);
     EXPECT_FALSE(model.lastIngestionError());
-    EXPECT_EQ(model.selectedSessionID(), idOf("a"));
+    EXPECT_EQ(model.navigation().selectedSessionID(), idOf("a"));
     EXPECT_EQ(logCount("app: user cleared"), 0);
     EXPECT_EQ(logCount("app: retention"), 0);
 }
@@ -205,7 +206,7 @@ TEST_F(HistoryTest, DemoModeStates) {
     model.sessions().setProviderFilter(Provider::codexCLI);
     model.sessions().setSearchText("alpha");
     model.sessions().setShowTestSessions(false);
-    model.setSelectedSessionID(idOf("stored"));
+    model.navigation().setSelectedSessionID(idOf("stored"));
 
     enum class Op { explore, exit };
     struct Step {
@@ -225,7 +226,7 @@ TEST_F(HistoryTest, DemoModeStates) {
         SCOPED_TRACE(step.name);
         clock->set(clock->now() + 1h);
         model.setNow(clock->now());
-        const auto selectionBefore = model.selectedSessionID();
+        const auto selectionBefore = model.navigation().selectedSessionID();
         if (step.op == Op::explore) model.exploreDemo();
         else model.exitDemo();
         EXPECT_EQ(model.sessions().demoActive(), step.demoAfter);
@@ -240,16 +241,16 @@ TEST_F(HistoryTest, DemoModeStates) {
             EXPECT_EQ(model.sessions().providerFilter(), std::nullopt);
             EXPECT_EQ(model.sessions().searchText(), "");
             EXPECT_FALSE(model.sessions().showTestSessions()) << "left alone";
-            EXPECT_EQ(model.section(), SidebarSection::overview);
+            EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
             // The demo session waiting longest.
             ASSERT_FALSE(model.sessions().attentionSessions().empty());
             EXPECT_EQ(model.sessions().attentionSessions()[0].origin, EventOrigin::demo);
-            EXPECT_EQ(model.selectedSessionID(), model.sessions().attentionSessions()[0].id());
+            EXPECT_EQ(model.navigation().selectedSessionID(), model.sessions().attentionSessions()[0].id());
             EXPECT_EQ(model.sessions().shownSessions(), model.sessions().demo()->sessions);
         } else if (selectionBefore && previous) {
-            EXPECT_EQ(model.selectedSessionID(), std::nullopt);
+            EXPECT_EQ(model.navigation().selectedSessionID(), std::nullopt);
         } else {
-            EXPECT_EQ(model.selectedSessionID(), selectionBefore);
+            EXPECT_EQ(model.navigation().selectedSessionID(), selectionBefore);
         }
         previous = model.sessions().demo();
     }

@@ -1,5 +1,5 @@
-// Ingestion passes and the notification records of a pass. What a pass
-// changed goes to the sessions part, which puts it in place.
+// Ingestion passes. What a pass changed goes to the sessions part, which
+// puts it in place, and its notification records to the notifications part.
 #include "app/model/AppModelInternal.h"
 
 #include <QTimer>
@@ -8,6 +8,7 @@
 
 #include "app/model/Detached.h"
 #include "app/model/Integrations.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
@@ -105,7 +106,7 @@ void AppModel::startPass(std::string reason, std::function<void()> done) {
         auto afterReload = [this, outcome, reason, done]() mutable {
             // The records wait for the notification server in a queue of their
             // own: a server slow to answer never holds back the next pass.
-            if (!outcome->notifications.empty()) queueRecords(std::move(outcome->notifications));
+            if (!outcome->notifications.empty()) notifications_->deliver(std::move(outcome->notifications));
             setLastIngestionError(std::nullopt);
             finishPass(std::move(reason), std::move(done));
         };
@@ -129,30 +130,6 @@ void AppModel::finishPass(std::string reason, std::function<void()> done) {
     setNow(clock_->now());
     emit ingestionFinished();
     if (done) done();
-}
-
-void AppModel::queueRecords(std::vector<NotificationRecord> records) {
-    // The permission is the one the model holds: read at start-up and again
-    // whenever the service hears the server come, go or change, so a pass
-    // asks the bus nothing. A read under way (the server just changed) is
-    // awaited; then the records follow one after another, each delivery
-    // awaited before the next.
-    std::vector<DeliveryQueue::Item> items;
-    items.reserve(records.size() + 1);
-    items.push_back([this](bool, DeliveryQueue::Finished finished) {
-        whenAuthorizationRead([finished = std::move(finished)] { finished(false); });
-    });
-    for (NotificationRecord& record : records) {
-        items.push_back([this, record = std::move(record)](bool unresponsive, DeliveryQueue::Finished finished) {
-            handle(record, unresponsive ? lastTimeOut_ : std::nullopt,
-                   [this, finished = std::move(finished)](std::optional<NotificationError> timedOut) {
-                       const bool late = timedOut.has_value();
-                       if (late) lastTimeOut_ = std::move(timedOut);
-                       finished(late);
-                   });
-        });
-    }
-    deliveries_.push(std::move(items));
 }
 
 }  // namespace harkwell

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -169,17 +170,17 @@ TEST_F(NavigationTest, EveryJumpOutcomeEitherReachesTheTerminalOrFallsBackToTheM
         processes->table[500].name = "host";
         std::filesystem::remove_all(editors);
         row.arrange();
-        model->setSection(SidebarSection::activity);
-        model->setSelectedSessionID(std::nullopt);
+        model->navigation().setSection(SidebarSection::activity);
+        model->navigation().setSelectedSessionID(std::nullopt);
         mainWindowOpened = 0;
-        QSignalSpy changed(model.get(), &AppModel::terminalJumpChanged);
+        QSignalSpy changed(&model->navigation(), &Navigation::terminalJumpChanged);
         const SessionSnapshot session = find(*model, row.session);
 
-        await([&](auto done) { model->bringUp(session, done); });
+        await([&](auto done) { model->navigation().bringUp(session, done); });
 
-        ASSERT_TRUE(model->terminalJump());
-        EXPECT_EQ(model->terminalJump()->sessionID, session.id());
-        EXPECT_EQ(model->terminalJump()->result.kind, row.kind);
+        ASSERT_TRUE(model->navigation().terminalJump());
+        EXPECT_EQ(model->navigation().terminalJump()->sessionID, session.id());
+        EXPECT_EQ(model->navigation().terminalJump()->result.kind, row.kind);
         EXPECT_EQ(changed.count(), 1);
         const std::string tty = session.tty ? *session.tty : "none";
         EXPECT_EQ(logCount("app: jump to terminal session=" + session.id() + " tty=" + tty + " result=" + row.logCode),
@@ -187,8 +188,8 @@ TEST_F(NavigationTest, EveryJumpOutcomeEitherReachesTheTerminalOrFallsBackToTheM
         const bool reached = row.kind == R::Kind::focused || row.kind == R::Kind::focusedEditorTerminal ||
                              row.kind == R::Kind::broughtForward;
         EXPECT_EQ(mainWindowOpened, reached ? 0 : 1);
-        EXPECT_EQ(model->section(), reached ? SidebarSection::activity : SidebarSection::overview);
-        EXPECT_EQ(model->selectedSessionID(), reached ? std::nullopt : std::optional<std::string>(session.id()));
+        EXPECT_EQ(model->navigation().section(), reached ? SidebarSection::activity : SidebarSection::overview);
+        EXPECT_EQ(model->navigation().selectedSessionID(), reached ? std::nullopt : std::optional<std::string>(session.id()));
     }
 }
 
@@ -201,8 +202,8 @@ TEST_F(NavigationTest, WaitingCycleStepsOnWithinTenSecondsAndStartsOverAfter) {
 
     auto press = [&](double seconds) {
         clock->set(start + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
-        await([&](auto done) { model->goToNextWaitingAgent(done); });
-        return model->selectedSessionID() ? model->selectedSessionID()->substr(model->selectedSessionID()->find('|') + 1)
+        await([&](auto done) { model->navigation().goToNextWaitingAgent(done); });
+        return model->navigation().selectedSessionID() ? model->navigation().selectedSessionID()->substr(model->navigation().selectedSessionID()->find('|') + 1)
                                           : std::string("-");
     };
     EXPECT_EQ(press(0), "a");
@@ -222,11 +223,11 @@ TEST_F(NavigationTest, NoWaitingSessionMeansNoPickNoJumpAndNoLogLine) {
     auto model = started(navigationOptions());
     ingest(*model, {hookEvent("busy", EventCategory::promptSubmitted, currentDate())});
     const size_t lines = logLines().size();
-    await([&](auto done) { model->goToNextWaitingAgent(done); });
+    await([&](auto done) { model->navigation().goToNextWaitingAgent(done); });
     EXPECT_EQ(logLines().size(), lines);
-    EXPECT_FALSE(model->terminalJump());
+    EXPECT_FALSE(model->navigation().terminalJump());
     EXPECT_EQ(mainWindowOpened, 0);
-    EXPECT_FALSE(model->waitingCycle().last);
+    EXPECT_FALSE(model->navigation().waitingCycle().last);
 }
 
 TEST_F(NavigationTest, DemoModeRevealsWithoutJumpingAndEndsOnlyForOtherSessions) {
@@ -240,35 +241,35 @@ TEST_F(NavigationTest, DemoModeRevealsWithoutJumpingAndEndsOnlyForOtherSessions)
     const std::string demoID = data.sessions.front().id();
 
     // An Island click on a demo session: revealed, no jump, demo goes on.
-    model->bringUp(QString::fromStdString(demoID));
+    model->navigation().bringUp(QString::fromStdString(demoID));
     EXPECT_TRUE(model->sessions().demoActive());
-    EXPECT_EQ(model->selectedSessionID(), demoID);
-    EXPECT_FALSE(model->terminalJump());
+    EXPECT_EQ(model->navigation().selectedSessionID(), demoID);
+    EXPECT_FALSE(model->navigation().terminalJump());
     // The shortcut too picks among the demo's waiting sessions without a jump.
-    await([&](auto done) { model->goToNextWaitingAgent(done); });
+    await([&](auto done) { model->navigation().goToNextWaitingAgent(done); });
     EXPECT_EQ(logCount("app: next waiting agent session="), 1);
-    ASSERT_TRUE(model->selectedSessionID());
+    ASSERT_TRUE(model->navigation().selectedSessionID());
     EXPECT_TRUE(std::any_of(data.sessions.begin(), data.sessions.end(),
-                            [&](const SessionSnapshot& s) { return s.id() == *model->selectedSessionID(); }));
+                            [&](const SessionSnapshot& s) { return s.id() == *model->navigation().selectedSessionID(); }));
     EXPECT_TRUE(model->sessions().demoActive());
-    EXPECT_FALSE(model->terminalJump());
+    EXPECT_FALSE(model->navigation().terminalJump());
     EXPECT_EQ(platform->journal, std::vector<std::string>{});
 
     // Revealing a stored session leaves demo mode first.
     const std::string stored = find(*model, "stored").id();
-    model->reveal(stored);
+    model->navigation().reveal(stored);
     EXPECT_FALSE(model->sessions().demoActive());
-    EXPECT_EQ(model->selectedSessionID(), stored);
+    EXPECT_EQ(model->navigation().selectedSessionID(), stored);
     EXPECT_EQ(logCount("app: demo ended"), 1);
     model->exitDemo();  // none runs: nothing happens
     EXPECT_EQ(logCount("app: demo ended"), 1);
-    EXPECT_EQ(model->selectedSessionID(), stored);
+    EXPECT_EQ(model->navigation().selectedSessionID(), stored);
 
     // A notification click jumps even during a demo; a miss then ends it.
     model->sessions().setDemo(demo);
     platform->apps.clear();
-    await([&](auto done) { model->openFromNotification(stored, done); });
-    EXPECT_EQ(model->terminalJump()->result.kind, R::Kind::noSupportedTerminalRunning);
+    await([&](auto done) { model->navigation().openFromNotification(stored, done); });
+    EXPECT_EQ(model->navigation().terminalJump()->result.kind, R::Kind::noSupportedTerminalRunning);
     EXPECT_FALSE(model->sessions().demoActive());
 }
 
@@ -279,26 +280,26 @@ TEST_F(NavigationTest, NotificationClicks) {
     platform->addApp(500, "XTerm");
 
     // On (the default): the jump reaches the terminal, the main window stays shut.
-    await([&](auto done) { model->openFromNotification(id, done); });
-    EXPECT_EQ(model->terminalJump()->result, R::broughtForward("XTerm", false, false));
+    await([&](auto done) { model->navigation().openFromNotification(id, done); });
+    EXPECT_EQ(model->navigation().terminalJump()->result, R::broughtForward("XTerm", false, false));
     EXPECT_EQ(mainWindowOpened, 0);
 
     // A session no longer stored (and the test notification's "test"): revealed as given.
     model->sessions().setProviderFilter(Provider::codexCLI);
-    await([&](auto done) { model->openFromNotification("test", done); });
-    EXPECT_EQ(model->selectedSessionID(), "test");
-    EXPECT_EQ(model->section(), SidebarSection::overview);
+    await([&](auto done) { model->navigation().openFromNotification("test", done); });
+    EXPECT_EQ(model->navigation().selectedSessionID(), "test");
+    EXPECT_EQ(model->navigation().section(), SidebarSection::overview);
     EXPECT_EQ(model->sessions().providerFilter(), Provider::codexCLI);  // filters other than status stay
     EXPECT_EQ(mainWindowOpened, 1);
 
     // Off: never a jump, terminalJump untouched.
     model->settings().setJumpToTerminalOnClick(false);
-    QSignalSpy jumps(model.get(), &AppModel::terminalJumpChanged);
+    QSignalSpy jumps(&model->navigation(), &Navigation::terminalJumpChanged);
     const size_t journal = platform->journal.size();
-    await([&](auto done) { model->openFromNotification(id, done); });
+    await([&](auto done) { model->navigation().openFromNotification(id, done); });
     EXPECT_EQ(jumps.count(), 0);
     EXPECT_EQ(platform->journal.size(), journal);
-    EXPECT_EQ(model->selectedSessionID(), id);
+    EXPECT_EQ(model->navigation().selectedSessionID(), id);
     EXPECT_EQ(mainWindowOpened, 2);
     EXPECT_EQ(logCount("app: jump to terminal"), 1);
 }
@@ -319,10 +320,10 @@ TEST_F(NavigationTest, ShortcutPressRunsTheNextWaitingAgentAndHoldsTheModelWeakl
 
     keys->accepts = false;
     model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    EXPECT_FALSE(model->hotKeyRegistered());
+    EXPECT_FALSE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut optionCommandJ registered=false"), 1);
     model->settings().setNextWaitingHotKey(HotKeyChoice::off);
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut off registered=true"), 1);
 
     auto action = keys->action;
@@ -338,20 +339,20 @@ TEST_F(NavigationTest, OffscreenTheRealLayersFailCleanlyAndTheMainWindowTakesOve
     // A terminal whose host would be found: only the display stands in the way.
     o.processTable = processes;
     auto model = started(std::move(o));
-    EXPECT_FALSE(model->hotKeyRegistered());
+    EXPECT_FALSE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=false"), 1);
     model->settings().setNextWaitingHotKey(HotKeyChoice::off);
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
 
     ingest(*model, {waiting("s", currentDate() - 1s, "ttys003")});
     const SessionSnapshot session = find(*model, "s");
-    await([&](auto done) { model->bringUp(session, done); });
-    ASSERT_TRUE(model->terminalJump());
-    EXPECT_EQ(model->terminalJump()->result, R::noSupportedTerminalRunning(true));
-    EXPECT_EQ(model->terminalJump()->result.message(),
+    await([&](auto done) { model->navigation().bringUp(session, done); });
+    ASSERT_TRUE(model->navigation().terminalJump());
+    EXPECT_EQ(model->navigation().terminalJump()->result, R::noSupportedTerminalRunning(true));
+    EXPECT_EQ(model->navigation().terminalJump()->result.message(),
               "The session's terminal couldn't be brought forward on this display.");
     EXPECT_EQ(mainWindowOpened, 1);
-    EXPECT_EQ(model->selectedSessionID(), session.id());
+    EXPECT_EQ(model->navigation().selectedSessionID(), session.id());
 }
 
 TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
@@ -364,12 +365,13 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
     component.setData(R"(
         import QtQml
         QtObject {
-            property string jumped: app.terminalJump.sessionID || ""
-            property string message: app.terminalJump.message || ""
-            property bool reached: app.terminalJump.reached || false
+            property string jumped: app.navigation.jumpSessionID
+            property string message: app.navigation.jumpMessage
+            property bool reached: app.navigation.jumpReached
             property string shortcut: app.nextWaitingHotKeyLabel
-            property var labels: app.settings.hotKeyChoices.map(c => c.value + "=" + c.label).join(",")
-            function show(id) { app.jumpToTerminal(id) }
+            property string partShortcut: app.navigation.nextWaitingHotKeyLabel
+            property int choices: app.settings.hotKeyChoices.rowCount()
+            function show(id) { app.navigation.jumpToTerminal(id) }
         }
     )",
                       QUrl("qrc:/navigation.qml"));
@@ -377,8 +379,19 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
     ASSERT_TRUE(view) << component.errorString().toStdString();
     EXPECT_EQ(view->property("jumped").toString(), "");
     EXPECT_EQ(view->property("shortcut").toString(), "Ctrl+Alt+K");
-    EXPECT_EQ(view->property("labels").toString(),
-              "controlOptionK=Ctrl+Alt+K,controlOptionCommandK=Ctrl+Alt+Super+K,optionCommandJ=Alt+Super+J,off=Off");
+    EXPECT_EQ(view->property("partShortcut").toString(), "Ctrl+Alt+K");
+    // The picker's rows, each storing its choice.
+    SettingChoices& choices = *model->settings().hotKeyChoices();
+    EXPECT_EQ(view->property("choices").toInt(), 4);
+    const std::pair<HotKeyChoice, QString> rows[] = {{HotKeyChoice::controlOptionK, "Ctrl+Alt+K"},
+                                                     {HotKeyChoice::controlOptionCommandK, "Ctrl+Alt+Super+K"},
+                                                     {HotKeyChoice::optionCommandJ, "Alt+Super+J"},
+                                                     {HotKeyChoice::off, "Off"}};
+    for (int row = 3; row >= 0; --row) {
+        EXPECT_EQ(choices.data(choices.index(row), SettingChoices::LabelRole), rows[row].second);
+        choices.pick(row);
+        EXPECT_EQ(model->settings().nextWaitingHotKey(), rows[row].first);
+    }
 
     const QString id = QString::fromStdString(find(*model, "s").id());
     QMetaObject::invokeMethod(view.get(), "show", Q_ARG(QVariant, id));
@@ -390,6 +403,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
 
     model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_EQ(view->property("shortcut").toString(), "Alt+Super+J");
+    EXPECT_EQ(view->property("partShortcut").toString(), "Alt+Super+J");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/NotificationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -72,7 +74,7 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         std::replace(session.begin(), session.end(), ' ', '-');  // a session identifier has no spaces
         const std::string description = spoolAsk(session);
         ingest(*model);
-        EXPECT_EQ(model->lastNotificationResult(), c.result);
+        EXPECT_EQ(model->notifications().lastResult(), c.result);
         std::string line = c.line;
         line.replace(line.find("{e}"), 3, description);
         EXPECT_TRUE(logged(line)) << line;
@@ -97,7 +99,7 @@ TEST_F(AppModelNotificationsTest, APassKeepsTheTextOfItsLastShownRecordAndLogsIn
     ASSERT_LT(at(delivered), static_cast<long>(lines.size()));
     ASSERT_LT(at(suppressed), static_cast<long>(lines.size()));
     EXPECT_LT(at(delivered), at(suppressed));
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Delivered \u201CClaude Code needs permission\u201D at 2:03:05 PM."));
     ASSERT_EQ(server->requests.size(), 1u);
     EXPECT_EQ(server->requests[0].body, "project \u2014 waiting for approval to use Bash.");
@@ -113,7 +115,7 @@ TEST_F(AppModelNotificationsTest, AfterATimeOutTheRestOfThePassFailsWithoutAskin
     for (const char* id : {"s-a", "s-b", "s-c"}) descriptions.push_back(spoolAsk(id));
     ingest(*model);
     EXPECT_EQ(server->requests.size(), 1u) << "only the first record asks the server";
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
     const std::string failed = "app: notification delivery failed kind=attention ";
     EXPECT_TRUE(logged(failed + descriptions[0] + " error=org.freedesktop.DBus.Error.NoReply: Did not receive a reply."));
@@ -141,14 +143,14 @@ TEST_F(AppModelNotificationsTest, APendingDeliveryDoesNotHoldBackTheNextPass) {
     bool passed = false;
     model->ingestNow("signal", [&] { passed = true; });
     ASSERT_TRUE(waitFor([&] { return passed && model->sessions().stored().size() == 2; }));
-    EXPECT_TRUE(model->isDelivering()) << "the first delivery is still out";
+    EXPECT_TRUE(model->notifications().isDelivering()) << "the first delivery is still out";
     EXPECT_EQ(server->requests.size(), 1u);
     EXPECT_EQ(logCount("app: notification delivered"), 0);
 
     // Answered, the queue goes on in order.
     ASSERT_TRUE(waitFor([&] {
         server->release();
-        return !model->isDelivering();
+        return !model->notifications().isDelivering();
     }));
     EXPECT_TRUE(logged("app: notification delivered kind=attention " + first +
                        " title=\"Claude Code needs permission\" deliveredInCenter=1"));
@@ -183,8 +185,8 @@ TEST_F(AppModelNotificationsTest, TestNotification) {
         preferences.playSound = c.playSound;
         preferences.enabled = false;  // the test ignores every preference but the sound
         model->settings().setPreferences(preferences);
-        await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
-        EXPECT_EQ(model->lastNotificationResult(), std::optional<std::string>(c.result));
+        await([&](std::function<void()> done) { model->notifications().sendTest(std::move(done)); });
+        EXPECT_EQ(model->notifications().lastResult(), std::optional<std::string>(c.result));
         EXPECT_EQ(logCount("app: test notification delivered"), c.logLine ? 1 : 0);
         if (!server) continue;
         ASSERT_EQ(server->requests.size(), c.requests);
@@ -205,49 +207,49 @@ TEST_F(AppModelNotificationsTest, ClickOpensTheMainWindowOnTheClickedSession) {
     spoolAsk("s-other");
     ingest(*model);
     ASSERT_EQ(server->ids, (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 2);
     model->sessions().setStatusFilter(StatusFilter::completed);
 
     server->click(1);
     EXPECT_EQ(windowOpened, 0) << "the click is handled in a task of its own";
     ASSERT_TRUE(waitFor([&] { return windowOpened == 1; }));
-    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
-    EXPECT_EQ(model->section(), SidebarSection::overview);
+    EXPECT_EQ(model->navigation().selectedSessionID(), std::optional<std::string>("claudeCode|s-click"));
+    EXPECT_EQ(model->navigation().section(), SidebarSection::overview);
     EXPECT_EQ(model->sessions().statusFilter(), StatusFilter::all);
 
     // The test notification's session is "test"; no stored session has it.
-    await([&](std::function<void()> done) { model->sendTestNotification(std::move(done)); });
+    await([&](std::function<void()> done) { model->notifications().sendTest(std::move(done)); });
     server->click(server->ids.back());
     ASSERT_TRUE(waitFor([&] { return windowOpened == 2; }));
-    EXPECT_EQ(model->selectedSessionID(), std::optional<std::string>("test"));
+    EXPECT_EQ(model->navigation().selectedSessionID(), std::optional<std::string>("test"));
 
     server->close(2);
     server->click(2);
     ASSERT_TRUE(testing::drainQueued(model.get()));
     EXPECT_EQ(windowOpened, 2) << "a closed notification opens nothing";
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2);
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 2);
 }
 
 TEST_F(AppModelNotificationsTest, PermissionFollowsTheServerComingAndGoing) {
     auto model = makeModel();
-    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
-    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "Allowed");
+    EXPECT_EQ(model->notifications().authorization(), NotificationAuthorization::authorized);
+    EXPECT_EQ(model->notifications().qmlAuthorizationLabel(), "Allowed");
     QSignalSpy changes(model.get(), &AppModel::notificationAuthorizationChanged);
 
     server->replace(ServerPresence::absent);
-    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::denied; }));
-    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
+    ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::denied; }));
+    EXPECT_EQ(model->notifications().qmlAuthorizationLabel(), "No notification service running");
     server->replace(ServerPresence::activatable);
-    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
+    ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::authorized; }));
     EXPECT_EQ(changes.count(), 2);
 
     // Refreshing an unchanged permission tells nobody.
-    await([&](std::function<void()> done) { model->refreshAuthorization(std::move(done)); });
+    await([&](std::function<void()> done) { model->notifications().refresh(std::move(done)); });
     EXPECT_EQ(changes.count(), 2);
 
     auto bare = makeModel(false);
-    EXPECT_EQ(bare->notificationAuthorization(), NotificationAuthorization::unknown);
-    EXPECT_EQ(bare->qmlNotificationAuthorizationLabel(), "Checking\u2026");
+    EXPECT_EQ(bare->notifications().authorization(), NotificationAuthorization::unknown);
+    EXPECT_EQ(bare->notifications().qmlAuthorizationLabel(), "Checking\u2026");
 }
 
 TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedPermission) {
@@ -275,7 +277,7 @@ TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedP
         SCOPED_TRACE(c.name);
         QFile::remove(QString::fromStdString(paths.appLogFile()));
         auto model = makeModel(c.withService, {"harkwell"}, c.configure);
-        await([&](std::function<void()> done) { model->requestNotificationPermission(std::move(done)); });
+        await([&](std::function<void()> done) { model->notifications().requestPermission(std::move(done)); });
         std::vector<std::string> lines;
         for (const auto& line : logLines())
             if (line.rfind("app: notification", 0) == 0) lines.push_back(line);
@@ -287,13 +289,13 @@ TEST_F(AppModelNotificationsTest, PermissionRequestLogsTheAnswerAndTheRefreshedP
 // through the service; it waits only for a read the server's change began.
 TEST_F(AppModelNotificationsTest, APassAsksTheBusNothingButAwaitsAPermissionBeingRead) {
     auto model = makeModel(true, {"harkwell"}, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; });
-    ASSERT_EQ(model->notificationAuthorization(), NotificationAuthorization::denied);
+    ASSERT_EQ(model->notifications().authorization(), NotificationAuthorization::denied);
     const int queries = server->presenceQueries;
     spoolAsk("s1");
     ingest(*model);
     EXPECT_EQ(server->presenceQueries, queries);
     EXPECT_TRUE(server->requests.empty());
-    EXPECT_EQ(model->lastNotificationResult(), "Not shown: no notification service is running on this desktop.");
+    EXPECT_EQ(model->notifications().lastResult(), "Not shown: no notification service is running on this desktop.");
 
     // A server arrives; its presence is being read when the next pass ends.
     server->holdPresence = true;
@@ -301,13 +303,13 @@ TEST_F(AppModelNotificationsTest, APassAsksTheBusNothingButAwaitsAPermissionBein
     spoolAsk("s2");
     await([&](std::function<void()> done) { model->ingestNow("test", std::move(done)); });
     ASSERT_TRUE(testing::drainQueued(model.get()));
-    EXPECT_TRUE(model->isDelivering());
+    EXPECT_TRUE(model->notifications().isDelivering());
     EXPECT_TRUE(server->requests.empty());
     server->release();
-    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->notifications().isDelivering(); }));
     EXPECT_EQ(server->requests.size(), 1u);
     EXPECT_EQ(server->presenceQueries, queries + 1);
-    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
+    EXPECT_EQ(model->notifications().authorization(), NotificationAuthorization::authorized);
 }
 
 TEST_F(AppModelNotificationsTest, LaunchSwitchAsksNothingOnceThePermissionIsDecided) {

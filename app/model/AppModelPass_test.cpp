@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/ListModelTestSupport.h"
 #include "app/model/Sessions.h"
@@ -47,7 +48,7 @@ TEST_F(AppModelPassTest, APassReadsTheSelectedSessionsEventsOnlyWhenItTouchedTha
     spool(hookEvent("s1", EventCategory::promptSubmitted, now - 8s));
     spool(hookEvent("s2", EventCategory::sessionStarted, now - 7s));
     pass(model);
-    model.setSelectedSessionID(SessionKey(Provider::claudeCode, "s1").storageID());
+    model.navigation().setSelectedSessionID(SessionKey(Provider::claudeCode, "s1").storageID());
     ASSERT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 2; }));
 
     // An event of s1 reaches the store past the model: only reading the
@@ -77,7 +78,7 @@ TEST_F(AppModelPassTest, AfterEachPassTheModelShowsWhatAReloadWould) {
     AppModel model(options());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     const Date now = currentDate();
-    model.setSelectedSessionID(SessionKey(Provider::claudeCode, "b").storageID());
+    model.navigation().setSelectedSessionID(SessionKey(Provider::claudeCode, "b").storageID());
     auto event = [&](const std::string& session, EventCategory category, std::chrono::milliseconds ago) {
         AgentEvent e = hookEvent(session, category, now - ago,
                                  category == EventCategory::attentionRequested ? std::optional(AttentionKind::input)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -69,7 +70,7 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_EQ(view->property("listed").toInt(), 0);
 
     QMetaObject::invokeMethod(view.get(), "badSection");
-    EXPECT_EQ(model.section(), SidebarSection::welcome);  // not a raw value: ignored
+    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // not a raw value: ignored
     QMetaObject::invokeMethod(view.get(), "leaveWelcome");
     EXPECT_EQ(view->property("section").toString(), "activity");
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
@@ -158,7 +159,11 @@ TEST_F(AppModelQmlTest, EverySettingReadsWritesAndNotifiesInQmlThroughTheModelsS
                           QUrl("qrc:/setting.qml"));
         std::unique_ptr<QObject> view(component.create());
         ASSERT_TRUE(view) << component.errorString().toStdString();
-        EXPECT_EQ(view->property("value"), property.read(&settings));
+        // QML holds an enum's value as its number.
+        const auto same = [&](const QVariant& a, const QVariant& b) {
+            return property.isEnumType() ? a.toInt() == b.toInt() : a == b;
+        };
+        EXPECT_TRUE(same(view->property("value"), property.read(&settings)));
         ++reached;
         if (!property.isWritable()) continue;
         // Another value of the property's kind.
@@ -167,16 +172,18 @@ TEST_F(AppModelQmlTest, EverySettingReadsWritesAndNotifiesInQmlThroughTheModelsS
             case QMetaType::Bool: other = !property.read(&settings).toBool(); break;
             case QMetaType::LongLong: other = property.read(&settings).toLongLong() + 1; break;
             case QMetaType::Double: other = property.read(&settings).toDouble() + 1; break;
-            case QMetaType::QString: other = std::string(property.name()) == "appearance" ? "dark" : "off"; break;
-            default: FAIL() << "no other value for " << property.typeName();
+            default:
+                // An enum's QML form: its last case, which no setting starts with.
+                ASSERT_TRUE(property.isEnumType()) << "no other value for " << property.typeName();
+                other = property.enumerator().value(property.enumerator().keyCount() - 1);
         }
         QSignalSpy notified(&settings, property.notifySignal());
         ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "assign", Q_ARG(QVariant, other)));
-        EXPECT_EQ(property.read(&settings), other);
-        EXPECT_EQ(view->property("value"), other);
+        EXPECT_TRUE(same(property.read(&settings), other));
+        EXPECT_TRUE(same(view->property("value"), other));
         EXPECT_GE(notified.count(), 1);
     }
-    EXPECT_EQ(reached, 19);
+    EXPECT_EQ(reached, 21);
 }
 
 }  // namespace

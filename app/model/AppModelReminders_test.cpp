@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Notifications.h"
 #include "app/model/NotificationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -40,13 +41,13 @@ protected:
         const size_t before = server->requests.size();
         clock->set(addSeconds(waitingSince, minutes * 60));
         model.setNow(clock->now());
-        await([&](std::function<void()> done) { model.sendDueReminders(std::move(done)); });
+        await([&](std::function<void()> done) { model.notifications().sendDueReminders(std::move(done)); });
         return server->requests.size() - before;
     }
 
     int64_t sent(const AppModel& model) const {
-        auto it = model.reminderProgress().find(waitingID);
-        return it == model.reminderProgress().end() ? -1 : it->second.sent;
+        auto it = model.notifications().reminderProgress().find(waitingID);
+        return it == model.notifications().reminderProgress().end() ? -1 : it->second.sent;
     }
 };
 
@@ -78,7 +79,7 @@ TEST_F(AppModelRemindersTest, PassesOverAWaitingPeriod) {
     const auto serverPresent = [](bool present) {
         return [present](AppModel& m, FakeNotificationServer& s) {
             s.replace(present ? ServerPresence::running : ServerPresence::absent);
-            EXPECT_TRUE(waitFor([&] { return allowsDelivery(m.notificationAuthorization()) == present; }));
+            EXPECT_TRUE(waitFor([&] { return allowsDelivery(m.notifications().authorization()) == present; }));
         };
     };
     const auto refuse = [](bool refused) {
@@ -129,7 +130,7 @@ TEST_F(AppModelRemindersTest, ReminderTextsAndLogLines) {
     EXPECT_EQ(r.summary, "Claude Code is still waiting for permission");
     EXPECT_EQ(r.body, "shop \u2014 waiting for 10 min.");
     EXPECT_EQ(logCount("app: notification delivered kind=reminder session=" + waitingID), 1);
-    const auto resultBefore = model->lastNotificationResult();
+    const auto resultBefore = model->notifications().lastResult();
 
     server->notifyError = NotificationServerError{NotificationServerError::Kind::noReply,
                                                   "org.freedesktop.DBus.Error.NoReply", "Did not receive a reply."};
@@ -137,12 +138,12 @@ TEST_F(AppModelRemindersTest, ReminderTextsAndLogLines) {
     EXPECT_EQ(logCount("app: reminder delivery failed session=" + waitingID +
                        " error=org.freedesktop.DBus.Error.NoReply: Did not receive a reply."),
               1);
-    EXPECT_EQ(model->lastNotificationResult(), resultBefore) << "reminders leave the result text alone";
+    EXPECT_EQ(model->notifications().lastResult(), resultBefore) << "reminders leave the result text alone";
 
     // Without permission: nothing shown and nothing logged.
     server->notifyError.reset();
     server->replace(ServerPresence::absent);
-    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::denied; }));
+    ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::denied; }));
     const size_t lines = logLines().size();
     EXPECT_EQ(passAt(*model, 30), 0u);
     EXPECT_EQ(sent(*model), 3);
@@ -159,7 +160,7 @@ TEST_F(AppModelRemindersTest, SessionsThatStopWaitingLoseTheirEntryAndStartAfres
     clock->set(prompt.observedAt);
     ingest(*model);
     EXPECT_EQ(passAt(*model, 12), 0u);
-    EXPECT_TRUE(model->reminderProgress().empty());
+    EXPECT_TRUE(model->notifications().reminderProgress().empty());
 
     const Date again = addSeconds(waitingSince, 13 * 60);
     AgentEvent ask = testing::hookEvent("waiting", EventCategory::attentionRequested, again, AttentionKind::input);
@@ -167,7 +168,7 @@ TEST_F(AppModelRemindersTest, SessionsThatStopWaitingLoseTheirEntryAndStartAfres
     clock->set(again);
     ingest(*model);
     EXPECT_EQ(passAt(*model, 14), 0u);
-    EXPECT_EQ(model->reminderProgress().at(waitingID), (ReminderProgress{again, 0}));
+    EXPECT_EQ(model->notifications().reminderProgress().at(waitingID), (ReminderProgress{again, 0}));
     EXPECT_EQ(passAt(*model, 23), 1u) << "one full interval after the new wait began";
     EXPECT_EQ(server->requests.back().summary, "Claude Code is still waiting for your input");
 }
@@ -193,7 +194,7 @@ TEST_F(AppModelRemindersTest, AfterATimeOutTheRestOfThePassFailsWithoutAsking) {
     for (const auto& line : logLines())
         notSent += line.ends_with("(not sent: an earlier notification got no answer in time)") ? 1 : 0;
     EXPECT_EQ(notSent, 2);
-    for (const std::string& id : ids) EXPECT_EQ(model->reminderProgress().at("claudeCode|" + id).sent, 1) << id;
+    for (const std::string& id : ids) EXPECT_EQ(model->notifications().reminderProgress().at("claudeCode|" + id).sent, 1) << id;
 
     EXPECT_EQ(passAt(*model, 20), 1u) << "the next pass asks again";
 }
@@ -211,7 +212,7 @@ TEST_F(AppModelRemindersTest, ThePeriodicLoopSendsThem) {
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started() && loopServer->requests.size() == 1; }));
     // The first pass counts the wait from its start.
-    ASSERT_TRUE(waitFor([&] { return model.reminderProgress().count(waitingID) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model.notifications().reminderProgress().count(waitingID) == 1; }));
     clock->set(addSeconds(waitingSince, 10 * 60));
     ASSERT_TRUE(waitFor([&] { return loopServer->requests.size() == 2; }));
     EXPECT_EQ(loopServer->requests.back().summary, "Claude Code is still waiting for permission");

@@ -4,6 +4,7 @@
 // `sessions`.
 #include "app/model/AppModel.h"
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 
@@ -16,10 +17,6 @@ void AppModel::setUpSessions() {
     Sessions* part = sessions_.get();
     connect(part, &Sessions::historyFailed, this,
             [this](const std::string& message) { setLastIngestionError(message); });
-    connect(part, &Sessions::sessionDeleted, this, [this](const std::string& storageID) {
-        if (selectedSessionID_ == storageID) setSelectedSessionID(std::nullopt);
-    });
-    connect(part, &Sessions::historyCleared, this, [this] { setSelectedSessionID(std::nullopt); });
 }
 
 void AppModel::applyRetention(std::function<void()> done) {
@@ -29,14 +26,14 @@ void AppModel::applyRetention(std::function<void()> done) {
 void AppModel::exploreDemo() {
     sessions_->enterDemo();
     // Leaving the welcome this way also marks it as seen.
-    setSection(SidebarSection::overview);
+    navigation_->setSection(SidebarSection::overview);
     // The demo session waiting longest, since the lists now show the demo.
     const std::vector<SessionSnapshot> waiting = sessions_->attentionSessions();
-    setSelectedSessionID(waiting.empty() ? std::nullopt : std::optional<std::string>(waiting.front().id()));
+    navigation_->setSelectedSessionID(waiting.empty() ? std::nullopt : std::optional<std::string>(waiting.front().id()));
 }
 
 void AppModel::exitDemo() {
-    if (sessions_->exitDemo()) setSelectedSessionID(std::nullopt);
+    if (sessions_->exitDemo()) navigation_->setSelectedSessionID(std::nullopt);
 }
 
 }  // namespace harkwell

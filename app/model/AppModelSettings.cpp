@@ -12,12 +12,9 @@ namespace harkwell {
 
 void AppModel::setUpSettings() {
     Settings* s = settings_.get();
-    // The shortcut's label on the model follows the shortcut.
-    connect(s, &Settings::nextWaitingHotKeyChanged, this, &AppModel::nextWaitingHotKeyChanged);
     // A new threshold moves sessions between working and stale.
     connect(s, &Settings::staleThresholdMinutesChanged, this, [this] { sessions_->refresh(); });
     connect(s, &Settings::appearanceAssigned, this, [this] { services_->applyAppearance(settings_->appearance()); });
-    connect(s, &Settings::nextWaitingHotKeyAssigned, this, &AppModel::registerHotKey);
     connect(s, &Settings::showIslandAssigned, this, &AppModel::updateIsland);
     // The store is trimmed after the screen's handler has returned.
     connect(s, &Settings::retentionDaysAssigned, this,

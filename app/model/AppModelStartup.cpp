@@ -7,6 +7,8 @@
 
 #include "app/model/ContinuousTimer.h"
 #include "app/model/Integrations.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
@@ -16,13 +18,13 @@ namespace harkwell {
 // ---------------------------------------------------------------- start-up
 
 void AppModel::start() {
-    registerHotKey();
+    navigation_->registerHotKey();
     updateIsland();
-    refreshAuthorization([this] {
+    notifications_->refresh([this] {
         if (hasArgument("--request-notification-permission") &&
-            notificationAuthorization_ == NotificationAuthorization::notDetermined) {
+            notifications_->authorization() == NotificationAuthorization::notDetermined) {
             // Side by side with the rest of start-up.
-            QTimer::singleShot(0, this, [this] { requestNotificationPermission(); });
+            QTimer::singleShot(0, this, [this] { notifications_->requestPermission(); });
         }
         applyRetention([this] { sessions_->reload([this] { ingestNow("launch", [this] { continueStart(); }); }); });
     });
@@ -59,7 +61,7 @@ void AppModel::scheduleTick() {
         setNow(clock_->now());
         // The next wait starts only after the reminder pass, so passes are
         // at least one interval apart.
-        sendDueReminders([this] {
+        notifications_->sendDueReminders([this] {
             if (tick_) scheduleTick();
         });
     });
@@ -79,11 +81,11 @@ void AppModel::applyDeveloperNavigationFlags() {
     if (auto value = argumentValue("--dev-appearance")) services_->forceAppearance(*value == "light");
     if (hasArgument("--dev-demo")) exploreDemo();
     if (auto value = argumentValue("--dev-section")) {
-        if (auto section = enumFromRaw<SidebarSection>(*value)) setSection(*section);
+        if (auto section = enumFromRaw<SidebarSection>(*value)) navigation_->setSection(*section);
     }
     if (hasArgument("--dev-select-first-session")) {
         auto visible = sessions_->visibleSessions();
-        setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
+        navigation_->setSelectedSessionID(visible.empty() ? std::nullopt : std::optional<std::string>(visible.front().id()));
     }
     if (auto value = argumentValue("--dev-review")) {
         std::vector<std::string> pieces;
@@ -103,18 +105,11 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[1] == "repair") action = SetupAction::repair();
             if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
-                setSection(SidebarSection::integrations);
+                navigation_->setSection(SidebarSection::integrations);
                 integrations_->beginSetup(*action, *provider);
             }
         }
     }
-}
-
-void AppModel::registerHotKey() {
-    const HotKeyChoice choice = settings_->nextWaitingHotKey();
-    setHotKeyRegistered(registerShortcut(choice));
-    appendLog("app: shortcut " + std::string(rawValue(choice)) +
-              " registered=" + (hotKeyRegistered_ ? "true" : "false"));
 }
 
 void AppModel::updateIsland() {

@@ -1,5 +1,6 @@
 #include "app/model/AppModel.h"
 #include "app/model/Integrations.h"
+#include "app/model/Navigation.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // The settings' own defaults are the settings' tests'; start-up must
     // write none of them either.
     AppModel model(options());
-    EXPECT_EQ(model.section(), SidebarSection::welcome);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);
     EXPECT_FALSE(model.startupError());
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     model.settings().store().sync();
@@ -52,7 +53,7 @@ TEST_F(AppModelTest, StoredSettingsAreAppliedWithoutWritingThemBack) {
     writeSettings("welcomeSeen=true\nshowIsland=false\nshowMenuBarItem=false\nappearance=Dark\n"
                   "staleThresholdMinutes=soon\n");
     AppModel model(options());
-    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(recorder->calls.front(), "appearance:auto");  // case matters
     EXPECT_EQ(recorder->countOf("island:show"), 0);  // both surfaces off stays until the next assignment
@@ -79,7 +80,7 @@ TEST_F(AppModelTest, EqualAssignmentNotifiesNobodyButTheHandlerRuns) {
     recorder->hotKeyResult = false;
     QSignalSpy registeredSpy(&model, &AppModel::hotKeyRegisteredChanged);
     settings.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    EXPECT_FALSE(model.hotKeyRegistered());
+    EXPECT_FALSE(model.navigation().hotKeyRegistered());
     EXPECT_EQ(registeredSpy.count(), 1);
     EXPECT_EQ(logCount("app: shortcut optionCommandJ registered=false"), 1);
 
@@ -114,7 +115,7 @@ TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
     const std::string id = SessionKey(Provider::claudeCode, "s1").storageID();
 
     QSignalSpy selectionSpy(&model, &AppModel::selectedSessionIDChanged);
-    model.setSelectedSessionID(id);
+    model.navigation().setSelectedSessionID(id);
     EXPECT_EQ(selectionSpy.count(), 1);
     ASSERT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 2; }));
 
@@ -129,26 +130,26 @@ TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
         },
         [&](ServiceResult<Done>) { stored = true; });
     ASSERT_TRUE(waitFor([&] { return stored.load(); }));
-    model.setSelectedSessionID(id);
+    model.navigation().setSelectedSessionID(id);
     EXPECT_EQ(selectionSpy.count(), 1);
     EXPECT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 3; }));
 
-    model.setSelectedSessionID(std::nullopt);
+    model.navigation().setSelectedSessionID(std::nullopt);
     EXPECT_TRUE(waitFor([&] { return model.sessions().selectedEvents().empty(); }));
 }
 
 TEST_F(AppModelTest, LeavingWelcomeRecordsWelcomeSeenOnce) {
     {
         AppModel model(options());
-        model.setSection(SidebarSection::welcome);
+        model.navigation().setSection(SidebarSection::welcome);
         EXPECT_FALSE(model.settings().store().contains(SettingsKey::welcomeSeen));
-        model.setSection(SidebarSection::activity);
+        model.navigation().setSection(SidebarSection::activity);
         EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
-        model.setSection(SidebarSection::welcome);
+        model.navigation().setSection(SidebarSection::welcome);
         EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
     }
     AppModel next(options());
-    EXPECT_EQ(next.section(), SidebarSection::overview);
+    EXPECT_EQ(next.navigation().section(), SidebarSection::overview);
 }
 
 TEST_F(AppModelTest, TheIslandFollowsTheSurfacesRule) {
@@ -204,7 +205,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
     EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.integrations().isDetecting(); }));
-    EXPECT_EQ(model.section(), SidebarSection::activity);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::activity);
     ASSERT_NE(model.monitor(), nullptr);
 
     // Store work returns at once and changes nothing.
@@ -401,7 +402,7 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         QFile::remove(settingsFile);  // leaving the welcome is remembered
         AppModel model(options(arguments));
         ASSERT_TRUE(waitFor([&] { return model.started(); }));
-        EXPECT_EQ(model.section(), c.section);
+        EXPECT_EQ(model.navigation().section(), c.section);
         std::vector<std::string> switchCalls;
         for (const auto& call : recorder->calls)
             if (call.rfind("force:", 0) == 0) switchCalls.push_back(call);
@@ -424,12 +425,12 @@ TEST_F(AppModelTest, SelectFirstSessionSwitch) {
     // The launch pass ingests both before the switches run; the one needing
     // attention heads the list.
     ASSERT_EQ(model.sessions().stored().size(), 2u);
-    EXPECT_EQ(model.selectedSessionID(), SessionKey(Provider::claudeCode, "waiting").storageID());
+    EXPECT_EQ(model.navigation().selectedSessionID(), SessionKey(Provider::claudeCode, "waiting").storageID());
 
     AppFixture empty;
     AppModel none(empty.options({"harkwell", "--dev-select-first-session"}));
     ASSERT_TRUE(waitFor([&] { return none.started(); }));
-    EXPECT_EQ(none.selectedSessionID(), std::nullopt);
+    EXPECT_EQ(none.navigation().selectedSessionID(), std::nullopt);
 }
 
 TEST_F(AppModelTest, WakesDuringAPassCoalesceIntoExactlyOneMorePass) {

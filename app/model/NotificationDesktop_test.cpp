@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -78,7 +80,7 @@ protected:
         EXPECT_NE(server, nullptr) << "the private session bus is not connected";
         if (server) o.notifier = std::make_unique<NotificationService>(std::move(server));
         auto model = std::make_unique<AppModel>(std::move(o));
-        model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->selectedSessionID().value_or("")); });
+        model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->navigation().selectedSessionID().value_or("")); });
         model->settings().setJumpToTerminalOnClick(false);
         EXPECT_TRUE(waitFor([&] { return model->started(); }));
         return model;
@@ -98,7 +100,7 @@ protected:
         bool finished = false;
         model.ingestNow("test", [&] { finished = true; });
         ASSERT_TRUE(waitFor([&] { return finished; }));
-        ASSERT_TRUE(waitFor([&] { return !model.isDelivering(); }));
+        ASSERT_TRUE(waitFor([&] { return !model.notifications().isDelivering(); }));
     }
 
     std::vector<QJsonObject> records() const {
@@ -143,25 +145,25 @@ protected:
 TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSession) {
     startDunst();
     auto model = makeModel();
-    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::authorized);
+    EXPECT_EQ(model->notifications().authorization(), NotificationAuthorization::authorized);
 
     // Outside text in the body: dunst renders markup, so it must arrive escaped.
     ask(*model, "dunst-shop", "/work/<i>a&b<img src=x>");
-    ASSERT_TRUE(model->lastNotificationResult());
-    EXPECT_EQ(model->lastNotificationResult()->rfind("Delivered \u201CClaude Code needs permission\u201D at ", 0), 0u)
-        << *model->lastNotificationResult();
+    ASSERT_TRUE(model->notifications().lastResult());
+    EXPECT_EQ(model->notifications().lastResult()->rfind("Delivered \u201CClaude Code needs permission\u201D at ", 0), 0u)
+        << *model->notifications().lastResult();
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return dunstctl({"count", "displayed"}) == "1"; }));
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 1);
     EXPECT_EQ(logCount("app: notification delivered kind=attention event="), 1);
 
     ASSERT_EQ(dunstctl({"action", "0"}), "");
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|dunst-shop"}));
-    EXPECT_EQ(model->section(), SidebarSection::overview);
+    EXPECT_EQ(model->navigation().section(), SidebarSection::overview);
 
     // Closed notifications leave the count.
     dunstctl({"close-all"});
-    ASSERT_TRUE(waitFor([&] { return model->notifier()->deliveredNotificationCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return model->notifications().service()->deliveredNotificationCount() == 0; }));
     const std::string history = dunstctl({"history"});
     EXPECT_NE(history.find("\"Claude Code needs permission\""), std::string::npos) << history;
     EXPECT_NE(history.find("\"Harkwell\""), std::string::npos) << history;
@@ -170,10 +172,10 @@ TEST_F(DesktopNotificationsTest, DunstShowsTheNotificationAndItsClickOpensTheSes
         << history;
 
     bool finished = false;
-    model->sendTestNotification([&] { finished = true; });
+    model->notifications().sendTest([&] { finished = true; });
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_EQ(model->lastNotificationResult()->rfind("Test notification sent at ", 0), 0u)
-        << *model->lastNotificationResult();
+    EXPECT_EQ(model->notifications().lastResult()->rfind("Test notification sent at ", 0), 0u)
+        << *model->notifications().lastResult();
     EXPECT_TRUE(DesktopSession::waitUntil([&] { return dunstctl({"count", "displayed"}) == "1"; }));
     ASSERT_EQ(dunstctl({"action", "0"}), "");
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
@@ -215,7 +217,7 @@ TEST_F(DesktopNotificationsTest, RequestCarriesHintsAndOnlyTheServerCanClick) {
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     serverRoundTrip();
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-two"}));
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 2) << "a foreign close removes nothing";
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 2) << "a foreign close removes nothing";
 }
 
 TEST_F(DesktopNotificationsTest, MarkupServerGetsTheBodyEscaped) {
@@ -239,7 +241,7 @@ TEST_F(DesktopNotificationsTest, ServerThatNeverAnswersFailsWithinSecondsAndNoth
     elapsed.start();
     ask(*model, "fake-silent");
     const qint64 took = elapsed.elapsed();
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
     EXPECT_EQ(logCount("app: notification delivery failed kind=attention event="), 1);
     // Not QtDBus' 25 s default: the call gives up after about 5 s.
@@ -279,16 +281,16 @@ TEST_F(DesktopNotificationsTest, AnEventBehindTenUndeliverableNotificationsIsSho
     ASSERT_TRUE(waitFor(later));
     const qint64 shownAfter = elapsed.elapsed();
     EXPECT_EQ(logCount("app: notification delivery failed"), 0) << "shown before the first call timed out";
-    EXPECT_TRUE(model->isDelivering());
+    EXPECT_TRUE(model->notifications().isDelivering());
     RecordProperty("shownAfterMs", static_cast<int>(shownAfter));
     std::printf("the event behind ten undeliverable notifications was shown %lld ms after its wake\n",
                 static_cast<long long>(shownAfter));
 
-    ASSERT_TRUE(waitFor([&] { return !model->isDelivering(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->notifications().isDelivering(); }));
     EXPECT_EQ(records().size(), 1u) << "the server was asked once";
     EXPECT_GE(logCount("app: notification delivery failed kind=attention"), 10);
     EXPECT_EQ(logCount("app: notification delivered"), 0);
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Delivery failed: The notification service did not answer in time."));
 }
 
@@ -296,24 +298,24 @@ TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
     pid_t first = startFake();
     auto model = makeModel();
     ask(*model, "fake-before");
-    ASSERT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+    ASSERT_EQ(model->notifications().service()->deliveredNotificationCount(), 1);
 
     stopServer(first);
-    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::denied; }));
-    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::denied; }));
+    EXPECT_EQ(model->notifications().qmlAuthorizationLabel(), "No notification service running");
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 0);
     ask(*model, "fake-while-gone");
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Not shown: no notification service is running on this desktop."));
 
     startFake();
-    ASSERT_TRUE(waitFor([&] { return model->notificationAuthorization() == NotificationAuthorization::authorized; }));
+    ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::authorized; }));
     // The new server numbers from 1 again; its id 1 is not the old notification.
     fakeClick(1);
     serverRoundTrip();
     EXPECT_TRUE(opened.empty());
     ask(*model, "fake-after");
-    EXPECT_EQ(model->notifier()->deliveredNotificationCount(), 1);
+    EXPECT_EQ(model->notifications().service()->deliveredNotificationCount(), 1);
     fakeClick(1);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<std::string>{"claudeCode|fake-after"}));
@@ -321,10 +323,10 @@ TEST_F(DesktopNotificationsTest, ServerThatLeavesAndComesBack) {
 
 TEST_F(DesktopNotificationsTest, BusWithoutAServer) {
     auto model = makeModel();
-    EXPECT_EQ(model->notificationAuthorization(), NotificationAuthorization::denied);
-    EXPECT_EQ(model->qmlNotificationAuthorizationLabel(), "No notification service running");
+    EXPECT_EQ(model->notifications().authorization(), NotificationAuthorization::denied);
+    EXPECT_EQ(model->notifications().qmlAuthorizationLabel(), "No notification service running");
     ask(*model, "no-server");
-    EXPECT_EQ(model->lastNotificationResult(),
+    EXPECT_EQ(model->notifications().lastResult(),
               std::optional<std::string>("Not shown: no notification service is running on this desktop."));
 
     // Delivering anyway fails (the bus answers for the missing server) with a
@@ -335,7 +337,7 @@ TEST_F(DesktopNotificationsTest, BusWithoutAServer) {
     content.eventID = Uuid::random();
     std::optional<NotificationError> error;
     bool finished = false;
-    model->notifier()->deliver(content, [&](std::optional<NotificationError> e) {
+    model->notifications().service()->deliver(content, [&](std::optional<NotificationError> e) {
         error = std::move(e);
         finished = true;
     });
@@ -345,7 +347,7 @@ TEST_F(DesktopNotificationsTest, BusWithoutAServer) {
     EXPECT_EQ(error->detail.rfind("org.freedesktop.DBus.Error.ServiceUnknown", 0), 0u) << error->detail;
 
     finished = false;
-    model->requestNotificationPermission([&] { finished = true; });
+    model->notifications().requestPermission([&] { finished = true; });
     ASSERT_TRUE(waitFor([&] { return finished; }));
     EXPECT_EQ(logCount("app: notification permission requested granted=false"), 1);
     EXPECT_EQ(logCount("app: notification authorization=denied"), 1);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/model/Notifications.h"
 #include "app/model/AppTestSupport.h"
 #include "app/platform/FakeNotificationServer.h"
 
@@ -78,7 +79,7 @@ struct NotificationFixture : AppFixture {
     // One pass, and the delivery of the notification records it queued.
     void ingest(AppModel& model) {
         await([&](std::function<void()> done) { model.ingestNow("test", std::move(done)); });
-        EXPECT_TRUE(waitFor([&] { return !model.isDelivering(); }));
+        EXPECT_TRUE(waitFor([&] { return !model.notifications().isDelivering(); }));
     }
 };
 

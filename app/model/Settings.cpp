@@ -2,11 +2,40 @@
 // (also an equal one) and tells whoever applies it.
 #include "app/model/Settings.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/model/PreferenceStore.h"
 #include "app/model/PropertyValues.h"
-#include "app/platform/QtValues.h"
+#include "app/model/QmlEnumTable.h"
 
 namespace harkwell {
+namespace {
+
+constexpr QmlEnumTable<AppearanceMode, Settings::Appearance, 3> appearanceForms{{
+    {AppearanceMode::automatic, Settings::Appearance::Automatic},
+    {AppearanceMode::light, Settings::Appearance::Light},
+    {AppearanceMode::dark, Settings::Appearance::Dark},
+}};
+static_assert(pairsAllCases(appearanceForms));
+
+constexpr QmlEnumTable<HotKeyChoice, Settings::HotKey, 4> hotKeyForms{{
+    {HotKeyChoice::controlOptionK, Settings::HotKey::ControlOptionK},
+    {HotKeyChoice::controlOptionCommandK, Settings::HotKey::ControlOptionCommandK},
+    {HotKeyChoice::optionCommandJ, Settings::HotKey::OptionCommandJ},
+    {HotKeyChoice::off, Settings::HotKey::Off},
+}};
+static_assert(pairsAllCases(hotKeyForms));
+
+// The shortcut picker's rows, each choice's value its position in allCases.
+std::vector<Choice> hotKeyChoiceRows() {
+    std::vector<Choice> rows;
+    for (HotKeyChoice choice : allCases<HotKeyChoice>())
+        rows.push_back({std::string(label(choice)), static_cast<int64_t>(rows.size())});
+    return rows;
+}
+
+}  // namespace
 
 Settings::Settings(const QString& file, QObject* parent)
     : QObject(parent),
@@ -24,6 +53,23 @@ Settings::Settings(const QString& file, QObject* parent)
     if (auto raw = store_->string(SettingsKey::appearance))
         appearance_ = enumFromRaw<AppearanceMode>(*raw).value_or(AppearanceMode::automatic);
     welcomeSeen_ = store_->boolean(SettingsKey::welcomeSeen, false);
+
+    hotKeyChoices_ = new SettingChoices(
+        hotKeyChoiceRows(),
+        [this] {
+            const auto& cases = allCases<HotKeyChoice>();
+            return static_cast<int64_t>(std::find(cases.begin(), cases.end(), nextWaitingHotKey_) - cases.begin());
+        },
+        [this](int64_t row) { setNextWaitingHotKey(allCases<HotKeyChoice>().at(static_cast<size_t>(row))); }, this);
+    reminderChoices_ = new SettingChoices(
+        harkwell::reminderChoices(), [this] { return reminderMinutes_; },
+        [this](int64_t minutes) { setReminderMinutes(minutes); }, this);
+    retentionChoices_ = new SettingChoices(
+        harkwell::retentionChoices(), [this] { return retentionDays_; },
+        [this](int64_t days) { setRetentionDays(days); }, this);
+    connect(this, &Settings::nextWaitingHotKeyChanged, hotKeyChoices_, &SettingChoices::storedChanged);
+    connect(this, &Settings::reminderMinutesChanged, reminderChoices_, &SettingChoices::storedChanged);
+    connect(this, &Settings::retentionDaysChanged, retentionChoices_, &SettingChoices::storedChanged);
 }
 
 Settings::~Settings() = default;
@@ -127,22 +173,14 @@ void Settings::setQuietHoursEnd(qint64 value) {
 
 // ---------------------------------------------------------------- QML forms
 
-QString Settings::qmlAppearance() const { return qtext(rawValue(appearance_)); }
-void Settings::setQmlAppearance(const QString& value) {
-    if (auto mode = enumFromRaw<AppearanceMode>(value.toStdString())) setAppearance(*mode);
+Settings::Appearance Settings::qmlAppearance() const { return qmlForm(appearanceForms, appearance_); }
+void Settings::setQmlAppearance(Appearance value) {
+    if (auto mode = fromQmlForm(appearanceForms, value)) setAppearance(*mode);
 }
 
-QString Settings::qmlNextWaitingHotKey() const { return qtext(rawValue(nextWaitingHotKey_)); }
-void Settings::setQmlNextWaitingHotKey(const QString& value) {
-    if (auto choice = enumFromRaw<HotKeyChoice>(value.toStdString())) setNextWaitingHotKey(*choice);
-}
-
-QVariantList Settings::qmlHotKeyChoices() {
-    QVariantList list;
-    for (HotKeyChoice choice : allCases<HotKeyChoice>()) {
-        list.append(QVariantMap{{"value", qtext(rawValue(choice))}, {"label", qtext(label(choice))}});
-    }
-    return list;
+Settings::HotKey Settings::qmlNextWaitingHotKey() const { return qmlForm(hotKeyForms, nextWaitingHotKey_); }
+void Settings::setQmlNextWaitingHotKey(HotKey value) {
+    if (auto choice = fromQmlForm(hotKeyForms, value)) setNextWaitingHotKey(*choice);
 }
 
 }  // namespace harkwell

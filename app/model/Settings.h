@@ -13,12 +13,11 @@
 // again even when the value stays.
 
 #include <QObject>
-#include <QString>
-#include <QVariantList>
 
 #include <functional>
 #include <memory>
 
+#include "app/model/SettingChoices.h"
 #include "app/state/AppEnums.h"
 #include "core/sessions/NotificationPreferences.h"
 
@@ -33,15 +32,16 @@ class Settings final : public QObject {
     // QML: Qt 6.4's QML tooling knows no 64-bit integer type.
     Q_PROPERTY(double staleThresholdMinutes READ staleThresholdMinutes WRITE setStaleThresholdMinutes NOTIFY
                    staleThresholdMinutesChanged)
-    // Raw values: "auto", "light", "dark".
-    Q_PROPERTY(QString appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(harkwell::Settings::Appearance appearance READ qmlAppearance WRITE setQmlAppearance NOTIFY
+                   appearanceChanged)
     Q_PROPERTY(bool jumpToTerminalOnClick READ jumpToTerminalOnClick WRITE setJumpToTerminalOnClick NOTIFY
                    jumpToTerminalOnClickChanged)
-    // Raw values of HotKeyChoice.
-    Q_PROPERTY(QString nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey NOTIFY
-                   nextWaitingHotKeyChanged)
-    // Every shortcut choice as {value, label}, in the picker's order.
-    Q_PROPERTY(QVariantList hotKeyChoices READ qmlHotKeyChoices CONSTANT)
+    Q_PROPERTY(harkwell::Settings::HotKey nextWaitingHotKey READ qmlNextWaitingHotKey WRITE setQmlNextWaitingHotKey
+                   NOTIFY nextWaitingHotKeyChanged)
+    // The pickers' choices, each bound to its setting.
+    Q_PROPERTY(harkwell::SettingChoices* hotKeyChoices READ hotKeyChoices CONSTANT)
+    Q_PROPERTY(harkwell::SettingChoices* reminderChoices READ reminderChoices CONSTANT)
+    Q_PROPERTY(harkwell::SettingChoices* retentionChoices READ retentionChoices CONSTANT)
     Q_PROPERTY(bool showIsland READ showIsland WRITE setShowIsland NOTIFY showIslandChanged)
     Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem WRITE setShowMenuBarItem NOTIFY showMenuBarItemChanged)
     Q_PROPERTY(double reminderMinutes READ reminderMinutes WRITE setReminderMinutes NOTIFY reminderMinutesChanged)
@@ -63,6 +63,12 @@ class Settings final : public QObject {
     Q_PROPERTY(double quietHoursEnd READ quietHoursEnd WRITE setQuietHoursEnd NOTIFY preferencesChanged)
 
 public:
+    // The QML forms of AppearanceMode and HotKeyChoice (see QmlEnumTable.h).
+    enum class Appearance { Automatic, Light, Dark };
+    Q_ENUM(Appearance)
+    enum class HotKey { ControlOptionK, ControlOptionCommandK, OptionCommandJ, Off };
+    Q_ENUM(HotKey)
+
     // Opens the settings file (see PreferenceStore) and reads every setting;
     // a missing key gives its default.
     explicit Settings(const QString& file, QObject* parent = nullptr);
@@ -117,13 +123,16 @@ public:
     qint64 quietHoursEnd() const { return preferences_.quietHours.endMinute; }
     void setQuietHoursEnd(qint64 value);
 
+    SettingChoices* hotKeyChoices() const { return hotKeyChoices_; }
+    SettingChoices* reminderChoices() const { return reminderChoices_; }
+    SettingChoices* retentionChoices() const { return retentionChoices_; }
+
     // ---- QML forms
-    QString qmlAppearance() const;
-    // Text that is no raw value is ignored.
-    void setQmlAppearance(const QString& value);
-    QString qmlNextWaitingHotKey() const;
-    void setQmlNextWaitingHotKey(const QString& value);
-    static QVariantList qmlHotKeyChoices();
+    Appearance qmlAppearance() const;
+    // A number that is no case's form is ignored.
+    void setQmlAppearance(Appearance value);
+    HotKey qmlNextWaitingHotKey() const;
+    void setQmlNextWaitingHotKey(HotKey value);
 
 signals:
     void preferencesChanged();
@@ -157,6 +166,9 @@ private:
     qint64 reminderMinutes_ = 10;
     qint64 retentionDays_ = 30;
     bool welcomeSeen_ = false;
+    SettingChoices* hotKeyChoices_ = nullptr;
+    SettingChoices* reminderChoices_ = nullptr;
+    SettingChoices* retentionChoices_ = nullptr;
 };
 
 }  // namespace harkwell

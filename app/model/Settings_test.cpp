@@ -3,11 +3,13 @@
 // model does about a setting is tested with the model.
 #include "app/model/Settings.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/model/PreferenceStore.h"
@@ -176,6 +178,40 @@ TEST_F(SettingsTest, QuietHourMinutesAreWrittenAsPickedAndTheOtherStaysAsStored)
     settings.setQuietHoursStart(0);
     EXPECT_EQ(stored().quietHours.startMinute, 0);
     EXPECT_EQ(stored().quietHours.endMinute, 1439);
+}
+
+// The QML forms of the appearance and the shortcut: one case per case, each
+// read and stored as its own; a number that is no case's form stores nothing.
+TEST_F(SettingsTest, QmlFormsPairEveryCaseAndIgnoreOtherNumbers) {
+    Settings settings(settingsFile);
+    EXPECT_EQ(QMetaEnum::fromType<Settings::Appearance>().keyCount(), int(allCases<AppearanceMode>().size()));
+    EXPECT_EQ(QMetaEnum::fromType<Settings::HotKey>().keyCount(), int(allCases<HotKeyChoice>().size()));
+    const std::pair<Settings::Appearance, AppearanceMode> appearances[] = {
+        {Settings::Appearance::Dark, AppearanceMode::dark},
+        {Settings::Appearance::Light, AppearanceMode::light},
+        {Settings::Appearance::Automatic, AppearanceMode::automatic}};
+    for (const auto& [form, mode] : appearances) {
+        settings.setQmlAppearance(form);
+        EXPECT_EQ(settings.appearance(), mode);
+        EXPECT_EQ(settings.qmlAppearance(), form);
+    }
+    const std::pair<Settings::HotKey, HotKeyChoice> hotKeys[] = {
+        {Settings::HotKey::Off, HotKeyChoice::off},
+        {Settings::HotKey::OptionCommandJ, HotKeyChoice::optionCommandJ},
+        {Settings::HotKey::ControlOptionCommandK, HotKeyChoice::controlOptionCommandK},
+        {Settings::HotKey::ControlOptionK, HotKeyChoice::controlOptionK}};
+    for (const auto& [form, choice] : hotKeys) {
+        settings.setQmlNextWaitingHotKey(form);
+        EXPECT_EQ(settings.nextWaitingHotKey(), choice);
+        EXPECT_EQ(settings.qmlNextWaitingHotKey(), form);
+    }
+
+    QSignalSpy assigned(&settings, &Settings::appearanceAssigned);
+    settings.setQmlAppearance(static_cast<Settings::Appearance>(7));
+    settings.setQmlNextWaitingHotKey(static_cast<Settings::HotKey>(-1));
+    EXPECT_EQ(assigned.count(), 0);
+    EXPECT_EQ(settings.appearance(), AppearanceMode::automatic);
+    EXPECT_EQ(settings.nextWaitingHotKey(), HotKeyChoice::controlOptionK);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "app/model/Navigation.h"
 #include "app/roads/WindowDesktopSupport.h"
 
 namespace harkwell {
@@ -122,7 +123,7 @@ TEST_P(ContrastDesktopTest, SelectionsDiffsAndDisabledControlsAsDrawn) {
     for (const QString& name : rows) {
         ASSERT_TRUE(click(name));
         const std::string id = name.mid(QStringLiteral("sessionRow:").size()).toStdString();
-        ASSERT_TRUE(waitFor([&] { return app->model().selectedSessionID() == id; }));
+        ASSERT_TRUE(waitFor([&] { return app->model().navigation().selectedSessionID() == id; }));
         QQuickItem* row = item(name);
         ASSERT_TRUE(row);
         addTexts("selected row " + row->property("projectLabel").toString().toStdString(), row);

@@ -5,6 +5,7 @@
 // when npm or the registry is not reachable.
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/shell/SetupScreensTestSupport.h"
 #include "core/integration/AgentPeers_test.h"
 
@@ -48,7 +49,7 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
     settle();
 
     // 1. The welcome screen, with both agents found and Claude Code first.
-    ASSERT_EQ(model.section(), SidebarSection::welcome);
+    ASSERT_EQ(model.navigation().section(), SidebarSection::welcome);
     QQuickItem* claudeRow = shownItem(window, "checklistRow-claudeCode");
     QQuickItem* codexRow = shownItem(window, "checklistRow-codexCLI");
     ASSERT_TRUE(claudeRow && codexRow);
@@ -92,7 +93,7 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
 
     // 4. The agent's card says it works (the sidebar's Integrations row).
     ASSERT_TRUE(clickOn(window, shownItem(window, "sidebarRow:integrations")));
-    ASSERT_EQ(model.section(), SidebarSection::integrations);
+    ASSERT_EQ(model.navigation().section(), SidebarSection::integrations);
     settle();
     QQuickItem* card = shownItem(window, "providerCard-claudeCode");
     ASSERT_TRUE(card);

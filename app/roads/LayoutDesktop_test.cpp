@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/roads/WindowDesktopSupport.h"
 #include "app/qml/types/Appearance.h"
 
@@ -19,7 +20,7 @@ class LayoutDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
     void chooseWelcomeCommand() {
         chooseMenuItem("Help", "Welcome to Harkwell");
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == "welcome"; }));
+        ASSERT_TRUE(waitFor([&] { return app->model().navigation().qmlSection() == "welcome"; }));
     }
 
     static std::string describe(const QRect& r) {
@@ -90,7 +91,7 @@ TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
             ASSERT_TRUE(click(row));
             const std::string when = "after selecting " + row.toStdString();
             ASSERT_TRUE(waitFor([&] {
-                return "sessionRow:" + QString::fromStdString(app->model().selectedSessionID().value_or("")) == row;
+                return "sessionRow:" + QString::fromStdString(app->model().navigation().selectedSessionID().value_or("")) == row;
             }));
             expectInView(header, when);
             controlsApart(when);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -167,9 +168,9 @@ protected:
 
     R jump(AppModel& model, const SessionSnapshot& s) {
         bool done = false;
-        model.bringUp(s, [&] { done = true; });
+        model.navigation().bringUp(s, [&] { done = true; });
         EXPECT_TRUE(waitFor([&] { return done; }));
-        return model.terminalJump() ? model.terminalJump()->result : R::noTerminalRecorded();
+        return model.navigation().terminalJump() ? model.navigation().terminalJump()->result : R::noTerminalRecorded();
     }
 
     static std::string payload(const std::string& session, const std::string& cwd) {
@@ -247,7 +248,7 @@ TEST_F(NavigationDesktopTest, JumpActivatesExactlyTheSessionsXterm) {
     // on the number but no window here hosts them.
     EXPECT_TRUE(closed == R::tabNotFound(two.tty) || closed == R::noSupportedTerminalRunning()) << closed.logCode();
     EXPECT_EQ(mainWindowOpened, 1);
-    EXPECT_EQ(model->selectedSessionID(), sessionTwo->id());
+    EXPECT_EQ(model->navigation().selectedSessionID(), sessionTwo->id());
     desktop->stop(one.pid);
 }
 
@@ -317,7 +318,7 @@ TEST_F(NavigationDesktopTest, AWindowTheWindowManagerWontActivateIsAMissAndTheMa
     const R result = jump(*model, *s);
     EXPECT_EQ(result, R::noSupportedTerminalRunning(true)) << result.logCode();
     EXPECT_EQ(mainWindowOpened, 1);
-    EXPECT_EQ(model->selectedSessionID(), s->id());
+    EXPECT_EQ(model->navigation().selectedSessionID(), s->id());
     EXPECT_EQ(desktop->activeWindow(), other.window);
     EXPECT_EQ(logCount("app: jump to terminal session=claudeCode|stubborn tty=" + agent.tty +
                        " result=no-supported-terminal-running"),
@@ -384,7 +385,7 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
         << R"({"hostPid": )" << editor.pid << R"(, "folders": [")" << project << R"("], "shellPids": [)"
         << editor.shell << "]}";
     EXPECT_EQ(jump(*model, *s), R::focusedEditorTerminal("VS Code"));
-    EXPECT_EQ(model->terminalJump()->result.message(), "Brought up the session's terminal in VS Code.");
+    EXPECT_EQ(model->navigation().terminalJump()->result.message(), "Brought up the session's terminal in VS Code.");
     std::vector<std::string> requests;
     for (const auto& entry : fs::directory_iterator(paths.editorRequestsDirectory()))
         requests.push_back(readTextFile(entry.path().string()));
@@ -396,7 +397,7 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
 
 TEST_F(NavigationDesktopTest, ShortcutIsAKeyGrabThatXdotoolPresses) {
     auto model = startModel();
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), 1);
     auto presses = [&] { return logCount("app: next waiting agent session="); };
     ingestWaiting(*model);
@@ -414,7 +415,7 @@ TEST_F(NavigationDesktopTest, ShortcutIsAKeyGrabThatXdotoolPresses) {
 
     XEventBarrier barrier;
     model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
     press("ctrl+alt+k");
     ASSERT_TRUE(barrier.pass());
     EXPECT_EQ(presses(), 2) << "the old shortcut no longer fires";
@@ -445,7 +446,7 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
               nullptr);
 
     auto model = startModel();
-    EXPECT_FALSE(model->hotKeyRegistered());
+    EXPECT_FALSE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=false"), 1);
     // The variants we did get were given back: the other client can take them.
     const uint16_t plain = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
@@ -457,14 +458,14 @@ TEST_F(NavigationDesktopTest, ShortcutHeldByAnotherClientIsNotRegistered) {
         xcb_ungrab_key(other, k, root, variant);
     }
     model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
 
     // Released by the other client, it registers again.
     // Checked: the server has dropped the grab before the model asks (a flush
     // alone leaves the two clients' requests in either order).
     std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, k, root, withNumLock)));
     model->settings().setNextWaitingHotKey(HotKeyChoice::controlOptionK);
-    EXPECT_TRUE(model->hotKeyRegistered());
+    EXPECT_TRUE(model->navigation().hotKeyRegistered());
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), 1);
     xcb_disconnect(other);
 }

@@ -6,6 +6,8 @@
 
 #include <regex>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
@@ -86,8 +88,8 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
             o.model.notifier = std::make_unique<NotificationService>(std::move(server));
         o.model.desktopActions = makeDesktopActions();
     });
-    ASSERT_TRUE(app->model().notifier());
-    ASSERT_TRUE(waitFor([&] { return app->model().notificationAuthorization() == NotificationAuthorization::denied; }));
+    ASSERT_TRUE(app->model().notifications().service());
+    ASSERT_TRUE(waitFor([&] { return app->model().notifications().authorization() == NotificationAuthorization::denied; }));
     ASSERT_FALSE(app->model().canOpenNotificationSettings()) << "a settings program is installed here";
     const QString none = "No notification service is running on this desktop.";
 
@@ -108,7 +110,7 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
     texts = visibleTexts(window, item("notificationSettingsBanner"));
     EXPECT_EQ(texts.join(" | ").toStdString(), (none + " Sessions are still tracked here.").toStdString());
 
-    app->model().setSection(SidebarSection::welcome);
+    app->model().navigation().setSection(SidebarSection::welcome);
     QQuickItem* row = waitForItem("checklistRow-notifications");
     ASSERT_TRUE(row);
     EXPECT_EQ(visibleTexts(window, row).join(" | ").toStdString(),

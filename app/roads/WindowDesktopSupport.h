@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "app/model/Navigation.h"
 #include "app/shell/ShellTestSupport.h"
 #include "app/testing/DesktopSession.h"
 
@@ -254,7 +255,7 @@ struct WindowFixture : ShellFixture {
     // A sidebar row clicked, and its section shown.
     void openSection(const QString& section) {
         ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().qmlSection() == section; }));
+        ASSERT_TRUE(waitFor([&] { return app->model().navigation().qmlSection() == section; }));
     }
 
     // The names of the session list's shown rows, once there are `count`

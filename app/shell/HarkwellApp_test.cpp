@@ -1,6 +1,7 @@
 // The app on the desktop, rendered offscreen: the main window at its default
 // and minimum size with its menus, reopening it, the welcome command, the
 // appearance and the update service. Pictures go to <build>/artifacts/shell.
+#include "app/model/Navigation.h"
 #include "app/shell/HarkwellApp.h"
 
 #include <QGuiApplication>
@@ -108,7 +109,7 @@ TEST_F(HarkwellAppTest, WelcomeCommandOpensTheClosedWindowOnTheWelcomeScreen) {
     writeSettings("welcomeSeen=true\n");
     auto app = makeApp();
     QQuickWindow* window = app->mainWindow();
-    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+    EXPECT_EQ(app->model().navigation().section(), SidebarSection::overview);
     window->close();
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_FALSE(qApp->quitOnLastWindowClosed());
@@ -116,7 +117,7 @@ TEST_F(HarkwellAppTest, WelcomeCommandOpensTheClosedWindowOnTheWelcomeScreen) {
     QObject* welcome = entry(menuTitled(window, "Help"), "Welcome to Harkwell");
     ASSERT_TRUE(welcome);
     QMetaObject::invokeMethod(welcome, "triggered");
-    EXPECT_EQ(app->model().section(), SidebarSection::welcome);
+    EXPECT_EQ(app->model().navigation().section(), SidebarSection::welcome);
     EXPECT_TRUE(window->isVisible());
     settle();
     EXPECT_TRUE(visibleTexts(window).contains("Welcome"));
@@ -134,10 +135,10 @@ TEST_F(HarkwellAppTest, TheModelOpensTheSameWindowAgainAfterItWasClosed) {
     EXPECT_FALSE(window->isVisible());
     spoolAt("w", EventCategory::attentionRequested, 30, AttentionKind::input);
     ingest(app->model());
-    app->model().reveal(app->model().sessions().stored().front().id());
+    app->model().navigation().reveal(app->model().sessions().stored().front().id());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app->mainWindow(), window);
-    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+    EXPECT_EQ(app->model().navigation().section(), SidebarSection::overview);
 }
 
 TEST_F(HarkwellAppTest, AppearanceRecoloursTheAppAndTheForcedOneLastsUntilTheNextChange) {

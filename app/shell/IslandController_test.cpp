@@ -1,6 +1,7 @@
 // The Island's window over a real model, rendered offscreen: where it sits
 // on an injected screen, collapsed and expanded, the delayed shrink, the
 // rebuild on screen changes, and what it shows.
+#include "app/model/Navigation.h"
 #include "app/shell/IslandController.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(IslandControllerTest, ARowBringsTheSessionUpAndTheFooterOpensTheWindow) {
     IslandController* island = showIsland(*app);
     settle();
     island->presenter()->bringUp("claudeCode|w");
-    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().navigation().selectedSessionID(), "claudeCode|w");
     app->mainWindow()->close();
     island->presenter()->openMainWindow();
     EXPECT_TRUE(app->mainWindow()->isVisible());

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "app/model/Navigation.h"
 #include "app/model/Settings.h"
 #include "app/shell/IslandController.h"
 #include "app/shell/MenuBarItem.h"
@@ -48,7 +49,7 @@ TEST_F(MarkupRender, OutsideTextIsDrawnAsItsCharactersOnEveryScreen) {
     IngestionEngine(paths).ingest({e}, NotificationPreferences::defaults(), testNow, FixedOffsetCalendar());
     QQuickWindow* main = launch({"--dev-select-first-session", "--dev-island-open"});
     ASSERT_TRUE(main);
-    ASSERT_TRUE(waitFor([&] { return model().selectedSessionID().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return model().navigation().selectedSessionID().has_value(); }));
 
     // Whether every one of `fields` is among the texts the window shows.
     auto showsAll = [](QQuickWindow* window, const std::vector<QString>& fields) {
@@ -70,7 +71,7 @@ TEST_F(MarkupRender, OutsideTextIsDrawnAsItsCharactersOnEveryScreen) {
         {"sessions", [&] { return main; }, {folder, sessionID, tool, terminal}},
         {"activity with its raw fields",
          [&]() -> QQuickWindow* {
-             model().setSection(SidebarSection::activity);
+             model().navigation().setSection(SidebarSection::activity);
              QQuickItem* fields = nullptr;
              waitFor([&] { return (fields = shownItem(main, "showDiagnosticFields")) != nullptr; });
              if (fields) click(main, fields);

@@ -11,6 +11,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
@@ -121,7 +122,7 @@ void MenuBarItem::fillMenu() {
             const std::string id = session.id();
             QAction* action = menu_->addAction(QStringLiteral("x"), this, [this, id] {
                 model_.openMainWindow();
-                model_.reveal(id);
+                model_.navigation().reveal(id);
             });
             // Project names are data: never mnemonics or markup.
             action->setText(QString(label).replace(u'&', QStringLiteral("&&")));
@@ -129,7 +130,7 @@ void MenuBarItem::fillMenu() {
         QString next = QStringLiteral("Go to Next Waiting Agent");
         const HotKeyChoice hotKey = model_.settings().nextWaitingHotKey();
         if (hotKey != HotKeyChoice::off) next += QStringLiteral("\t") + qtext(label(hotKey));
-        menu_->addAction(next, this, [this] { model_.goToNextWaitingAgent(); });
+        menu_->addAction(next, this, [this] { model_.navigation().goToNextWaitingAgent(); });
     }
     menu_->addSeparator();
     QAction* pause = menu_->addAction(QStringLiteral("Pause notifications"));

@@ -1,6 +1,8 @@
 // The tray item and its panel, rendered offscreen over a real model: the
 // count in the icon, the tooltip, the panel's content and actions, the
 // context menu, the setting that shows the item, and a desktop without a tray.
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/shell/MenuBarItem.h"
 
 #include <QMenu>
@@ -142,7 +144,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
     QObject* view = panel->findChild<QObject*>("menuBarView");
     ASSERT_TRUE(view);
     view->setProperty("silentProviders", QStringList{"claudeCode", "codexCLI"});
-    app->model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    app->model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
     settle();
     keepScreenshot(panel, "panel-empty-with-notes");
     texts = visibleTexts(panel);
@@ -150,7 +152,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
         << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.join(" ").contains("Codex"));
     EXPECT_TRUE(texts.contains("Notifications are off. Open Harkwell \u203a Notifications to enable them."));
-    app->model().setNotificationAuthorization(NotificationAuthorization::unknown);
+    app->model().notifications().setAuthorization(NotificationAuthorization::unknown);
     settle();
     EXPECT_FALSE(visibleTexts(panel).join(" ").contains("Notifications are off"));
 }
@@ -178,8 +180,8 @@ TEST_F(MenuBarItemTest, PanelActionsPauseRevealAndOpenTheMainWindow) {
     EXPECT_FALSE(app->mainWindow()->isVisible());
     QMetaObject::invokeMethod(row, "clicked");
     EXPECT_TRUE(app->mainWindow()->isVisible());
-    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
-    EXPECT_EQ(app->model().section(), SidebarSection::overview);
+    EXPECT_EQ(app->model().navigation().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().navigation().section(), SidebarSection::overview);
 }
 
 TEST_F(MenuBarItemTest, TheDemoRowEndsTheDemoAndSoDoesClosingTheMainWindow) {
@@ -219,7 +221,7 @@ TEST_F(MenuBarItemTest, TheContextMenuOffersThePanelsActions) {
     EXPECT_TRUE(app->model().settings().preferences().paused);
     action(tray->menu, "Claude Code")->trigger();
     EXPECT_TRUE(app->mainWindow()->isVisible());
-    EXPECT_EQ(app->model().selectedSessionID(), "claudeCode|w");
+    EXPECT_EQ(app->model().navigation().selectedSessionID(), "claudeCode|w");
 }
 
 // Folder names are outside text: a right-to-left override in one must not

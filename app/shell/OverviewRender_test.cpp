@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/qml/types/Appearance.h"
@@ -56,7 +58,7 @@ TEST_F(OverviewRender, DemoOverviewCountsOrdersAndExplainsTheLongestWaitingSessi
     EXPECT_TRUE(texts.contains("PermissionRequest  \u00B7  last seen 2 min ago  \u00B7  7m 30s"));
 
     // The session that has waited longest is selected and explained.
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|4b0f6a1e-8c2d-4f3a-9b5e-1d7c2a9e6f30");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|4b0f6a1e-8c2d-4f3a-9b5e-1d7c2a9e6f30");
     QQuickItem* project = shownItem(window, "detailProject");
     ASSERT_TRUE(project);
     EXPECT_EQ(project->property("text").toString(), "checkout-api");
@@ -89,7 +91,7 @@ TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "overview-first-session");
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|asks");  // the most urgent row
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|asks");  // the most urgent row
     EXPECT_EQ(shownNames(window, "sessionRow:"), (QStringList{"claudeCode|asks", "claudeCode|done"}));
     ASSERT_TRUE(shownItem(window, "detailProject"));
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "waiting");
@@ -100,11 +102,11 @@ TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
     // The arrow keys move the selection through the rows, and stop at the ends.
     click(window, shownItem(window, "sessionRow:claudeCode|asks"));
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|done");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|done");
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|done");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|done");
     QTest::keyClick(window, Qt::Key_Up);
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|asks");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|asks");
 }
 
 TEST_F(OverviewRender, DarkAppearanceDrawsTheWholeScreenDark) {
@@ -263,7 +265,7 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
     EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));
 
-    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
     settle(150);
     keepViewScreenshot(window, "overview-banner-request");
     EXPECT_TRUE(shownItem(window, "notificationRequestBanner"));
@@ -271,7 +273,7 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_TRUE(texts.contains("Get notified when an agent needs you"));
     EXPECT_TRUE(texts.contains("Enable Notifications"));
 
-    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    model().notifications().setAuthorization(NotificationAuthorization::denied);
     settle(150);
     keepViewScreenshot(window, "overview-banner-settings");
     EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
@@ -283,14 +285,14 @@ TEST_F(OverviewRender, PermissionBannersAskFirstThenPointToTheSettings) {
     EXPECT_EQ(desktop->calls, std::vector<std::string>{"settings:notifications"});
     // A desktop without a settings program: nothing to open, no button.
     desktop->hasSettings = false;
-    model().setNotificationAuthorization(NotificationAuthorization::notDetermined);
-    model().setNotificationAuthorization(NotificationAuthorization::denied);
+    model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
+    model().notifications().setAuthorization(NotificationAuthorization::denied);
     settle(50);
     ASSERT_TRUE(shownItem(window, "notificationSettingsBanner"));
     EXPECT_FALSE(shownControl(window, "Open Notification Settings"));
 
     for (auto quiet : {NotificationAuthorization::authorized, NotificationAuthorization::provisional}) {
-        model().setNotificationAuthorization(quiet);
+        model().notifications().setAuthorization(quiet);
         settle(50);
         EXPECT_FALSE(shownItem(window, "notificationRequestBanner"));
         EXPECT_FALSE(shownItem(window, "notificationSettingsBanner"));
@@ -407,7 +409,7 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     spool(event(Provider::claudeCode, "gone", EventCategory::turnCompleted, "Stop", 300, "/nonexistent/harkwell/gone"));
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|here");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|here");
 
     // The folder exists: revealing is offered, checked off the main thread.
     QQuickItem* reveal = shownItem(window, "revealButton");
@@ -424,12 +426,12 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     ASSERT_TRUE(waitFor([&] { return shownItem(window, "jumpMessage") != nullptr; }, 10'000));
     keepViewScreenshot(window, "detail-jump-message");
     const QString message = shownItem(window, "jumpMessage")->property("text").toString();
-    EXPECT_EQ(message.toStdString(), model().terminalJump()->result.message());
+    EXPECT_EQ(message.toStdString(), model().navigation().terminalJump()->result.message());
 
     // Another session: its folder is gone (no reveal), and the message was not for it.
     click(window, shownItem(window, "sessionRow:claudeCode|gone"));
     settle(300);
-    EXPECT_EQ(model().selectedSessionID(), "claudeCode|gone");
+    EXPECT_EQ(model().navigation().selectedSessionID(), "claudeCode|gone");
     EXPECT_FALSE(shownItem(window, "jumpMessage"));
     EXPECT_FALSE(shownItem(window, "revealButton")->isEnabled());
     EXPECT_FALSE(shownItem(window, "showInTerminal")->isEnabled());  // no terminal reported
@@ -451,7 +453,7 @@ TEST_F(OverviewRender, DetailCopiesRevealsJumpsAndClearsItsSession) {
     ASSERT_TRUE(waitFor([&] { return model().sessions().stored().size() == 1; }));
     settle(200);
     keepViewScreenshot(window, "detail-cleared");
-    EXPECT_FALSE(model().selectedSessionID());
+    EXPECT_FALSE(model().navigation().selectedSessionID());
     EXPECT_TRUE(visibleTexts(window).contains("No Session Selected"));
     EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{"claudeCode|gone"});
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/shell/ViewsTestSupport.h"
 
@@ -26,7 +27,7 @@ TEST_F(PassRender, APassRedrawsTheRowsItChangedAndAddsTheNewOnes) {
     spool(event(Provider::claudeCode, "bill", EventCategory::turnCompleted, "Stop", 600, "/work/billing"));
     QQuickWindow* window = launch({"--dev-select-first-session"});
     ASSERT_TRUE(window);
-    ASSERT_EQ(model().selectedSessionID(), "claudeCode|shop");
+    ASSERT_EQ(model().navigation().selectedSessionID(), "claudeCode|shop");
     EXPECT_EQ(shownNames(window, "sessionRow:"), (QStringList{"claudeCode|shop", "claudeCode|bill"}));
     EXPECT_TRUE(caption(window, "claudeCode|shop").startsWith("UserPromptSubmit")) << caption(window, "claudeCode|shop").toStdString();
     EXPECT_EQ(shownItem(window, "sessionTimeline")->property("count").toInt(), 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
 #include "app/model/Settings.h"
 #include "app/shell/ViewsTestSupport.h"
 
@@ -39,13 +40,13 @@ TEST_F(RootRender, SidebarListsTheSectionsAndCountsWaitingSessions) {
     // Choosing a row shows its screen afresh; the demo goes on.
     click(window, shownItem(window, "sidebarRow:activity"));
     settle(200);
-    EXPECT_EQ(model().section(), SidebarSection::activity);
+    EXPECT_EQ(model().navigation().section(), SidebarSection::activity);
     EXPECT_EQ(highlightedRows(window), QStringList{"activity"});
     EXPECT_TRUE(shownItem(window, "activityView"));
     EXPECT_FALSE(shownItem(window, "overviewView"));
     click(window, shownItem(window, "sidebarRow:integrations"));
     settle(200);
-    EXPECT_EQ(model().section(), SidebarSection::integrations);
+    EXPECT_EQ(model().navigation().section(), SidebarSection::integrations);
     EXPECT_TRUE(visibleTexts(window).contains("Integrations"));
 
     // With no session waiting the badge goes.
@@ -58,7 +59,7 @@ TEST_F(RootRender, WelcomeSectionHighlightsNoRow) {
     QQuickWindow* window = launch({}, "");
     ASSERT_TRUE(window);
     keepViewScreenshot(window, "root-welcome");
-    EXPECT_EQ(model().section(), SidebarSection::welcome);
+    EXPECT_EQ(model().navigation().section(), SidebarSection::welcome);
     EXPECT_TRUE(highlightedRows(window).isEmpty());
     EXPECT_EQ(shownNames(window, "sidebarRow:").size(), 6);  // the welcome has no row
     EXPECT_TRUE(visibleTexts(window).contains("Welcome"));
@@ -75,7 +76,7 @@ TEST_F(RootRender, OpenIntegrationsFromTheEmptyList) {
     QQuickItem* open = shownControl(window, "Open Integrations");
     click(window, open);
     settle(200);
-    EXPECT_EQ(model().section(), SidebarSection::integrations);
+    EXPECT_EQ(model().navigation().section(), SidebarSection::integrations);
     EXPECT_EQ(highlightedRows(window), QStringList{"integrations"});
 }
 

@@ -4,6 +4,8 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -56,7 +58,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
         {NotificationAuthorization::provisional, "Allowed quietly", nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        model.setNotificationAuthorization(c.authorization);
+        model.notifications().setAuthorization(c.authorization);
         settle();
         keepPicture(window, QString("notifications-") + QString::fromUtf8(rawValue(c.authorization).data()),
                     c.authorization == NotificationAuthorization::authorized);
@@ -76,15 +78,15 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
         }
     }
     // Denied: the button runs the desktop's notification settings.
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "permissionButton")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"settings:notifications"}));
     // Without a settings program there is nothing to open: no button, the
     // same explanation.
     desktop->hasSettings = false;
-    model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     settle(50);
     EXPECT_FALSE(shownItem(window, "permissionButton"));
     EXPECT_TRUE(visibleTexts(window, shownItem(window, "permissionSection"))
@@ -107,7 +109,7 @@ TEST_F(SettingsScreensTest, TestNotificationResultShowsBesideTheButton) {
     EXPECT_FALSE(shownItem(window, "testNotificationResult"));
     // Without a notification service the permission stays unknown.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestNotification")));
-    app->model().setLastNotificationResult("Not shown: notification permission is checking\u2026.");
+    app->model().notifications().setLastResult("Not shown: notification permission is checking\u2026.");
     settle();
     EXPECT_EQ(shownItem(window, "testNotificationResult")->property("text"),
               "Not shown: notification permission is checking\u2026.");
@@ -244,7 +246,7 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     model.settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     settle();
     keepPicture(window, "settings-shortcut-warning");
-    EXPECT_FALSE(model.hotKeyRegistered());
+    EXPECT_FALSE(model.navigation().hotKeyRegistered());
     QQuickItem* warning = shownItem(window, "shortcutWarning");
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->property("text"),
@@ -259,6 +261,61 @@ TEST_F(SettingsScreensTest, ShortcutWarningAndRetentionThatMatchesNoChoice) {
     EXPECT_EQ(shownItem(window, "retentionPicker")->property("currentIndex"), -1);
     EXPECT_EQ(model.settings().retentionDays(), 14);
     EXPECT_EQ(PreferenceStore(settingsFile).integer(SettingsKey::retentionDays, 30), 14);
+}
+
+// The theme buttons and the pickers show the stored value for every case and
+// store what is picked as the setting's own value, case by case.
+TEST_F(SettingsScreensTest, ThemeAndPickersShowAndStoreEveryCase) {
+    auto app = launch();
+    Settings& settings = app->model().settings();
+    show(*app, SidebarSection::settings, 1040, 1500);
+    QQuickWindow* window = app->mainWindow();
+
+    const std::pair<AppearanceMode, QString> themes[] = {
+        {AppearanceMode::dark, "dark"}, {AppearanceMode::light, "light"}, {AppearanceMode::automatic, "auto"}};
+    for (const auto& [mode, name] : themes) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(clickOn(window, shownItem(window, "theme-" + name)));
+        EXPECT_EQ(settings.appearance(), mode);
+        settings.setAppearance(mode == AppearanceMode::dark ? AppearanceMode::light : AppearanceMode::dark);
+        settings.setAppearance(mode);
+        settle();
+        for (const auto& [other, otherName] : themes)
+            EXPECT_EQ(shownItem(window, "theme-" + otherName)->property("checked").toBool(), other == mode) << otherName.toStdString();
+    }
+
+    const std::pair<HotKeyChoice, QString> shortcuts[] = {{HotKeyChoice::controlOptionK, "Ctrl+Alt+K"},
+                                                          {HotKeyChoice::controlOptionCommandK, "Ctrl+Alt+Super+K"},
+                                                          {HotKeyChoice::optionCommandJ, "Alt+Super+J"},
+                                                          {HotKeyChoice::off, "Off"}};
+    QQuickItem* shortcut = shownItem(window, "shortcutPicker");
+    for (int row = 3; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        QMetaObject::invokeMethod(shortcut, "activated", Q_ARG(int, row));
+        EXPECT_EQ(settings.nextWaitingHotKey(), shortcuts[row].first);
+        settings.setNextWaitingHotKey(shortcuts[(row + 1) % 4].first);
+        settle();
+        EXPECT_EQ(comboText(shortcut), shortcuts[(row + 1) % 4].second);
+        settings.setNextWaitingHotKey(shortcuts[row].first);
+        settle();
+        EXPECT_EQ(shortcut->property("currentIndex"), row);
+        EXPECT_EQ(comboText(shortcut), shortcuts[row].second);
+    }
+
+    const std::pair<qint64, QString> retention[] = {{7, "7 days"}, {30, "30 days"}, {90, "90 days"}, {0, "Until I clear it"}};
+    QQuickItem* retentionPicker = shownItem(window, "retentionPicker");
+    for (int row = 3; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        QMetaObject::invokeMethod(retentionPicker, "activated", Q_ARG(int, row));
+        EXPECT_EQ(settings.retentionDays(), retention[row].first);
+        settings.setRetentionDays(14);
+        settle();
+        EXPECT_EQ(retentionPicker->property("currentIndex"), -1);
+        settings.setRetentionDays(retention[row].first);
+        settle();
+        EXPECT_EQ(retentionPicker->property("currentIndex"), row);
+        EXPECT_EQ(comboText(retentionPicker), retention[row].second);
+    }
 }
 
 TEST_F(SettingsScreensTest, ClearAllHistoryOnlyAfterTheConfirmation) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/model/Navigation.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/platform/FakeDesktopActions.h"
 #include "app/shell/ShellTestSupport.h"
@@ -94,7 +95,7 @@ struct ScreensFixture : ShellFixture {
     // Shows the section's screen and lets it lay out.
     static void show(HarkwellApp& app, SidebarSection section, int width = 1040, int height = 660) {
         app.mainWindow()->resize(width, height);
-        app.model().setSection(section);
+        app.model().navigation().setSection(section);
         settle();
     }
 

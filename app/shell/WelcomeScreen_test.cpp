@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -39,10 +41,10 @@ protected:
 TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     auto app = launch();
     AppModel& model = app->model();
-    ASSERT_EQ(model.section(), SidebarSection::welcome);  // first launch
+    ASSERT_EQ(model.navigation().section(), SidebarSection::welcome);  // first launch
     model.integrations().setDetections({});
     model.integrations().setIntegrationStates({});
-    model.setNotificationAuthorization(NotificationAuthorization::notDetermined);
+    model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-before-detection");
@@ -63,7 +65,7 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     EXPECT_EQ(prominent(window), (QStringList{"Enable Notifications"}));
     ASSERT_TRUE(clickOn(window, shownItem(window, "notificationAction")));
     // Without a notification service nothing changes.
-    EXPECT_EQ(model.notificationAuthorization(), NotificationAuthorization::notDetermined);
+    EXPECT_EQ(model.notifications().authorization(), NotificationAuthorization::notDetermined);
 }
 
 TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
@@ -72,7 +74,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
     writeText(codexHooks(), "{ broken");
     auto app = launch();
     AppModel& model = app->model();
-    model.setNotificationAuthorization(NotificationAuthorization::denied);
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-one-to-set-up", true);
@@ -114,7 +116,7 @@ TEST_F(WelcomeScreenTest, OneAgentToSetUpLeadsThroughItsReview) {
 
     // "Show Details" leads to the integrations, and the welcome is seen.
     ASSERT_TRUE(clickOn(window, shownItem(window, "showDetails", row(window, "codexCLI"))));
-    EXPECT_EQ(model.section(), SidebarSection::integrations);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::integrations);
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 }
 
@@ -131,7 +133,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     const int passes = recorder->detections;
     model.integrations().refreshDetections();
     ASSERT_TRUE(waitFor([&] { return recorder->detections > passes && IntegrationFixture::settled(model); }));
-    model.setNotificationAuthorization(NotificationAuthorization::authorized);
+    model.notifications().setAuthorization(NotificationAuthorization::authorized);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "welcome-settled");
@@ -143,7 +145,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
 
     // Still checking the permission: nothing to do but continue.
-    model.setNotificationAuthorization(NotificationAuthorization::unknown);
+    model.notifications().setAuthorization(NotificationAuthorization::unknown);
     settle();
     EXPECT_TRUE(visibleTexts(window, row(window, "notifications")).contains("Checking\u2026"));
     EXPECT_EQ(prominent(window), (QStringList{"Continue"}));
@@ -151,14 +153,14 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     // Leaving through the screen's own buttons replaces the screen without a
     // QML warning (such as a binding loop in the root's screen loader).
     ASSERT_TRUE(clickOn(window, shownItem(window, "continue")));
-    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
     settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
-    model.setSection(SidebarSection::welcome);
+    model.navigation().setSection(SidebarSection::welcome);
     settle();
     ASSERT_TRUE(clickOn(window, shownItem(window, "exploreDemo")));
     EXPECT_TRUE(model.sessions().demoActive());
-    EXPECT_EQ(model.section(), SidebarSection::overview);
+    EXPECT_EQ(model.navigation().section(), SidebarSection::overview);
     settle();
     EXPECT_TRUE(shownItem(window, "overviewView"));
     EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.joined();
@@ -189,7 +191,7 @@ TEST_F(DiagnosticsScreenTest, LoadingFirstThenTheReportWhichCopiesAndStaysASnaps
     QQuickWindow* window = app->mainWindow();
     window->resize(1040, 660);
     // The first frame, before the report has been built.
-    model.setSection(SidebarSection::diagnostics);
+    model.navigation().setSection(SidebarSection::diagnostics);
     QQuickItem* report = shownItem(window, "diagnosticsReport");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->property("text"), "Loading\u2026");

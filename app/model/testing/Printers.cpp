@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/ListModels.h"
 #include "app/model/NotificationService.h"
+#include "app/state/TerminalJump.h"
 #include "app/platform/NotificationServer.h"
 #include "core/testing/PrintRecord.h"
 

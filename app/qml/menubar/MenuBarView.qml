@@ -125,7 +125,7 @@ Pane {
                 }
                 Item { Layout.fillWidth: true }
                 Label {
-                    visible: App.settings.nextWaitingHotKey !== "off"
+                    visible: App.settings.nextWaitingHotKey !== Settings.Off
                     text: App.nextWaitingHotKeyLabel
                     textFormat: Text.PlainText
                     color: view.secondary

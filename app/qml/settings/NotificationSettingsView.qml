@@ -134,11 +134,9 @@ Item {
                 }
                 FormRow {
                     label: "Remind me while an agent keeps waiting"
-                    ChoicePicker {
+                    SettingPicker {
                         objectName: "reminderPicker"
-                        choices: SetupViewTexts.reminderChoices()
-                        value: App.settings.reminderMinutes
-                        onPicked: v => App.settings.reminderMinutes = v
+                        choices: App.settings.reminderChoices
                     }
                 }
                 FormRow {

@@ -58,16 +58,18 @@ Item {
                     Row {
                         objectName: "themePicker"
                         Repeater {
-                            model: [{label: "Auto", value: "auto"}, {label: "Light", value: "light"}, {label: "Dark", value: "dark"}]
+                            model: [{label: "Auto", name: "auto", mode: Settings.Automatic},
+                                    {label: "Light", name: "light", mode: Settings.Light},
+                                    {label: "Dark", name: "dark", mode: Settings.Dark}]
                             delegate: Button {
                                 required property var modelData
-                                objectName: "theme-" + modelData.value
+                                objectName: "theme-" + modelData.name
                                 text: modelData.label
                                 checkable: true
-                                checked: App.settings.appearance === modelData.value
+                                checked: App.settings.appearance === modelData.mode
                                 onClicked: {
-                                    checked = Qt.binding(() => App.settings.appearance === modelData.value)
-                                    App.settings.appearance = modelData.value
+                                    checked = Qt.binding(() => App.settings.appearance === modelData.mode)
+                                    App.settings.appearance = modelData.mode
                                 }
                             }
                         }
@@ -101,11 +103,9 @@ Item {
                 footer: "The shortcut works from any app: it brings up the agent that has waited longest, and pressing it again within %1 seconds brings up the next waiting one, in its terminal.".arg(10)
                 FormRow {
                     label: "Go to the next waiting agent"
-                    ChoicePicker {
+                    SettingPicker {
                         objectName: "shortcutPicker"
                         choices: App.settings.hotKeyChoices
-                        value: App.settings.nextWaitingHotKey
-                        onPicked: v => App.settings.nextWaitingHotKey = v
                     }
                 }
                 Label {
@@ -136,11 +136,9 @@ Item {
                 header: "History"
                 FormRow {
                     label: "Keep event history"
-                    ChoicePicker {
+                    SettingPicker {
                         objectName: "retentionPicker"
-                        choices: SetupViewTexts.retentionChoices()
-                        value: App.settings.retentionDays
-                        onPicked: v => App.settings.retentionDays = v
+                        choices: App.settings.retentionChoices
                     }
                 }
                 FormRow {

@@ -1,6 +1,7 @@
 #include "app/qml/types/IslandPresenter.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/QtValues.h"
@@ -83,7 +84,7 @@ void IslandPresenter::bringUp(const QString& storageID) {
     for (const SessionSnapshot& session : model_.sessions().shownSessions()) {
         if (session.id() == id) {
             SessionSnapshot copy = session;  // the list may change while the jump runs
-            model_.bringUp(copy);
+            model_.navigation().bringUp(copy);
             return;
         }
     }

@@ -1,14 +1,20 @@
 #pragma once
 // The app model's own objects that QML reads through `App` (its list models,
-// the sessions, the settings, the integrations and their review, the
+// the sessions, the settings and their pickers' choices, navigation,
+// notifications, diagnostics, the integrations and their review, the
 // updater), declared to QML here so the model stays free of QML: QML knows
-// their properties and roles but never creates them.
+// their properties and roles but never creates them. `Settings` has a name, so QML reaches its enums (`Settings.Dark`), and
+// so has `SettingChoices`, the type of the pickers' property.
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"
 #include "app/model/ListModels.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
+#include "app/model/SettingChoices.h"
 #include "app/model/Settings.h"
 #include "app/model/SetupReviewModel.h"
 #include "app/model/Updater.h"
@@ -43,10 +49,38 @@ struct SessionsForeign {
     QML_UNCREATABLE("The app model makes it.")
 };
 
+struct NavigationForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Navigation)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct NotificationsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Notifications)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct DiagnosticsForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Diagnostics)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
 struct SettingsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Settings)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Settings)
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct SettingChoicesForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::SettingChoices)
+    QML_NAMED_ELEMENT(SettingChoices)
     QML_UNCREATABLE("The app model makes it.")
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Navigation.h"
 #include "app/model/Detached.h"
 #include "app/model/Integrations.h"
 #include "app/model/Sessions.h"
@@ -125,7 +126,7 @@ void SessionDetail::setModel(QObject* value) {
             recompute();
             checkPath();
         });
-        connect(model_, &AppModel::terminalJumpChanged, this, &SessionDetail::recompute);
+        connect(&model_->navigation(), &Navigation::terminalJumpChanged, this, &SessionDetail::recompute);
     }
     emit modelChanged();
     recompute();
@@ -162,7 +163,7 @@ void SessionDetail::recompute() {
         const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session, DateStyles::writing());
         facts_ = {qtext(facts.firstSeen), qtext(facts.lastSeen), qtext(facts.span), qtext(facts.lastEvent),
                   qtext(facts.session), qtext(facts.prompts), qtext(facts.events)};
-        const auto& jump = model_->terminalJump();
+        const auto& jump = model_->navigation().terminalJump();
         jumpMessage_ = jump && jump->sessionID == row->session.id() ? qtext(jump->result.message()) : QString();
     } else {
         session_.reset();
@@ -218,7 +219,7 @@ void SessionDetail::reveal() const {
 }
 
 void SessionDetail::showInTerminal() const {
-    if (model_ && session_) model_->jumpToTerminal(*session_);
+    if (model_ && session_) model_->navigation().jumpToTerminal(*session_);
 }
 
 void SessionDetail::clearHistory() const {

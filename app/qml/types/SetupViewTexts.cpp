@@ -1,7 +1,5 @@
 #include "app/qml/types/SetupViewTexts.h"
 
-#include <cmath>
-
 #include "app/platform/QtValues.h"
 #include "app/style/Style.h"
 #include "app/views/SettingsViews.h"
@@ -11,12 +9,6 @@ namespace harkwell {
 namespace {
 
 StepperRange rangeNamed(const QString& name) { return name == "dedupe" ? dedupeRange : staleThresholdRange; }
-
-QVariantList choiceList(const std::vector<Choice>& choices) {
-    QVariantList list;
-    for (const Choice& choice : choices) list.append(QVariantMap{{"label", qtext(choice.label)}, {"value", static_cast<qint64>(choice.value)}});
-    return list;
-}
 
 }  // namespace
 
@@ -34,23 +26,10 @@ QColor SetupViewTexts::color(const QString& role, bool dark) const {
 
 // ---------------------------------------------------------------- settings
 
-QVariantList SetupViewTexts::reminderChoices() const { return choiceList(harkwell::reminderChoices()); }
-QVariantList SetupViewTexts::retentionChoices() const { return choiceList(harkwell::retentionChoices()); }
-
-int SetupViewTexts::choiceIndex(const QVariantList& choices, const QVariant& value) const {
-    // Text values (the shortcut choices) match as text.
-    if (value.typeId() == QMetaType::QString) {
-        for (int i = 0; i < choices.size(); ++i)
-            if (choices[i].toMap().value("value").toString() == value.toString()) return i;
-        return -1;
-    }
-    bool isNumber = false;
-    const double number = value.toDouble(&isNumber);
-    if (!isNumber || number != std::trunc(number)) return -1;
-    std::vector<Choice> list;
-    for (const QVariant& choice : choices) list.push_back({{}, choice.toMap().value("value").toLongLong()});
-    const auto index = harkwell::choiceIndex(list, static_cast<int64_t>(number));
-    return index ? static_cast<int>(*index) : -1;
+int SetupViewTexts::choiceIndex(const QVariantList& choices, const QString& value) const {
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].toMap().value("value").toString() == value) return i;
+    return -1;
 }
 
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }

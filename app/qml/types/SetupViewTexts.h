@@ -24,12 +24,9 @@ public:
     // ---- colours: "green", "blue", "orange", "red", "yellow", "secondary", "tertiary"
     Q_INVOKABLE QColor color(const QString& role, bool dark) const;
 
-    // ---- settings
-    // [{label, value}]
-    Q_INVOKABLE QVariantList reminderChoices() const;
-    Q_INVOKABLE QVariantList retentionChoices() const;
-    // The choice ({label, value}) showing `value`; -1 when none does.
-    Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QVariant& value) const;
+    // ---- filters and settings
+    // The choice ({label, value}) whose value is the text `value`; -1 when none is.
+    Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QString& value) const;
     Q_INVOKABLE QString reminderFooter() const;
     // {label, explanation, button, buttonAction}
     Q_INVOKABLE QVariantMap permissionRows(const QString& authorization, bool canOpenSettings) const;

@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
 #include "app/model/Integrations.h"
+#include "app/model/Notifications.h"
 #include "app/model/PropertyValues.h"
 #include "app/model/ValueListModel.h"
 
@@ -56,12 +57,13 @@ void WelcomeChecklist::setModel(QObject* value) {
     if (model == model_) return;
     if (model_) {
         disconnect(model_, nullptr, this, nullptr);
+        disconnect(&model_->notifications(), nullptr, this, nullptr);
         disconnect(&model_->integrations(), nullptr, this, nullptr);
     }
     model_ = model;
     if (model_) {
-        for (auto signal : {&AppModel::notificationAuthorizationChanged, &AppModel::nowChanged})
-            connect(model_, signal, this, &WelcomeChecklist::recompute);
+        connect(model_, &AppModel::nowChanged, this, &WelcomeChecklist::recompute);
+        connect(&model_->notifications(), &Notifications::authorizationChanged, this, &WelcomeChecklist::recompute);
         connect(&model_->integrations(), &Integrations::rowsChanged, this, &WelcomeChecklist::recompute);
     }
     emit modelChanged();
@@ -79,7 +81,7 @@ void WelcomeChecklist::recompute() {
                                    integrations.integrationHealth(row.provider)};
         states.emplace_back(row.provider, providerState(row.provider, facts, now, DateStyles::writing().dateShortTime));
     }
-    const NotificationAuthorization permission = model_->notificationAuthorization();
+    const NotificationAuthorization permission = model_->notifications().authorization();
     const bool canOpenSettings = model_->canOpenNotificationSettings();
     const std::optional<NextStep> next = nextStep(states, permission, canOpenSettings);
 
@@ -113,7 +115,7 @@ void WelcomeChecklist::setUp(int row) {
 
 void WelcomeChecklist::pressNotificationButton() {
     if (!model_ || !notification_.button) return;
-    if (notification_.buttonAction == "request") model_->requestNotificationPermissionNow();
+    if (notification_.buttonAction == "request") model_->notifications().requestPermission();
     else model_->openNotificationSettings();
 }
 
