@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Desktop.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"
@@ -17,6 +18,7 @@
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
+#include "core/capture/ExecutableSearch.h"
 #include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
@@ -62,7 +64,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     setUpNavigation(options);
     setUpNotifications(options);
     setUpDiagnostics();
-    setUpScreens(options);
+    setUpDesktop(options);
     setUpSettings();
     // 3. The integrations, with their health records as stored.
     setUpIntegrations(options);
@@ -106,10 +108,25 @@ AppModel::~AppModel() {
 
 void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
 
+void AppModel::setUpDesktop(AppModelOptions& options) {
+    DesktopContext context;
+    context.actions = std::move(options.desktopActions);
+    context.home = options.home ? *options.home : userHomeFolder();
+    context.dataFolder = paths_.home;
+    context.editorSearchPath =
+        options.editorSearchPath ? std::move(*options.editorSearchPath) : ExecutableSearch::environmentSearchPath();
+    context.log = [this](std::string_view message) { appendLog(message); };
+    desktop_ = std::make_unique<Desktop>(std::move(context));
+    // Whether a settings program is there is asked again with the permission.
+    connect(notifications_.get(), &Notifications::authorizationChanged, desktop_.get(),
+            &Desktop::canOpenNotificationSettingsChanged);
+}
+
 void AppModel::setUpIntegrations(AppModelOptions& options) {
     IntegrationsContext context(paths_);
-    context.home = options.home ? *options.home : userHomeFolder();
-    context.appProgramFolder = appProgramFolder_;
+    context.home = desktop_->home();
+    context.appProgramFolder = options.appProgramFolder ? std::move(*options.appProgramFolder)
+                                                        : QCoreApplication::applicationDirPath().toStdString();
     context.bundledHelperCandidate = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
     context.makeDetector = options.detector ? std::move(options.detector) : [home = options.home] {
         ProviderDetector detector = ProviderDetector::live(true);
@@ -135,9 +152,11 @@ void AppModel::setUpIntegrations(AppModelOptions& options) {
         if (!ingestion_) return reload();
         ingestion_->deleteSession(key, [reload](ServiceResult<Done>) { reload(); });
     };
-    context.revealInFiles = [this](const std::string& path) { revealInFiles(qtext(path)); };
-    context.installedEditors = [this] { return installedEditors(); };
-    context.openEditorPage = [this](const std::string& bundleIdentifier) { openEditorExtensionPage(bundleIdentifier); };
+    context.revealInFiles = [this](const std::string& path) { desktop_->revealInFiles(qtext(path)); };
+    context.installedEditors = [this] { return desktop_->installedEditors(); };
+    context.openEditorPage = [this](const std::string& bundleIdentifier) {
+        desktop_->openEditorExtensionPage(bundleIdentifier);
+    };
     integrations_ = std::make_unique<Integrations>(std::move(context));
     // The cards' health and last event follow the model clock and the stored sessions.
     connect(this, &AppModel::nowChanged, integrations_.get(), &Integrations::refresh);

@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <chrono>
 #include <cstdint>
@@ -49,12 +47,12 @@ Q_MOC_INCLUDE("app/model/Integrations.h")
 namespace harkwell {
 
 class ContinuousTimer;
+class Desktop;
 class Diagnostics;
 class Integrations;
 class Navigation;
 class Notifications;
 class SessionListModel;
-struct EditorFacts;
 class Sessions;
 class Settings;
 class SpoolMonitor;
@@ -238,33 +236,14 @@ public:
     Updater& updater() { return *updater_; }
     Updater* updaterObject();
 
-    // ---- the set-up, settings and welcome screens
-    // The folders the screens name: home, dataFolder, backupsFolder,
-    // installedHelper, and appProgramFolder (<prefix>/bin of the installed
-    // layout, whose programs the command-line steps name).
-    Q_PROPERTY(QVariantMap setupPaths READ qmlSetupPaths CONSTANT)
-    Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY accessibilityTrustedChanged)
-    // Whether the desktop has a notification settings program to open;
-    // looked up again whenever the permission is read.
-    Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationAuthorizationChanged)
-public:
-    QVariantMap qmlSetupPaths() const;
-
-    // Read again when the screen appears and when the app becomes active.
-    bool accessibilityTrusted() const { return accessibilityTrusted_; }
-    Q_INVOKABLE void refreshAccessibilityTrust();
-    // The installed VS Code-family editors, read now, in the editor table's order.
-    std::vector<EditorFacts> installedEditors() const;
-    // Starts the editor's own program on the extension's page.
-    void openEditorExtensionPage(const std::string& bundleIdentifier);
-    Q_INVOKABLE void copyText(const QString& text);
-    Q_INVOKABLE void revealInFiles(const QString& path);
-    Q_INVOKABLE void openNotificationSettings();
-    bool canOpenNotificationSettings() const;
-    Q_INVOKABLE void openAccessibilitySettings();
-
-signals:
-    void accessibilityTrustedChanged();
+    // ---- the set-up, settings and welcome screens' desktop: the data
+    // folder, the desktop's settings program, file manager and clipboard,
+    // window access and the installed editors
+    Q_PROPERTY(harkwell::Desktop* desktop READ desktopObject CONSTANT)
+    Q_MOC_INCLUDE("app/model/Desktop.h")
+    Desktop& desktop() { return *desktop_; }
+    const Desktop& desktop() const { return *desktop_; }
+    Desktop* desktopObject() { return desktop_.get(); }
 
 signals:
     void isIngestingChanged();
@@ -361,12 +340,9 @@ private:
     std::unique_ptr<Integrations> integrations_;
     std::unique_ptr<Updater> updater_;
 
-    // The set-up, settings and welcome screens.
-    void setUpScreens(AppModelOptions& options);
-    std::shared_ptr<DesktopActions> desktopActions_;
-    std::vector<std::string> editorSearchPath_;
-    std::string appProgramFolder_;
-    bool accessibilityTrusted_ = false;
+    // The screens' desktop, over the desktop actions and the folders it names.
+    void setUpDesktop(AppModelOptions& options);
+    std::unique_ptr<Desktop> desktop_;
 
 private:
     // ---- QML forwarders to navigation(). The screens still read these on

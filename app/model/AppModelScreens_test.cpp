@@ -1,6 +1,7 @@
-// What the set-up, settings and welcome screens read and call on the model:
-// the installed editors from real files in a scratch home, the folders and
-// programs the screens name, and the desktop's actions.
+// What the set-up, settings and welcome screens reach through the model's
+// desktop and integrations: the installed editors from real files in a
+// scratch home, the folders and programs the screens name, and the desktop's
+// actions.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -9,7 +10,9 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Desktop.h"
 #include "app/model/Integrations.h"
+#include "app/model/Notifications.h"
 #include "app/model/SetupReviewModel.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/platform/FakeDesktopActions.h"
@@ -64,38 +67,49 @@ TEST_F(ScreensModelTest, InstalledEditorsInTableOrderWithTheirExtension) {
 
     integrations.openEditorExtensionPage(1);
     integrations.openEditorExtensionPage(3);  // no such row: nothing to start
-    model.openEditorExtensionPage("com.exafunction.windsurf");  // not installed: nothing to start
-    model.openEditorExtensionPage("com.example.unknown");
+    model.desktop().openEditorExtensionPage("com.exafunction.windsurf");  // not installed: nothing to start
+    model.desktop().openEditorExtensionPage("com.example.unknown");
     EXPECT_EQ(actions->calls,
               (std::vector<std::string>{"start:" + (bin / "cursor").string() + " --open-url cursor:extension/harkwell.harkwell"}));
 }
 
 TEST_F(ScreensModelTest, FoldersAndProgramsTheScreensName) {
     AppModel model(screenOptions());
-    const QVariantMap paths = model.qmlSetupPaths();
-    EXPECT_EQ(paths["home"].toString().toStdString(), home);
-    EXPECT_EQ(paths["dataFolder"].toString().toStdString(), this->paths.home);
-    EXPECT_EQ(paths["backupsFolder"].toString().toStdString(), this->paths.backupsDirectory());
-    EXPECT_EQ(paths["installedHelper"].toString().toStdString(), this->paths.installedHelper());
-    EXPECT_EQ(paths["appProgramFolder"], "/opt/harkwell/bin");
+    const Desktop& desktop = model.desktop();
+    EXPECT_EQ(desktop.home(), home);
+    EXPECT_EQ(model.integrations().home(), home);
+    EXPECT_EQ(desktop.dataFolder(), this->paths.home);
+    EXPECT_EQ(desktop.property("dataFolder").toString().toStdString(), this->paths.home);
+    EXPECT_EQ(model.integrations().appProgramFolder(), "/opt/harkwell/bin");
 }
 
 TEST_F(ScreensModelTest, DesktopActionsClipboardAndAccessibility) {
     AppModel model(screenOptions());
-    EXPECT_FALSE(model.accessibilityTrusted());
-    QSignalSpy trust(&model, &AppModel::accessibilityTrustedChanged);
+    Desktop& desktop = model.desktop();
+    EXPECT_FALSE(desktop.accessibilityTrusted());
+    QSignalSpy trust(&desktop, &Desktop::accessibilityTrustedChanged);
     actions->trusted = true;
-    model.refreshAccessibilityTrust();
-    EXPECT_TRUE(model.accessibilityTrusted());
+    desktop.refreshAccessibilityTrust();
+    EXPECT_TRUE(desktop.accessibilityTrusted());
     EXPECT_EQ(trust.count(), 1);
 
-    model.openNotificationSettings();
-    model.openAccessibilitySettings();
-    model.revealInFiles("/tmp/a folder/it's");
-    model.revealInFiles("");
+    // Whether there is a settings program to open is announced again with
+    // each reading of the permission.
+    QSignalSpy canOpen(&desktop, &Desktop::canOpenNotificationSettingsChanged);
+    EXPECT_TRUE(desktop.canOpenNotificationSettings());
+    actions->hasSettings = false;
+    model.notifications().setAuthorization(NotificationAuthorization::denied);
+    EXPECT_EQ(canOpen.count(), 1);
+    EXPECT_FALSE(desktop.canOpenNotificationSettings());
+    actions->hasSettings = true;
+
+    desktop.openNotificationSettings();
+    desktop.openAccessibilitySettings();
+    desktop.revealInFiles("/tmp/a folder/it's");
+    desktop.revealInFiles("");
     EXPECT_EQ(actions->calls, (std::vector<std::string>{"settings:notifications", "settings:accessibility",
                                                          "reveal:/tmp/a folder/it's"}));
-    model.copyText("'/opt/harkwell/bin/harkwellctl' hooks plan");
+    desktop.copyText("'/opt/harkwell/bin/harkwellctl' hooks plan");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "'/opt/harkwell/bin/harkwellctl' hooks plan");
 }
 

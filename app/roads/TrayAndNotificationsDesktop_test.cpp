@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "app/model/Desktop.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
@@ -90,7 +91,7 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
     });
     ASSERT_TRUE(app->model().notifications().service());
     ASSERT_TRUE(waitFor([&] { return app->model().notifications().authorization() == NotificationAuthorization::denied; }));
-    ASSERT_FALSE(app->model().canOpenNotificationSettings()) << "a settings program is installed here";
+    ASSERT_FALSE(app->model().desktop().canOpenNotificationSettings()) << "a settings program is installed here";
     const QString none = "No notification service is running on this desktop.";
 
     openSection("notifications");

@@ -4,6 +4,7 @@
 // warning, and clearing history after the confirmation.
 #include <gtest/gtest.h>
 
+#include "app/model/Desktop.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
@@ -96,7 +97,7 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
     ASSERT_TRUE(clickOn(window, shownItem(window, "allowAccessibility")));
     EXPECT_EQ(desktop->calls.back(), "settings:accessibility");
     desktop->trusted = true;
-    model.refreshAccessibilityTrust();
+    model.desktop().refreshAccessibilityTrust();
     settle();
     EXPECT_FALSE(shownItem(window, "allowAccessibility"));
     EXPECT_TRUE(visibleTexts(window).contains("Allowed"));

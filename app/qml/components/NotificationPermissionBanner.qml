@@ -91,9 +91,9 @@ Item {
             Button {
                 objectName: "openNotificationSettings"
                 // Only where the desktop has a settings program to open.
-                visible: App.canOpenNotificationSettings
+                visible: App.desktop.canOpenNotificationSettings
                 text: "Open Notification Settings"
-                onClicked: App.openNotificationSettings()
+                onClicked: App.desktop.openNotificationSettings()
             }
         }
     }

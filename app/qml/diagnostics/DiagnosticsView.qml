@@ -51,7 +51,7 @@ Item {
             enabled: screen.report !== ""
             ToolTip.visible: hovered
             ToolTip.text: "Copy the report to the clipboard"
-            onClicked: App.copyText(screen.report)
+            onClicked: App.desktop.copyText(screen.report)
             contentItem: RowLayout {
                 spacing: 5
                 Symbol {

@@ -74,7 +74,7 @@ ColumnLayout {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: App.copyText(step.command)
+                            onClicked: App.desktop.copyText(step.command)
                         }
                     }
                 }

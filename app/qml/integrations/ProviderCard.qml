@@ -84,7 +84,7 @@ CardBox {
             objectName: "copyPath"
             text: "Copy Path"
             font.pixelSize: 11
-            onClicked: App.copyText(providerCard.configPath)
+            onClicked: App.desktop.copyText(providerCard.configPath)
         }
     }
 

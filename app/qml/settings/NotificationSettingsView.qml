@@ -11,17 +11,17 @@ Item {
     id: screen
     objectName: "notificationSettingsView"
     readonly property var permission: SetupViewTexts.permissionRows(App.notificationAuthorization,
-                                                                App.canOpenNotificationSettings)
+                                                                App.desktop.canOpenNotificationSettings)
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     Component.onCompleted: {
         App.refreshAuthorizationNow()
-        App.refreshAccessibilityTrust()
+        App.desktop.refreshAccessibilityTrust()
     }
     Connections {
         target: Application
         function onStateChanged() {
-            if (Application.state === Qt.ApplicationActive) App.refreshAccessibilityTrust()
+            if (Application.state === Qt.ApplicationActive) App.desktop.refreshAccessibilityTrust()
         }
     }
 
@@ -73,7 +73,7 @@ Item {
                     text: screen.permission.button
                     onClicked: {
                         if (screen.permission.buttonAction === "request") App.requestNotificationPermissionNow()
-                        else App.openNotificationSettings()
+                        else App.desktop.openNotificationSettings()
                     }
                 }
                 RowLayout {
@@ -142,16 +142,16 @@ Item {
                 FormRow {
                     label: "Pick the project's window in VS Code, Cursor and other apps"
                     Label {
-                        visible: App.accessibilityTrusted
+                        visible: App.desktop.accessibilityTrusted
                         text: "Allowed"
                         textFormat: Text.PlainText
                         color: screen.secondary
                     }
                     Button {
                         objectName: "allowAccessibility"
-                        visible: !App.accessibilityTrusted
+                        visible: !App.desktop.accessibilityTrusted
                         text: "Allow\u2026"
-                        onClicked: App.openAccessibilitySettings()
+                        onClicked: App.desktop.openAccessibilitySettings()
                     }
                 }
             }

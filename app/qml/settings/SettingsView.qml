@@ -12,7 +12,6 @@ Item {
     id: screen
     objectName: "settingsView"
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
-    readonly property var setupPaths: App.setupPaths
 
     ScreenTitleBar {
         id: titleBar
@@ -154,14 +153,14 @@ Item {
                     Layout.fillWidth: true
                     SelectableLabel {
                         objectName: "dataFolder"
-                        text: screen.setupPaths.dataFolder
+                        text: App.desktop.dataFolder
                         Layout.fillWidth: true
                     }
                     Button {
                         objectName: "revealDataFolder"
                         text: "Reveal in Files"
                         font.pixelSize: 11
-                        onClicked: App.revealInFiles(screen.setupPaths.dataFolder)
+                        onClicked: App.desktop.revealInFiles(App.desktop.dataFolder)
                     }
                 }
                 DestructiveButton {

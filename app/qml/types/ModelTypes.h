@@ -8,6 +8,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/model/Desktop.h"
 #include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"
 #include "app/model/ListModels.h"
@@ -59,6 +60,13 @@ struct NavigationForeign {
 struct NotificationsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Notifications)
+    QML_ANONYMOUS
+    QML_UNCREATABLE("The app model makes it.")
+};
+
+struct DesktopForeign {
+    Q_GADGET
+    QML_FOREIGN(harkwell::Desktop)
     QML_ANONYMOUS
     QML_UNCREATABLE("The app model makes it.")
 };

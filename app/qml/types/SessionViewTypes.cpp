@@ -8,6 +8,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Desktop.h"
 #include "app/model/Navigation.h"
 #include "app/model/Detached.h"
 #include "app/model/Integrations.h"
@@ -211,11 +212,11 @@ void SessionDetail::setPathExists(bool value) {
 }
 
 void SessionDetail::copyPath() const {
-    if (model_ && hasCwd()) model_->copyText(path());
+    if (model_ && hasCwd()) model_->desktop().copyText(path());
 }
 
 void SessionDetail::reveal() const {
-    if (model_ && hasCwd()) model_->revealInFiles(path());
+    if (model_ && hasCwd()) model_->desktop().revealInFiles(path());
 }
 
 void SessionDetail::showInTerminal() const {

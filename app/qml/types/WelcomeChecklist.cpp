@@ -5,6 +5,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/DateStyles.h"
+#include "app/model/Desktop.h"
 #include "app/model/Integrations.h"
 #include "app/model/Notifications.h"
 #include "app/model/PropertyValues.h"
@@ -82,7 +83,7 @@ void WelcomeChecklist::recompute() {
         states.emplace_back(row.provider, providerState(row.provider, facts, now, DateStyles::writing().dateShortTime));
     }
     const NotificationAuthorization permission = model_->notifications().authorization();
-    const bool canOpenSettings = model_->canOpenNotificationSettings();
+    const bool canOpenSettings = model_->desktop().canOpenNotificationSettings();
     const std::optional<NextStep> next = nextStep(states, permission, canOpenSettings);
 
     std::vector<ChecklistEntry> entries;
@@ -116,7 +117,7 @@ void WelcomeChecklist::setUp(int row) {
 void WelcomeChecklist::pressNotificationButton() {
     if (!model_ || !notification_.button) return;
     if (notification_.buttonAction == "request") model_->notifications().requestPermission();
-    else model_->openNotificationSettings();
+    else model_->desktop().openNotificationSettings();
 }
 
 std::string_view WelcomeChecklist::statusSymbol(StepStatus status) {
