@@ -46,12 +46,12 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
         QtObject {
             property int waiting: app.sessions.needsAttentionCount
             property int listed: app.sessions.visible.count
-            property string section: app.section
+            property string section: app.navigation.section
             property string filter: app.sessions.statusFilter
             property bool settingsIsland: app.settings.showIsland
-            function leaveWelcome() { app.section = "activity" }
+            function leaveWelcome() { app.navigation.section = "activity" }
             function filterProblems() { app.sessions.statusFilter = "problems" }
-            function badSection() { app.section = "Activity" }
+            function badSection() { app.navigation.section = "Activity" }
         }
     )");
     ASSERT_TRUE(view);

@@ -7,7 +7,7 @@ import Harkwell
 
 Item {
     id: banner
-    readonly property string authorization: App.notificationAuthorization
+    readonly property string authorization: App.notifications.authorization
     readonly property bool asking: authorization === "notDetermined"
     readonly property bool denied: authorization === "denied"
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
@@ -58,7 +58,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 text: "Enable Notifications"
                 // Each press asks again; the button never waits for an answer.
-                onClicked: App.requestNotificationPermissionNow()
+                onClicked: App.notifications.requestPermissionNow()
             }
         }
     }

@@ -21,7 +21,7 @@ Pane {
         "settings": "../settings/SettingsView.qml",
         "diagnostics": "../diagnostics/DiagnosticsView.qml"
     })
-    readonly property string screenFile: screens[App.section] || ""
+    readonly property string screenFile: screens[App.navigation.section] || ""
 
     RowLayout {
         anchors.fill: parent

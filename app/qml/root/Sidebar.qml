@@ -47,7 +47,7 @@ Rectangle {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
-                readonly property bool current: App.section === modelData.section
+                readonly property bool current: App.navigation.section === modelData.section
                 objectName: "sidebarRow:" + modelData.section
                 width: ListView.view.width
                 height: 30
@@ -56,7 +56,7 @@ Rectangle {
                 highlighted: current
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.title
-                onClicked: App.section = modelData.section
+                onClicked: App.navigation.section = modelData.section
 
                 background: Rectangle {
                     anchors.fill: parent
