@@ -36,7 +36,9 @@ void AppModel::setUpNavigation(AppModelOptions& options) {
 
 // ---------------------------------------------------------------- forwarder
 
-QString AppModel::section() const { return navigation_->qmlSection(); }
-void AppModel::setSection(const QString& value) { navigation_->setQmlSection(value); }
+QString AppModel::section() const { return qtext(rawValue(navigation_->section())); }
+void AppModel::setSection(const QString& value) {
+    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) navigation_->setSection(*section);
+}
 
 }  // namespace harkwell

@@ -32,7 +32,7 @@ void AppModel::setUpNotifications(AppModelOptions& options) {
 
 // ---------------------------------------------------------------- forwarders
 
-QString AppModel::notificationAuthorization() const { return notifications_->qmlAuthorization(); }
+QString AppModel::notificationAuthorization() const { return qtext(rawValue(notifications_->authorization())); }
 void AppModel::requestNotificationPermissionNow() { notifications_->requestPermission(); }
 
 }  // namespace harkwell

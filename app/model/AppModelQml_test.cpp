@@ -46,17 +46,16 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
         QtObject {
             property int waiting: app.sessions.needsAttentionCount
             property int listed: app.sessions.visible.count
-            property string section: app.navigation.section
+            property int section: app.navigation.section
             property string filter: app.sessions.statusFilter
             property bool settingsIsland: app.settings.showIsland
-            function leaveWelcome() { app.navigation.section = "activity" }
+            function showSection(section) { app.navigation.section = section }
             function filterProblems() { app.sessions.statusFilter = "problems" }
-            function badSection() { app.navigation.section = "Activity" }
         }
     )");
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("waiting").toInt(), 0);
-    EXPECT_EQ(view->property("section").toString(), "welcome");
+    EXPECT_EQ(view->property("section").toInt(), int(Navigation::Section::Welcome));
 
     spool(hookEvent("w", EventCategory::attentionRequested, currentDate() - 1s, AttentionKind::input));
     spool(hookEvent("b", EventCategory::promptSubmitted, currentDate()));
@@ -69,10 +68,11 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     EXPECT_EQ(view->property("filter").toString(), "problems");
     EXPECT_EQ(view->property("listed").toInt(), 0);
 
-    QMetaObject::invokeMethod(view.get(), "badSection");
-    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // not a raw value: ignored
-    QMetaObject::invokeMethod(view.get(), "leaveWelcome");
-    EXPECT_EQ(view->property("section").toString(), "activity");
+    QMetaObject::invokeMethod(view.get(), "showSection", Q_ARG(QVariant, 99));
+    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // no case's form: ignored
+    QMetaObject::invokeMethod(view.get(), "showSection", Q_ARG(QVariant, int(Navigation::Section::Activity)));
+    EXPECT_EQ(model.navigation().section(), SidebarSection::activity);
+    EXPECT_EQ(view->property("section").toInt(), int(Navigation::Section::Activity));
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 
     model.settings().setShowIsland(true);

@@ -7,9 +7,8 @@ import Harkwell
 
 Item {
     id: banner
-    readonly property string authorization: App.notifications.authorization
-    readonly property bool asking: authorization === "notDetermined"
-    readonly property bool denied: authorization === "denied"
+    readonly property bool asking: App.notifications.authorization === Notifications.NotDetermined
+    readonly property bool denied: App.notifications.authorization === Notifications.Denied
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
     readonly property color orange: ViewTexts.statusColor("needsAttention", Appearance.dark)
 

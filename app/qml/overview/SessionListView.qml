@@ -40,7 +40,7 @@ Item {
         Button {
             visible: pane.listState.emptyOffersActions
             text: "Open Integrations"
-            onClicked: App.navigation.section = "integrations"
+            onClicked: App.navigation.section = Navigation.Integrations
         }
         Button {
             visible: pane.listState.emptyOffersActions

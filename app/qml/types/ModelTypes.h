@@ -3,8 +3,9 @@
 // the sessions, the settings and their pickers' choices, navigation,
 // notifications, diagnostics, the updater), declared to QML here so the model
 // stays free of QML: QML knows their properties and roles but never creates
-// them. `Settings` has a name, so QML reaches its enums (`Settings.Dark`), and
-// so has `SettingChoices`, the type of the pickers' property.
+// them. `Settings`, `Navigation` and `Notifications` have names, so QML
+// reaches their enums (`Settings.Dark`, `Navigation.Activity`), and so has
+// `SettingChoices`, the type of the pickers' property.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -50,14 +51,14 @@ struct SessionsForeign {
 struct NavigationForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Navigation)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Navigation)
     QML_UNCREATABLE("The app model makes it.")
 };
 
 struct NotificationsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Notifications)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Notifications)
     QML_UNCREATABLE("The app model makes it.")
 };
 

@@ -223,10 +223,8 @@ int SetupViewTexts::choiceIndex(const QVariantList& choices, const QString& valu
 
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }
 
-QVariantMap SetupViewTexts::permissionRows(const QString& authorization, bool canOpenSettings) const {
-    const PermissionRows rows = harkwell::permissionRows(
-        enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown),
-        canOpenSettings);
+QVariantMap SetupViewTexts::permissionRows(Notifications::Authorization authorization, bool canOpenSettings) const {
+    const PermissionRows rows = harkwell::permissionRows(Notifications::authorizationOf(authorization), canOpenSettings);
     return {{"label", qtext(rows.label)},
             {"explanation", qtext(rows.explanation)},
             {"button", qtext(rows.button)},

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/model/Notifications.h"
+
 namespace harkwell {
 
 class SetupViewTexts final : public QObject {
@@ -53,7 +55,8 @@ public:
     Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QString& value) const;
     Q_INVOKABLE QString reminderFooter() const;
     // {label, explanation, button, buttonAction}
-    Q_INVOKABLE QVariantMap permissionRows(const QString& authorization, bool canOpenSettings) const;
+    Q_INVOKABLE QVariantMap permissionRows(harkwell::Notifications::Authorization authorization,
+                                           bool canOpenSettings) const;
     // What the sessions screen's banner says while no notification service runs.
     Q_INVOKABLE QString noNotificationServiceBanner() const;
     Q_INVOKABLE int hourOf(qint64 minuteOfDay) const;
