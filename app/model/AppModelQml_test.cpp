@@ -47,10 +47,10 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
             property int waiting: app.sessions.needsAttentionCount
             property int listed: app.sessions.visible.count
             property int section: app.navigation.section
-            property string filter: app.sessions.statusFilter
+            property int filter: app.sessions.statusFilter
             property bool settingsIsland: app.settings.showIsland
             function showSection(section) { app.navigation.section = section }
-            function filterProblems() { app.sessions.statusFilter = "problems" }
+            function showFilter(value) { app.sessions.statusFilter = value }
         }
     )");
     ASSERT_TRUE(view);
@@ -63,9 +63,11 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     ASSERT_TRUE(waitFor([&] { return view->property("listed").toInt() == 2; }));
     EXPECT_EQ(view->property("waiting").toInt(), 1);
 
-    QMetaObject::invokeMethod(view.get(), "filterProblems");
+    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, int(Sessions::Filter::Problems)));
     EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);
-    EXPECT_EQ(view->property("filter").toString(), "problems");
+    EXPECT_EQ(view->property("filter").toInt(), int(Sessions::Filter::Problems));
+    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, 99));
+    EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);  // no case's form: ignored
     EXPECT_EQ(view->property("listed").toInt(), 0);
 
     QMetaObject::invokeMethod(view.get(), "showSection", Q_ARG(QVariant, 99));

@@ -3,9 +3,9 @@
 // the sessions, the settings and their pickers' choices, navigation,
 // notifications, diagnostics, the updater), declared to QML here so the model
 // stays free of QML: QML knows their properties and roles but never creates
-// them. `Settings`, `Navigation` and `Notifications` have names, so QML
-// reaches their enums (`Settings.Dark`, `Navigation.Activity`), and so has
-// `SettingChoices`, the type of the pickers' property.
+// them. `Settings`, `Sessions`, `Navigation` and `Notifications` have names,
+// so QML reaches their enums (`Settings.Dark`, `Navigation.Activity`), and so
+// has `SettingChoices`, the type of the pickers' property.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -44,7 +44,7 @@ struct StoredEventListModelForeign {
 struct SessionsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Sessions)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Sessions)
     QML_UNCREATABLE("The app model makes it.")
 };
 

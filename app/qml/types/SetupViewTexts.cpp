@@ -215,12 +215,6 @@ QVariantList SetupViewTexts::diffLines(const QString& diff) const {
 
 // ---------------------------------------------------------------- settings
 
-int SetupViewTexts::choiceIndex(const QVariantList& choices, const QString& value) const {
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices[i].toMap().value("value").toString() == value) return i;
-    return -1;
-}
-
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }
 
 QVariantMap SetupViewTexts::permissionRows(Notifications::Authorization authorization, bool canOpenSettings) const {

@@ -50,9 +50,7 @@ public:
     // [{text, kind: "context"|"removed"|"added"|"skipped"}]
     Q_INVOKABLE QVariantList diffLines(const QString& diff) const;
 
-    // ---- filters and settings
-    // The choice ({label, value}) whose value is the text `value`; -1 when none is.
-    Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QString& value) const;
+    // ---- settings
     Q_INVOKABLE QString reminderFooter() const;
     // {label, explanation, button, buttonAction}
     Q_INVOKABLE QVariantMap permissionRows(harkwell::Notifications::Authorization authorization,
