@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/model/ContinuousTimer.h"
 #include "app/model/DetachedTasks.h"
 #include "app/model/Diagnostics.h"
+#include "app/model/Integrations.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/PreferenceStore.h"
@@ -56,33 +59,13 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     services_->attach(*this);
     updater_ = std::make_unique<Updater>(settings_->store());
 
-    // Integration flows: the detector, the app's own hook program and the test
-    // event's timing.
-    home_ = options.home ? *options.home : userHomeFolder();
-    makeDetector_ = options.detector ? std::move(options.detector) : [home = options.home] {
-        ProviderDetector detector = ProviderDetector::live(true);
-        if (home) detector.homeDirectory = *home;
-        return detector;
-    };
-    bundledHelperCandidate_ = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
-    testEventPause_ = options.testEventPause;
-    testEventTimeout_ = options.testEventTimeout;
-    // The integrations view follows every value it is made from.
-    for (auto changed : {&AppModel::detectionsChanged, &AppModel::integrationStatesChanged,
-                         &AppModel::integrationErrorsChanged, &AppModel::backupsChanged,
-                         &AppModel::helperStatusChanged, &AppModel::healthRecordsChanged, &AppModel::nowChanged,
-                         &AppModel::testingProvidersChanged, &AppModel::testEventResultsChanged})
-        connect(this, changed, this, &AppModel::refreshIntegrationsView);
-    connect(sessions_.get(), &Sessions::sessionsChanged, this, &AppModel::refreshIntegrationsView);
-
     setUpNavigation(options);
     setUpNotifications(options);
     setUpDiagnostics();
     setUpScreens(options);
     setUpSettings();
-
-    // 3. The health records, as stored.
-    healthRecords_ = preferenceStore().healthRecords();
+    // 3. The integrations, with their health records as stored.
+    setUpIntegrations(options);
 
     // 4. Appearance.
     services_->applyAppearance(settings_->appearance());
@@ -104,7 +87,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
 
     sessions_->refresh();
-    refreshIntegrationsView();
+    integrations_->refresh();
 
     // 7. Start-up runs once the event loop does.
     QTimer::singleShot(0, this, &AppModel::start);
@@ -123,6 +106,44 @@ AppModel::~AppModel() {
 
 void AppModel::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
 
+void AppModel::setUpIntegrations(AppModelOptions& options) {
+    IntegrationsContext context(paths_);
+    context.home = options.home ? *options.home : userHomeFolder();
+    context.appProgramFolder = appProgramFolder_;
+    context.bundledHelperCandidate = options.bundledHelper ? *options.bundledHelper : defaultBundledHelper();
+    context.makeDetector = options.detector ? std::move(options.detector) : [home = options.home] {
+        ProviderDetector detector = ProviderDetector::live(true);
+        if (home) detector.homeDirectory = *home;
+        return detector;
+    };
+    context.testEventPause = options.testEventPause;
+    context.testEventTimeout = options.testEventTimeout;
+    context.clock = clock_;
+    context.now = [this] { return now_; };
+    context.store = &preferenceStore();
+    context.log = [this](std::string_view message) { appendLog(message); };
+    context.latestStoredLiveEvent = [this](Provider provider) { return sessions_->latestLiveSeen(provider); };
+    context.hasStoredSession = [this](const SessionKey& key) {
+        return std::ranges::any_of(sessions_->stored(),
+                                   [&key](const SessionSnapshot& session) { return session.key == key; });
+    };
+    context.ingest = [this](const std::string& reason, std::function<void()> done) {
+        ingestNow(reason, std::move(done));
+    };
+    context.deleteTestSession = [this](const SessionKey& key, std::function<void()> done) {
+        auto reload = [this, done = std::move(done)] { sessions_->reload(done); };
+        if (!ingestion_) return reload();
+        ingestion_->deleteSession(key, [reload](ServiceResult<Done>) { reload(); });
+    };
+    context.revealInFiles = [this](const std::string& path) { revealInFiles(qtext(path)); };
+    context.installedEditors = [this] { return installedEditors(); };
+    context.openEditorPage = [this](const std::string& bundleIdentifier) { openEditorExtensionPage(bundleIdentifier); };
+    integrations_ = std::make_unique<Integrations>(std::move(context));
+    // The cards' health and last event follow the model clock and the stored sessions.
+    connect(this, &AppModel::nowChanged, integrations_.get(), &Integrations::refresh);
+    connect(sessions_.get(), &Sessions::sessionsChanged, integrations_.get(), &Integrations::refresh);
+}
+
 PreferenceStore& AppModel::preferenceStore() { return settings_->store(); }
 
 Updater* AppModel::updaterObject() { return updater_.get(); }
@@ -132,30 +153,6 @@ Updater* AppModel::updaterObject() { return updater_.get(); }
 void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
 void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
 
-void AppModel::setDetections(std::vector<ProviderDetection> value) {
-    assign(detections_, std::move(value), &AppModel::detectionsChanged);
-}
-void AppModel::setIntegrationStates(std::map<Provider, HookInstallState> value) {
-    assign(integrationStates_, std::move(value), &AppModel::integrationStatesChanged);
-}
-void AppModel::setIntegrationErrors(std::map<Provider, std::string> value) {
-    assign(integrationErrors_, std::move(value), &AppModel::integrationErrorsChanged);
-}
-void AppModel::setIsDetecting(bool value) { assign(isDetecting_, value, &AppModel::isDetectingChanged); }
-void AppModel::setDetectionRequested(bool value) {
-    assign(detectionRequested_, value, &AppModel::detectionRequestedChanged);
-}
-void AppModel::setHelperStatus(std::optional<HelperStatus> value) {
-    assign(helperStatus_, value, &AppModel::helperStatusChanged);
-}
-void AppModel::setBackups(std::map<Provider, std::vector<ConfigBackup>> value) {
-    assign(backups_, std::move(value), &AppModel::backupsChanged);
-}
-void AppModel::setTestingProviders(std::set<Provider> value) {
-    assign(testingProviders_, std::move(value), &AppModel::testingProvidersChanged);
-}
-
-
 void AppModel::setStartupError(std::optional<std::string> value) {
     assign(startupError_, std::move(value), &AppModel::startupErrorChanged);
 }
@@ -164,15 +161,9 @@ void AppModel::setLastIngestionError(std::optional<std::string> value) {
     assign(lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
 }
 
-
 void AppModel::setNow(Date value) {
     const bool listsChange = sessions_->clockChangesLists(value);
     if (assign(now_, value, &AppModel::nowChanged) && listsChange) sessions_->refresh();
-}
-
-void AppModel::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
-    assign(healthRecords_, std::move(value), &AppModel::healthRecordsChanged);
-    preferenceStore().saveHealthRecords(healthRecords_);
 }
 
 // ---------------------------------------------------------------- QML forms

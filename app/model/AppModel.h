@@ -34,13 +34,9 @@
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/state/AppEnums.h"
-#include "app/state/SetupReview.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
-#include "core/integration/HookConfigMerger.h"
-#include "core/integration/IntegrationHealth.h"
-#include "core/integration/IntegrationSetup.h"
 #include "core/integration/ProviderDetector.h"
 #include "core/sessions/Calendar.h"
 #include "core/sessions/NotificationPreferences.h"
@@ -48,20 +44,23 @@
 #include "core/terminal/platform/JumpPlatform.h"
 #include "core/terminal/platform/ProcessTable.h"
 
+Q_MOC_INCLUDE("app/model/Integrations.h")
+
 namespace harkwell {
 
 class ContinuousTimer;
 class Diagnostics;
+class Integrations;
 class Navigation;
 class Notifications;
 class SessionListModel;
+struct EditorFacts;
 class Sessions;
 class Settings;
 class SpoolMonitor;
 class StoredEventListModel;
 class Updater;
 struct DiagnosticsReport;
-struct IntegrationSnapshot;
 
 Q_MOC_INCLUDE("app/model/Diagnostics.h")
 Q_MOC_INCLUDE("app/model/ListModels.h")
@@ -114,7 +113,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString startupError READ qmlStartupError NOTIFY startupErrorChanged)
     Q_PROPERTY(QString lastIngestionError READ qmlLastIngestionError NOTIFY lastIngestionErrorChanged)
     Q_PROPERTY(QDateTime now READ qmlNow NOTIFY nowChanged)
-    Q_PROPERTY(bool isDetecting READ isDetecting NOTIFY isDetectingChanged)
 
     // Where the main window stands, the terminal jump and the shortcut.
     Q_PROPERTY(harkwell::Navigation* navigation READ navigationObject CONSTANT)
@@ -124,17 +122,9 @@ class AppModel final : public QObject {
     // Desktop notifications: the permission, the latest result, the reminders.
     Q_PROPERTY(harkwell::Notifications* notifications READ notificationsObject CONSTANT)
 
-    // Integrations: set-up review, detection, test events, health.
-    // `integrations` holds one map per agent (detection, hook state, error,
-    // backups, set-up need, health, last event, test state and result).
-    Q_PROPERTY(QVariantMap setupReview READ qmlSetupReview NOTIFY setupReviewChanged)
-    Q_PROPERTY(QVariantList integrations READ qmlIntegrations NOTIFY integrationsChanged)
-    Q_PROPERTY(QString helperStatus READ qmlHelperStatus NOTIFY helperStatusChanged)
-    Q_PROPERTY(bool hasBundledHelper READ qmlHasBundledHelper NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList silentProviders READ qmlSilentProviders NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList waitingProviders READ qmlWaitingProviders NOTIFY integrationsChanged)
-    Q_PROPERTY(QStringList testingProviders READ qmlTestingProviders NOTIFY testingProvidersChanged)
-    Q_PROPERTY(QVariantMap testEventResults READ qmlTestEventResults NOTIFY testEventResultsChanged)
+    // The agents' integrations: one row per agent, the set-up review, detection,
+    // test events and health.
+    Q_PROPERTY(harkwell::Integrations* integrations READ integrationsObject CONSTANT)
 
 public:
     // Reads the settings, opens the store and queues start-up; never fails (a
@@ -169,23 +159,10 @@ public:
     const Diagnostics& diagnostics() const { return *diagnostics_; }
     Diagnostics* diagnosticsObject() { return diagnostics_.get(); }
 
-    // ---- integrations (filled by detection, set-up and the test event)
-    const std::vector<ProviderDetection>& detections() const { return detections_; }
-    void setDetections(std::vector<ProviderDetection> value);
-    const std::map<Provider, HookInstallState>& integrationStates() const { return integrationStates_; }
-    void setIntegrationStates(std::map<Provider, HookInstallState> value);
-    const std::map<Provider, std::string>& integrationErrors() const { return integrationErrors_; }
-    void setIntegrationErrors(std::map<Provider, std::string> value);
-    bool isDetecting() const { return isDetecting_; }
-    void setIsDetecting(bool value);
-    bool detectionRequested() const { return detectionRequested_; }
-    void setDetectionRequested(bool value);
-    const std::optional<HelperStatus>& helperStatus() const { return helperStatus_; }
-    void setHelperStatus(std::optional<HelperStatus> value);
-    const std::map<Provider, std::vector<ConfigBackup>>& backups() const { return backups_; }
-    void setBackups(std::map<Provider, std::vector<ConfigBackup>> value);
-    const std::set<Provider>& testingProviders() const { return testingProviders_; }
-    void setTestingProviders(std::set<Provider> value);
+    // ---- the agents' integrations: detection, set-up, test events, health
+    Integrations& integrations() { return *integrations_; }
+    const Integrations& integrations() const { return *integrations_; }
+    Integrations* integrationsObject() const { return integrations_.get(); }
 
     // ---- status texts and clock
     // Why the store could not be opened; cleared when a later poll opens a
@@ -196,9 +173,6 @@ public:
     Date now() const { return now_; }
     void setNow(Date value);
 
-    // ---- health records
-    const std::map<Provider, IntegrationHealthRecord>& healthRecords() const { return healthRecords_; }
-    void setHealthRecords(std::map<Provider, IntegrationHealthRecord> value);
 
     // ---- settings (see Settings.h), created with the model: each
     // assignment saves and applies, also of an equal value; the model applies
@@ -245,68 +219,18 @@ public:
     // Trims the store to the retention setting of the moment.
     void applyRetention(std::function<void()> done = {});
 
-    // ---- integration flows
-    // The review the set-up sheet shows; the sheet dismisses it with nothing.
-    const std::optional<SetupReview>& setupReview() const { return setupReview_; }
-    void setSetupReview(std::optional<SetupReview> value);
-    const std::map<Provider, TestEventResult>& testEventResults() const { return testEventResults_; }
-    void setTestEventResults(std::map<Provider, TestEventResult> value);
-    SetupNeed setupNeed(Provider provider) const;
-    // The app's own hook program, when an executable file is there (read afresh each time).
-    std::optional<std::filesystem::path> bundledHelperURL() const;
-    // The agent's settings file: from the last detection, else the usual place in the home folder.
-    std::filesystem::path configURL(Provider provider) const;
-    // Opens a review (replacing any) and starts planning it; returns at once.
-    void beginSetup(SetupAction action, Provider provider);
-    // (Re)plans the current review; `done` runs when its result was handled.
-    void loadSetupPreview(std::function<void()> done);
-    // Performs the current review when it is ready; `done` runs when the
-    // outcome was handled (at once when there was nothing to do).
-    void applySetup(std::function<void()> done);
-    // One detection pass at a time; requests during a pass make one more.
-    Q_INVOKABLE void refreshDetections();
-    // Runs the installed hook program with a test payload and waits for the
-    // test session to reach the store; `done` runs when the result is stored.
-    void sendTestEvent(Provider provider, std::function<void()> done = {});
-
-    // ---- integration health (model clock)
-    IntegrationHealth integrationHealth(Provider provider) const;
-    std::vector<Provider> silentProviders() const;
-    std::vector<Provider> waitingProviders() const;
-    void noteLiveEvents(const std::map<Provider, Date>& latest);
-    void noteSetUp(Provider provider);
-    void reconcileHealth();
-    std::optional<Date> storedLiveEventDate(Provider provider) const;
-    std::optional<Date> lastEventDate(Provider provider) const;
-
     // ---- demo and diagnostics
     // The demo's samples shown on the overview, the one waiting longest
     // selected; back to the stored sessions with nothing selected.
     Q_INVOKABLE void exploreDemo();
     Q_INVOKABLE void exitDemo();
 
-    // ---- QML-facing operations of the integration flows
-    // `action` is "setUp", "repair" or "uninstall"; a restore names its backup.
-    Q_INVOKABLE void beginSetup(const QString& action, const QString& provider);
-    Q_INVOKABLE void beginRestore(const QString& provider, const QString& backupPath);
-    Q_INVOKABLE void dismissSetupReview() { setSetupReview(std::nullopt); }
-    Q_INVOKABLE void loadSetupPreview() { loadSetupPreview({}); }
-    Q_INVOKABLE void applySetup() { applySetup({}); }
-    Q_INVOKABLE void sendTestEvent(const QString& provider);
 
     // ---- QML-facing forms of the properties
     QString qmlStartupError() const;
     QString qmlLastIngestionError() const;
     QDateTime qmlNow() const;
     QString qmlAppVersion() const;
-    QVariantMap qmlSetupReview() const;
-    QVariantList qmlIntegrations() const { return integrationsView_; }
-    QString qmlHelperStatus() const;
-    bool qmlHasBundledHelper() const { return bundledHelperURL().has_value(); }
-    QStringList qmlSilentProviders() const;
-    QStringList qmlWaitingProviders() const;
-    QStringList qmlTestingProviders() const;
-    QVariantMap qmlTestEventResults() const;
 
     // ---- the app menu, the tray panel and the Island
     Q_PROPERTY(harkwell::Updater* updater READ updaterObject CONSTANT)
@@ -329,12 +253,10 @@ public:
     // Read again when the screen appears and when the app becomes active.
     bool accessibilityTrusted() const { return accessibilityTrusted_; }
     Q_INVOKABLE void refreshAccessibilityTrust();
-    // The installed VS Code-family editors, read now: one map per editor with
-    // name, bundleIdentifier, hasExtension and, without it, installTitle,
-    // installToolTip and pageURL.
-    Q_INVOKABLE QVariantList editorExtensions() const;
+    // The installed VS Code-family editors, read now, in the editor table's order.
+    std::vector<EditorFacts> installedEditors() const;
     // Starts the editor's own program on the extension's page.
-    Q_INVOKABLE void openEditorExtensionPage(const QString& bundleIdentifier);
+    void openEditorExtensionPage(const std::string& bundleIdentifier);
     Q_INVOKABLE void copyText(const QString& text);
     Q_INVOKABLE void revealInFiles(const QString& path);
     Q_INVOKABLE void openNotificationSettings();
@@ -345,29 +267,17 @@ signals:
     void accessibilityTrustedChanged();
 
 signals:
-    void detectionsChanged();
-    void integrationStatesChanged();
-    void integrationErrorsChanged();
-    void isDetectingChanged();
-    void detectionRequestedChanged();
-    void helperStatusChanged();
-    void backupsChanged();
-    void testingProvidersChanged();
     void isIngestingChanged();
     void ingestRequestedChanged();
     void startupErrorChanged();
     void lastIngestionErrorChanged();
     void nowChanged();
-    void healthRecordsChanged();
     void monitorChanged();
     // Start-up reached the periodic loop.
     void startedChanged();
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
 
-    void setupReviewChanged();
-    void testEventResultsChanged();
-    void integrationsChanged();
 
 private:
     // Stores `value` and emits `changed` only when it differs.
@@ -417,15 +327,6 @@ private:
 
     // Store data.
     std::unique_ptr<Sessions> sessions_;
-    std::vector<ProviderDetection> detections_;
-    std::map<Provider, HookInstallState> integrationStates_;
-    std::map<Provider, std::string> integrationErrors_;
-    bool isDetecting_ = false;
-    bool detectionRequested_ = false;
-    std::optional<HelperStatus> helperStatus_;
-    std::map<Provider, std::vector<ConfigBackup>> backups_;
-    std::set<Provider> testingProviders_;
-    std::map<Provider, IntegrationHealthRecord> healthRecords_;
 
     // Status texts and clock.
     std::optional<std::string> startupError_;
@@ -455,28 +356,9 @@ private:
     void setUpDiagnostics();
     void describeState(DiagnosticsReport& report) const;
 
-    // Integration flows: their options, state and steps (one file per flow).
-    struct TestEventRun;
-    struct ApplyResult;
-    void planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
-                   const std::function<void()>& done);
-    void applyFinished(const SetupReview& review, const ApplyResult& result, const std::function<void()>& done);
-    void storeDetections(std::optional<IntegrationSnapshot> snapshot);
-    void testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
-                      const std::string& error);
-    void lookForTestSession(const std::shared_ptr<TestEventRun>& run);
-    void testSessionFound(const std::shared_ptr<TestEventRun>& run);
-    void finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result, const std::string& logTail);
-    void refreshIntegrationsView();
-
-    std::string home_;
-    std::function<ProviderDetector()> makeDetector_;
-    std::string bundledHelperCandidate_;
-    std::chrono::milliseconds testEventPause_;
-    std::chrono::milliseconds testEventTimeout_;
-    std::optional<SetupReview> setupReview_;
-    std::map<Provider, TestEventResult> testEventResults_;
-    QVariantList integrationsView_;
+    // The agents' integrations, over the parts of the model given to them.
+    void setUpIntegrations(AppModelOptions& options);
+    std::unique_ptr<Integrations> integrations_;
     std::unique_ptr<Updater> updater_;
 
     // The set-up, settings and welcome screens.

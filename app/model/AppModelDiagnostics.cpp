@@ -5,6 +5,7 @@
 #include "app/model/AppModelInternal.h"
 
 #include "app/model/Diagnostics.h"
+#include "app/model/Integrations.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "core/diagnostics/DiagnosticsReport.h"
@@ -24,12 +25,12 @@ void AppModel::describeState(DiagnosticsReport& report) const {
         ++report.sessionCountsByStatus[SessionLists::displayStatus(session, inputs)];
         if (!report.lastEventAt || session.lastSeenAt > *report.lastEventAt) report.lastEventAt = session.lastSeenAt;
     }
-    for (const auto& [provider, state] : integrationStates_)
+    for (const auto& [provider, state] : integrations_->integrationStates())
         report.integrationStates[provider] = std::string(diagnosticsLabel(state));
     for (Provider provider : allCases<Provider>()) {
-        if (auto line = integrationHealth(provider).diagnosticDescription()) report.integrationHealth[provider] = *line;
+        if (auto line = integrations_->integrationHealth(provider).diagnosticDescription()) report.integrationHealth[provider] = *line;
     }
-    report.detections = detections_;
+    report.detections = integrations_->detections();
     report.notificationAuthorization = std::string(label(notifications_->authorization()));
     // Without a store there is no count to give: "unavailable", never 0.
     report.storedEventCount = ingestion_ ? std::optional<int64_t>(sessions_->storedEventCount()) : std::nullopt;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -32,7 +33,7 @@ protected:
         return o;
     }
     IntegrationHealth::Kind health(const AppModel& model, Provider provider = Provider::claudeCode) {
-        return model.integrationHealth(provider).kind;
+        return model.integrations().integrationHealth(provider).kind;
     }
     // Stores the events through a real ingestion pass.
     void ingest(AppModel& model, const std::vector<AgentEvent>& events) {
@@ -52,41 +53,45 @@ TEST_F(HealthTest, WaitingThenSilentByTheModelClockUntilALiveEvent) {
     writeInstalled(Provider::claudeCode);
     AppModel model(healthOptions());
     ASSERT_TRUE(waitSettled(model));
-    ASSERT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).setUpAt, start);
+    ASSERT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt, start);
 
     // The model clock moves with the real one: every pass and tick reads it.
     clock->set(start + 899s);
     model.setNow(clock->now());
-    EXPECT_EQ(model.integrationHealth(Provider::claudeCode), IntegrationHealth::waiting(start));
-    EXPECT_EQ(model.waitingProviders(), std::vector<Provider>{Provider::claudeCode});
-    EXPECT_TRUE(model.silentProviders().empty());
+    EXPECT_EQ(model.integrations().integrationHealth(Provider::claudeCode), IntegrationHealth::waiting(start));
+    EXPECT_EQ(model.integrations().waitingProviders(), std::vector<Provider>{Provider::claudeCode});
+    EXPECT_TRUE(model.integrations().silentProviders().empty());
     clock->set(start + 900s);
     model.setNow(clock->now());
-    EXPECT_EQ(model.integrationHealth(Provider::claudeCode), IntegrationHealth::silent(start));
-    EXPECT_EQ(model.silentProviders(), std::vector<Provider>{Provider::claudeCode});
-    EXPECT_TRUE(model.waitingProviders().empty());
-    EXPECT_EQ(model.qmlSilentProviders(), QStringList{"claudeCode"});
+    EXPECT_EQ(model.integrations().integrationHealth(Provider::claudeCode), IntegrationHealth::silent(start));
+    EXPECT_EQ(model.integrations().silentProviders(), std::vector<Provider>{Provider::claudeCode});
+    EXPECT_TRUE(model.integrations().waitingProviders().empty());
+    // The card says so.
+    const QModelIndex claude = model.integrations().index(0);
+    EXPECT_EQ(claude.data(Integrations::HealthKindRole).value<Integrations::HealthKind>(),
+              Integrations::HealthKind::Silent);
+    EXPECT_EQ(model.integrations().qmlSilentProviders(), QStringList{"claudeCode"});
 
     // A live event after the set-up: receiving at once.
     const Date live = start + 950s;
-    model.noteLiveEvents({{Provider::claudeCode, live}});
-    EXPECT_EQ(model.integrationHealth(Provider::claudeCode), IntegrationHealth::receiving(live));
-    EXPECT_TRUE(model.silentProviders().empty());
+    model.integrations().noteLiveEvents({{Provider::claudeCode, live}});
+    EXPECT_EQ(model.integrations().integrationHealth(Provider::claudeCode), IntegrationHealth::receiving(live));
+    EXPECT_TRUE(model.integrations().silentProviders().empty());
     // Only forward.
-    model.noteLiveEvents({{Provider::claudeCode, start + 10s}});
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).lastLiveEventAt, live);
+    model.integrations().noteLiveEvents({{Provider::claudeCode, start + 10s}});
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).lastLiveEventAt, live);
 
     // A repair later: waiting again, the last event now predates the set-up.
     clock->set(start + 2000s);
-    model.noteSetUp(Provider::claudeCode);
+    model.integrations().noteSetUp(Provider::claudeCode);
     clock->set(start + 2100s);
     model.setNow(clock->now());
-    EXPECT_EQ(model.integrationHealth(Provider::claudeCode), IntegrationHealth::waiting(start + 2000s));
+    EXPECT_EQ(model.integrations().integrationHealth(Provider::claudeCode), IntegrationHealth::waiting(start + 2000s));
 
     // Stored in the settings file under its key.
     model.settings().store().sync();
-    EXPECT_EQ(PreferenceStore(settingsFile).healthRecords(), model.healthRecords());
+    EXPECT_EQ(PreferenceStore(settingsFile).healthRecords(), model.integrations().healthRecords());
 }
 
 TEST_F(HealthTest, OnlyReadyAgentsHaveAHealth) {
@@ -99,65 +104,65 @@ TEST_F(HealthTest, OnlyReadyAgentsHaveAHealth) {
 
     // Codex was never set up or heard from: not applicable, with a record or without.
     EXPECT_EQ(health(model, Provider::codexCLI), IntegrationHealth::Kind::notApplicable);
-    model.setHealthRecords({});
+    model.integrations().setHealthRecords({});
     EXPECT_EQ(health(model, Provider::codexCLI), IntegrationHealth::Kind::notApplicable);
     EXPECT_EQ(health(model), IntegrationHealth::Kind::notApplicable) << "no record";
     ASSERT_TRUE(redetect(model));
 
     // Partial entries keep the set-up time but are never reported silent.
-    const Date setUpAt = *model.healthRecords().at(Provider::claudeCode).setUpAt;
+    const Date setUpAt = *model.integrations().healthRecords().at(Provider::claudeCode).setUpAt;
     const auto spec = specOf(Provider::claudeCode);
     writeText(claudeSettings(), HookConfigMerger::uninstall(readText(claudeSettings()), spec).value());
     HookInstallSpec fewer = spec;
     fewer.events.resize(2);
     writeText(claudeSettings(), HookConfigMerger::install(readText(claudeSettings()), fewer));
     ASSERT_TRUE(redetect(model));
-    ASSERT_EQ(model.integrationStates().at(Provider::claudeCode).kind, HookInstallState::Kind::partial);
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).setUpAt, setUpAt);
+    ASSERT_EQ(model.integrations().integrationStates().at(Provider::claudeCode).kind, HookInstallState::Kind::partial);
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt, setUpAt);
     EXPECT_EQ(health(model), IntegrationHealth::Kind::notApplicable);
-    EXPECT_TRUE(model.silentProviders().empty());
+    EXPECT_TRUE(model.integrations().silentProviders().empty());
 
     // Hooks removed: the set-up time goes; a later live event still counts.
     writeText(claudeSettings(), "{}");
     ASSERT_TRUE(redetect(model));
-    EXPECT_FALSE(model.healthRecords().at(Provider::claudeCode).setUpAt);
-    model.noteLiveEvents({{Provider::claudeCode, start + 3000s}});
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 3000s);
+    EXPECT_FALSE(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt);
+    model.integrations().noteLiveEvents({{Provider::claudeCode, start + 3000s}});
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 3000s);
     EXPECT_EQ(health(model), IntegrationHealth::Kind::notApplicable);
 }
 
 TEST_F(HealthTest, StoredLiveSessionsAndTheLastEventDate) {
     AppModel model(healthOptions());
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_FALSE(model.lastEventDate(Provider::claudeCode));
+    EXPECT_FALSE(model.integrations().lastEventDate(Provider::claudeCode));
 
     // Demo sessions never count.
     model.exploreDemo();
-    EXPECT_FALSE(model.storedLiveEventDate(Provider::claudeCode));
-    EXPECT_FALSE(model.lastEventDate(Provider::codexCLI));
+    EXPECT_FALSE(model.integrations().storedLiveEventDate(Provider::claudeCode));
+    EXPECT_FALSE(model.integrations().lastEventDate(Provider::codexCLI));
     model.exitDemo();
 
     // Test sessions do not either; live ones do.
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start + 5s, std::nullopt, EventOrigin::test),
                    hookEvent("real", EventCategory::sessionStarted, start + 10s)});
     ASSERT_EQ(model.sessions().stored().size(), 2u);
-    EXPECT_EQ(model.storedLiveEventDate(Provider::claudeCode), start + 10s);
-    EXPECT_EQ(model.lastEventDate(Provider::claudeCode), start + 10s);
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 10s)
+    EXPECT_EQ(model.integrations().storedLiveEventDate(Provider::claudeCode), start + 10s);
+    EXPECT_EQ(model.integrations().lastEventDate(Provider::claudeCode), start + 10s);
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).lastLiveEventAt, start + 10s)
         << "the pass noted its newest live event";
 
     // Settings cleared while the sessions stay: the next detection adopts the stored date.
-    model.setHealthRecords({});
+    model.integrations().setHealthRecords({});
     writeInstalled(Provider::claudeCode);
     ASSERT_TRUE(redetect(model));
-    const IntegrationHealthRecord record = model.healthRecords().at(Provider::claudeCode);
+    const IntegrationHealthRecord record = model.integrations().healthRecords().at(Provider::claudeCode);
     EXPECT_EQ(record.lastLiveEventAt, start + 10s);
     EXPECT_FALSE(record.setUpAt) << "heard from before, so no grace period starts";
     EXPECT_EQ(health(model), IntegrationHealth::Kind::receiving);
 
     // The later of the record and the stored sessions.
-    model.noteLiveEvents({{Provider::claudeCode, start + 20s}});
-    EXPECT_EQ(model.lastEventDate(Provider::claudeCode), start + 20s);
+    model.integrations().noteLiveEvents({{Provider::claudeCode, start + 20s}});
+    EXPECT_EQ(model.integrations().lastEventDate(Provider::claudeCode), start + 20s);
 }
 
 TEST_F(HealthTest, NothingChangedMeansNothingWritten) {
@@ -167,8 +172,8 @@ TEST_F(HealthTest, NothingChangedMeansNothingWritten) {
     model.settings().store().sync();
     ASSERT_TRUE(QFile::remove(settingsFile));
 
-    QSignalSpy changed(&model, &AppModel::healthRecordsChanged);
-    model.noteLiveEvents({});
+    QSignalSpy changed(&model.integrations(), &Integrations::healthRecordsChanged);
+    model.integrations().noteLiveEvents({});
     ASSERT_TRUE(redetect(model));
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start, std::nullopt, EventOrigin::test)});
     model.settings().store().sync();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/model/Detached.h"
+#include "app/model/Integrations.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
@@ -101,7 +102,7 @@ void AppModel::startPass(std::string reason, std::function<void()> done) {
             return;
         }
         auto outcome = std::make_shared<IngestionOutcome>(std::move(*result.value));
-        noteLiveEvents(outcome->latestLiveEvent);
+        integrations_->noteLiveEvents(outcome->latestLiveEvent);
         auto afterReload = [this, outcome, reason, done]() mutable {
             // The records wait for the notification server in a queue of their
             // own: a server slow to answer never holds back the next pass.

@@ -1,6 +1,6 @@
-// The integration views' bindings: the per-agent cards, the set-up review and
-// the test state re-evaluate on their change signals, and the operations are
-// callable from QML by name.
+// The integration views' bindings: the per-agent rows, the set-up review and
+// the test state re-evaluate on their change signals, enums reach QML by
+// their capitalised names, and the operations are callable from QML by row.
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
 #include "app/model/IntegrationTestSupport.h"
+#include "app/model/Integrations.h"
+#include "app/model/SetupReviewModel.h"
 
 namespace harkwell {
 namespace {
@@ -22,57 +25,82 @@ TEST_F(IntegrationsQmlTest, ViewsFollowTheFlows) {
     installHook();
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
+    qmlRegisterUncreatableType<Integrations>("Harkwell", 1, 0, "Integrations", "part of the model");
+    qmlRegisterUncreatableType<SetupReviewModel>("Harkwell", 1, 0, "SetupReviewModel", "part of the model");
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("app", &model);
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
+        import Harkwell 1.0
         QtObject {
-            property string need: app.integrations[0].setupNeed
-            property string hookState: app.integrations[0].hookState
-            property string configPath: app.integrations[0].configPath
-            property string phase: app.setupReview.phase !== undefined ? app.setupReview.phase : ""
-            property bool hasWork: app.setupReview.hasWork === true
-            property string diff: app.setupReview.diff !== undefined ? app.setupReview.diff : ""
-            property bool testing: app.integrations[1].testing
-            property string testMessage: app.testEventResults.codexCLI !== undefined
-                                         ? app.testEventResults.codexCLI.message : ""
-            property bool canCopy: app.hasBundledHelper
-            property string helper: app.helperStatus
+            id: root
+            property Instantiator cards: Instantiator {
+                model: app.integrations
+                delegate: QtObject {
+                    required property int hookState
+                    required property string integrationText
+                    required property string configPath
+                    required property bool testing
+                    required property bool hasTestResult
+                    required property string testMessage
+                    required property QtObject setupButtons
+                }
+            }
+            readonly property QtObject claude: cards.count > 0 ? cards.objectAt(0) : null
+            readonly property QtObject codex: cards.count > 1 ? cards.objectAt(1) : null
+            readonly property QtObject review: app.integrations.review
+            property bool installed: claude !== null && claude.hookState === Integrations.Installed
+            property bool notConfigured: claude !== null && claude.hookState === Integrations.NotConfigured
+            property string integration: claude ? claude.integrationText : ""
+            property string configPath: claude ? claude.configPath : ""
+            property int buttons: claude ? claude.setupButtons.count : -1
+            property bool shown: review.shown
+            property bool ready: review.phase === SetupReviewModel.Ready
+            property bool done: review.phase === SetupReviewModel.Done
+            property bool busy: review.isBusy
+            property bool changesFile: review.changesFile
+            property int diffLines: review.diffLines.count
+            property bool testing: codex ? codex.testing : false
+            property string testMessage: codex && codex.hasTestResult ? codex.testMessage : ""
+            property bool canCopy: app.integrations.hasBundledHelper
+            property bool helperCurrent: app.integrations.helperStatus === Integrations.Current
             property bool demo: app.sessions.demoActive
-            function setUp() { app.beginSetup("setUp", "claudeCode") }
-            function confirm() { app.applySetup() }
-            function dismiss() { app.dismissSetupReview() }
-            function test() { app.sendTestEvent("codexCLI") }
+            function setUp() { app.integrations.pressSetupButton(0, 0) }
+            function confirm() { review.apply() }
+            function dismiss() { review.dismiss() }
+            function test() { app.integrations.sendTestEvent(1) }
             function demoOn() { app.exploreDemo() }
-            function restoreUnknown() { app.beginRestore("claudeCode", "/etc/passwd") }
+            function restoreUnknown() { app.integrations.beginRestore(0, 7) }
         }
     )",
                       QUrl("qrc:/integrations.qml"));
     std::unique_ptr<QObject> view(component.create());
     ASSERT_TRUE(view) << component.errorString().toStdString();
-    EXPECT_EQ(view->property("need").toString(), "needsSetUp");
-    EXPECT_EQ(view->property("hookState").toString(), "notConfigured");
+    EXPECT_TRUE(view->property("notConfigured").toBool());
+    EXPECT_EQ(view->property("integration").toString(), "Not configured");
     EXPECT_EQ(view->property("configPath").toString().toStdString(), claudeSettings().string());
-    EXPECT_EQ(view->property("phase").toString(), "");
+    EXPECT_GT(view->property("buttons").toInt(), 0);
+    EXPECT_FALSE(view->property("shown").toBool());
     EXPECT_TRUE(view->property("canCopy").toBool());
-    EXPECT_EQ(view->property("helper").toString(), "current");
+    EXPECT_TRUE(view->property("helperCurrent").toBool());
 
     QMetaObject::invokeMethod(view.get(), "setUp");
-    EXPECT_EQ(view->property("phase").toString(), "loading");
-    ASSERT_TRUE(waitFor([&] { return view->property("phase").toString() == "ready"; }));
-    EXPECT_TRUE(view->property("hasWork").toBool());
-    EXPECT_TRUE(view->property("diff").toString().contains("harkwell-hook"));
+    EXPECT_TRUE(view->property("shown").toBool());
+    EXPECT_TRUE(view->property("busy").toBool());
+    ASSERT_TRUE(waitFor([&] { return view->property("ready").toBool(); }));
+    EXPECT_TRUE(view->property("changesFile").toBool());
+    EXPECT_GT(view->property("diffLines").toInt(), 0);
     QMetaObject::invokeMethod(view.get(), "confirm");
-    ASSERT_TRUE(waitFor([&] { return view->property("phase").toString() == "done"; }));
-    ASSERT_TRUE(waitFor([&] { return view->property("need").toString() == "ready"; }));
-    EXPECT_EQ(view->property("hookState").toString(), "installed");
+    ASSERT_TRUE(waitFor([&] { return view->property("done").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return view->property("installed").toBool(); }));
+    EXPECT_EQ(view->property("integration").toString(), "Ready");
     QMetaObject::invokeMethod(view.get(), "dismiss");
-    EXPECT_EQ(view->property("phase").toString(), "");
+    EXPECT_FALSE(view->property("shown").toBool());
 
     // Only a backup the last detection listed can be restored.
     QMetaObject::invokeMethod(view.get(), "restoreUnknown");
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
 
     QMetaObject::invokeMethod(view.get(), "test");
     EXPECT_TRUE(view->property("testing").toBool());

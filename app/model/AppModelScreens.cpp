@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "app/model/Integrations.h"
 #include "core/capture/ExecutableSearch.h"
 #include "core/terminal/EditorBridge.h"
 
@@ -25,7 +26,7 @@ void AppModel::setUpScreens(AppModelOptions& options) {
 
 QVariantMap AppModel::qmlSetupPaths() const {
     return {
-        {"home", qtext(home_)},
+        {"home", qtext(integrations_->home())},
         {"dataFolder", qtext(paths_.home)},
         {"backupsFolder", qtext(paths_.backupsDirectory())},
         {"installedHelper", qtext(paths_.installedHelper())},
@@ -39,21 +40,19 @@ void AppModel::refreshAccessibilityTrust() {
     assign(accessibilityTrusted_, desktopActions_->accessibilityTrusted(), &AppModel::accessibilityTrustedChanged);
 }
 
-QVariantList AppModel::editorExtensions() const {
-    QVariantList list;
+std::vector<EditorFacts> AppModel::installedEditors() const {
+    std::vector<EditorFacts> list;
     for (const EditorApp& editor : EditorBridge::editors()) {
         // On Linux an editor is installed when its program is on the search path.
         if (!EditorBridge::findExecutable(editor, editorSearchPath_)) continue;
-        list.append(QVariantMap{{"name", qtext(editor.name)},
-                                {"bundleIdentifier", qtext(editor.bundleIdentifier)},
-                                {"hasExtension", editor.hasExtension(home_)}});
+        list.push_back({editor.name, editor.bundleIdentifier, editor.hasExtension(integrations_->home())});
     }
     return list;
 }
 
-void AppModel::openEditorExtensionPage(const QString& bundleIdentifier) {
+void AppModel::openEditorExtensionPage(const std::string& bundleIdentifier) {
     for (const EditorApp& editor : EditorBridge::editors()) {
-        if (qtext(editor.bundleIdentifier) != bundleIdentifier) continue;
+        if (editor.bundleIdentifier != bundleIdentifier) continue;
         // The editor's own program takes its URL scheme's address, as the
         // desktop's URL handler would pass it.
         if (auto program = EditorBridge::findExecutable(editor, editorSearchPath_)) {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/DateStyles.h"
+#include "app/model/Integrations.h"
+#include "app/model/SetupReviewModel.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/platform/FakeDesktopActions.h"
 
@@ -39,7 +42,9 @@ protected:
 
 TEST_F(ScreensModelTest, InstalledEditorsInTableOrderWithTheirExtension) {
     AppModel model(screenOptions());
-    EXPECT_TRUE(model.editorExtensions().isEmpty());
+    Integrations& integrations = model.integrations();
+    integrations.refreshEditors();
+    EXPECT_TRUE(integrations.editorRows().empty());
     program("codium");
     program("code");
     program("cursor");
@@ -47,17 +52,18 @@ TEST_F(ScreensModelTest, InstalledEditorsInTableOrderWithTheirExtension) {
     // Any case of the extension's folder name counts.
     fs::create_directories(fs::path(home) / ".vscode/extensions/Harkwell.Harkwell-1.2.0");
     fs::create_directories(fs::path(home) / ".cursor/extensions/harkwell.other-1.0.0");
-    const QVariantList editors = model.editorExtensions();
-    ASSERT_EQ(editors.size(), 3);
-    auto row = [&](int i) { return editors[i].toMap(); };
-    EXPECT_EQ(row(0)["name"], "VS Code");
-    EXPECT_EQ(row(0)["hasExtension"], true);
-    EXPECT_EQ(row(1)["name"], "Cursor");
-    EXPECT_EQ(row(1)["hasExtension"], false);
-    EXPECT_EQ(row(1)["bundleIdentifier"], "com.todesktop.230313mzl4w4u92");
-    EXPECT_EQ(row(2)["name"], "VSCodium");
+    integrations.refreshEditors();
+    const std::vector<EditorRow>& editors = integrations.editorRows();
+    ASSERT_EQ(editors.size(), 3u);
+    EXPECT_EQ(editors[0].name, "VS Code");
+    EXPECT_TRUE(editors[0].hasExtension);
+    EXPECT_EQ(editors[1].name, "Cursor");
+    EXPECT_FALSE(editors[1].hasExtension);
+    EXPECT_EQ(editors[1].bundleIdentifier, "com.todesktop.230313mzl4w4u92");
+    EXPECT_EQ(editors[2].name, "VSCodium");
 
-    model.openEditorExtensionPage("com.todesktop.230313mzl4w4u92");
+    integrations.openEditorExtensionPage(1);
+    integrations.openEditorExtensionPage(3);  // no such row: nothing to start
     model.openEditorExtensionPage("com.exafunction.windsurf");  // not installed: nothing to start
     model.openEditorExtensionPage("com.example.unknown");
     EXPECT_EQ(actions->calls,
@@ -96,19 +102,31 @@ TEST_F(ScreensModelTest, DesktopActionsClipboardAndAccessibility) {
 TEST_F(ScreensModelTest, ARestoreReviewCarriesItsBackupsMomentAndWhetherTheFileExists) {
     AppModel model(screenOptions());
     ASSERT_TRUE(waitSettled(model));
-    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    Integrations& integrations = model.integrations();
+    const SetupReviewModel& sheet = *integrations.review();
+    // A failed review offers its settings file only when the file is there.
+    auto failNow = [&] {
+        SetupReview failed = *integrations.setupReview();
+        failed.phase = SetupPhase::failed("broken");
+        integrations.setSetupReview(failed);
+    };
+    integrations.beginSetup(SetupAction::setUp(), Provider::claudeCode);
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::ready));
-    EXPECT_EQ(model.qmlSetupReview()["configExists"], false);
-    EXPECT_FALSE(model.qmlSetupReview()["backupCreatedAt"].isValid());
+    const QString backupMoment = DateStyles::abbreviatedDateStandardTime(dateFromUnixSeconds(1'700'000'000));
+    EXPECT_FALSE(sheet.intro().contains(backupMoment));
+    failNow();
+    ASSERT_TRUE(sheet.footer().leading);
+    EXPECT_FALSE(sheet.footer().leading->enabled);
 
     writeText(claudeSettings(), "{}\n");
     const ConfigBackup backup{fs::path(paths.backupsDirectory()) / "settings.json.bak", dateFromUnixSeconds(1'700'000'000)};
     writeText(backup.url, "{\"model\": \"opus\"}\n");
-    model.beginSetup(SetupAction::restore(backup), Provider::claudeCode);
-    const QVariantMap review = model.qmlSetupReview();
-    EXPECT_EQ(review["configExists"], true);
-    EXPECT_EQ(review["backupCreatedAt"].toDateTime().toSecsSinceEpoch(), 1'700'000'000);
+    integrations.beginSetup(SetupAction::restore(backup), Provider::claudeCode);
+    EXPECT_TRUE(sheet.intro().contains(backupMoment)) << sheet.intro().toStdString();
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::ready));
+    failNow();
+    ASSERT_TRUE(sheet.footer().leading);
+    EXPECT_TRUE(sheet.footer().leading->enabled);
 }
 
 }  // namespace

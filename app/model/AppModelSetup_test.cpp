@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
+#include "app/model/SetupReviewModel.h"
 #include "app/model/IntegrationTestSupport.h"
 
 namespace harkwell {
@@ -24,13 +26,13 @@ class SetupFlowTest : public ::testing::Test, protected IntegrationFixture {
 protected:
     // Opens a review and waits for its plan.
     ::testing::AssertionResult review(AppModel& model, SetupAction action, Provider provider) {
-        model.beginSetup(std::move(action), provider);
+        model.integrations().beginSetup(std::move(action), provider);
         return waitPhase(model, SetupPhase::Kind::ready);
     }
     // Applies the current review and waits until its outcome was handled.
     ::testing::AssertionResult apply(AppModel& model) {
         bool done = false;
-        model.applySetup([&] { done = true; });
+        model.integrations().applySetup([&] { done = true; });
         if (waitFor([&] { return done; })) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "apply did not finish";
     }
@@ -51,25 +53,25 @@ TEST_F(SetupFlowTest, SetUpRepairUninstallAndRestoreThroughTheirPhases) {
     writeText(claudeSettings(), userSettings);
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::needsSetUp);
-    EXPECT_EQ(model.helperStatus(), HelperStatus::missing);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::needsSetUp);
+    EXPECT_EQ(model.integrations().helperStatus(), HelperStatus::missing);
 
     // Set up: the hook program is copied and the file gets our entries, after a backup.
-    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
-    ASSERT_TRUE(model.setupReview());
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::loading());
-    EXPECT_EQ(model.setupReview()->configURL, claudeSettings());
-    EXPECT_TRUE(model.setupReview()->copiesHelper);
-    EXPECT_FALSE(model.setupReview()->plan);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    ASSERT_TRUE(model.integrations().setupReview());
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::loading());
+    EXPECT_EQ(model.integrations().setupReview()->configURL, claudeSettings());
+    EXPECT_TRUE(model.integrations().setupReview()->copiesHelper);
+    EXPECT_FALSE(model.integrations().setupReview()->plan);
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::ready));
-    EXPECT_TRUE(model.setupReview()->hasWork());
-    EXPECT_EQ(model.setupReview()->plan->originalText, userSettings);
+    EXPECT_TRUE(model.integrations().setupReview()->hasWork());
+    EXPECT_EQ(model.integrations().setupReview()->plan->originalText, userSettings);
     bool applied = false;
-    model.applySetup([&] { applied = true; });
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::applying());
+    model.integrations().applySetup([&] { applied = true; });
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::applying());
     ASSERT_TRUE(waitFor([&] { return applied; }));
-    ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done) << model.setupReview()->phase.message;
-    const SetupOutcome setUp = model.setupReview()->phase.outcome;
+    ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done) << model.integrations().setupReview()->phase.message;
+    const SetupOutcome setUp = model.integrations().setupReview()->phase.outcome;
     EXPECT_TRUE(setUp.wroteConfig);
     EXPECT_TRUE(setUp.copiedHelper);
     ASSERT_TRUE(setUp.backupPath);
@@ -80,52 +82,52 @@ TEST_F(SetupFlowTest, SetUpRepairUninstallAndRestoreThroughTheirPhases) {
     EXPECT_EQ(logCount(setupLine("set-up", Provider::claudeCode) +
                        " wroteConfig=true copiedHelper=true backup=" + *setUp.backupPath),
               1);
-    ASSERT_TRUE(model.healthRecords().contains(Provider::claudeCode));
-    EXPECT_TRUE(model.healthRecords().at(Provider::claudeCode).setUpAt);
+    ASSERT_TRUE(model.integrations().healthRecords().contains(Provider::claudeCode));
+    EXPECT_TRUE(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt);
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
-    EXPECT_EQ(model.integrationHealth(Provider::claudeCode).kind, IntegrationHealth::Kind::waiting);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_EQ(model.integrations().integrationHealth(Provider::claudeCode).kind, IntegrationHealth::Kind::waiting);
 
     // Repair: another copy's handlers are replaced; the program is current, so not copied.
     writeText(claudeSettings(),
               HookConfigMerger::install(userSettings, IntegrationSetup::spec(Provider::claudeCode, "/old/harkwell-hook")));
     ASSERT_TRUE(redetect(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::needsRepair);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::needsRepair);
     ASSERT_TRUE(review(model, SetupAction::repair(), Provider::claudeCode));
-    EXPECT_FALSE(model.setupReview()->copiesHelper);
+    EXPECT_FALSE(model.integrations().setupReview()->copiesHelper);
     ASSERT_TRUE(apply(model));
-    ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
-    EXPECT_TRUE(model.setupReview()->phase.outcome.wroteConfig);
-    EXPECT_FALSE(model.setupReview()->phase.outcome.copiedHelper);
+    ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done);
+    EXPECT_TRUE(model.integrations().setupReview()->phase.outcome.wroteConfig);
+    EXPECT_FALSE(model.integrations().setupReview()->phase.outcome.copiedHelper);
     EXPECT_EQ(logCount(setupLine("repair", Provider::claudeCode) +
                        " wroteConfig=true copiedHelper=false backup=" + paths.backupsDirectory() + "/"),
               1);
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
 
     // Uninstall: our entries go, everything of the user's stays; the set-up time is forgotten.
     ASSERT_TRUE(review(model, SetupAction::uninstall(), Provider::claudeCode));
-    EXPECT_FALSE(model.setupReview()->copiesHelper);
+    EXPECT_FALSE(model.integrations().setupReview()->copiesHelper);
     ASSERT_TRUE(apply(model));
-    ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
+    ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done);
     EXPECT_EQ(HookConfigMerger::inspect(readText(claudeSettings()), specOf(Provider::claudeCode)),
               HookInstallState::notConfigured());
     EXPECT_NE(readText(claudeSettings()).find("\"opus\""), std::string::npos);
     EXPECT_EQ(logCount(setupLine("uninstall", Provider::claudeCode) + " wroteConfig=true copiedHelper=false"), 1);
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::needsSetUp);
-    EXPECT_FALSE(model.healthRecords().at(Provider::claudeCode).setUpAt);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::needsSetUp);
+    EXPECT_FALSE(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt);
 
     // Restore the backup taken before the first set-up.
-    const auto& listed = model.backups().at(Provider::claudeCode);
+    const auto& listed = model.integrations().backups().at(Provider::claudeCode);
     EXPECT_EQ(listed.size(), 3u);
     auto original = std::find_if(listed.begin(), listed.end(),
                                  [&](const ConfigBackup& b) { return b.url == *setUp.backupPath; });
     ASSERT_NE(original, listed.end());
     ASSERT_TRUE(review(model, SetupAction::restore(*original), Provider::claudeCode));
-    EXPECT_EQ(model.setupReview()->plan->proposedText, userSettings);
+    EXPECT_EQ(model.integrations().setupReview()->plan->proposedText, userSettings);
     ASSERT_TRUE(apply(model));
-    ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
+    ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done);
     EXPECT_EQ(readText(claudeSettings()), userSettings);
     EXPECT_EQ(logCount(setupLine("restore", Provider::claudeCode) + " wroteConfig=true copiedHelper=false"), 1);
 }
@@ -137,13 +139,13 @@ TEST_F(SetupFlowTest, AReplacedReviewDropsItsLatePlan) {
     ASSERT_TRUE(waitSettled(model));
 
     // The first plan is still on its way when the second review replaces it.
-    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
-    const Uuid first = model.setupReview()->id;
-    model.beginSetup(SetupAction::uninstall(), Provider::codexCLI);
-    EXPECT_NE(model.setupReview()->id, first);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    const Uuid first = model.integrations().setupReview()->id;
+    model.integrations().beginSetup(SetupAction::uninstall(), Provider::codexCLI);
+    EXPECT_NE(model.integrations().setupReview()->id, first);
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::ready));
     drainBackground();
-    const SetupReview& shown = *model.setupReview();
+    const SetupReview& shown = *model.integrations().setupReview();
     EXPECT_EQ(shown.provider, Provider::codexCLI);
     EXPECT_EQ(shown.action, SetupAction::uninstall());
     ASSERT_TRUE(shown.plan);
@@ -152,37 +154,37 @@ TEST_F(SetupFlowTest, AReplacedReviewDropsItsLatePlan) {
 
     // A review in any phase is replaced, also one that is done.
     ASSERT_TRUE(apply(model));
-    ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
-    model.beginSetup(SetupAction::setUp(), Provider::codexCLI);
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::loading());
-    EXPECT_FALSE(model.setupReview()->plan);
+    ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::codexCLI);
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::loading());
+    EXPECT_FALSE(model.integrations().setupReview()->plan);
 }
 
 TEST_F(SetupFlowTest, DismissingWhileApplyingStillWritesLogsAndRefreshes) {
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
-    model.setTestEventResults({{Provider::claudeCode, {true, "earlier"}}, {Provider::codexCLI, {true, "kept"}}});
+    model.integrations().setTestEventResults({{Provider::claudeCode, {true, "earlier"}}, {Provider::codexCLI, {true, "kept"}}});
     ASSERT_TRUE(review(model, SetupAction::setUp(), Provider::claudeCode));
     const int passes = recorder->detections;
 
     bool applied = false;
-    model.applySetup([&] { applied = true; });
+    model.integrations().applySetup([&] { applied = true; });
     bool second = false;
-    model.applySetup([&] { second = true; });
+    model.integrations().applySetup([&] { second = true; });
     EXPECT_TRUE(second) << "a second apply finds the review applying and does nothing";
-    model.dismissSetupReview();
+    model.integrations().review()->dismiss();
     ASSERT_TRUE(waitFor([&] { return applied; }));
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
     EXPECT_EQ(HookConfigMerger::inspect(readText(claudeSettings()), specOf(Provider::claudeCode)),
               HookInstallState::installed());
     EXPECT_EQ(logCount(setupLine("set-up", Provider::claudeCode) + " wroteConfig=true copiedHelper=true backup=none"),
               1);
     EXPECT_EQ(logCount("app: setup"), 1);
-    EXPECT_EQ(model.testEventResults().size(), 1u);
-    EXPECT_TRUE(model.testEventResults().contains(Provider::codexCLI));
-    EXPECT_TRUE(model.healthRecords().at(Provider::claudeCode).setUpAt);
+    EXPECT_EQ(model.integrations().testEventResults().size(), 1u);
+    EXPECT_TRUE(model.integrations().testEventResults().contains(Provider::codexCLI));
+    EXPECT_TRUE(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt);
     EXPECT_TRUE(waitFor([&] { return recorder->detections > passes && settled(model); }));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
 }
 
 // What an apply did, as its log line and the set-up time show it.
@@ -195,39 +197,39 @@ TEST_F(SetupFlowTest, OutcomesOfApplyingAndTheSetUpTime) {
     std::filesystem::permissions(paths.installedHelper(), std::filesystem::perms::owner_all);
     AppModel model(std::move(o));
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.helperStatus(), HelperStatus::outdated);
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::needsRepair);
+    EXPECT_EQ(model.integrations().helperStatus(), HelperStatus::outdated);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::needsRepair);
 
     // Entries unchanged, hook program outdated: only the copy is made, and that counts as a set-up.
     ASSERT_TRUE(review(model, SetupAction::setUp(), Provider::claudeCode));
-    EXPECT_TRUE(model.setupReview()->hasWork());
-    EXPECT_TRUE(model.setupReview()->plan->isNoOp());
+    EXPECT_TRUE(model.integrations().setupReview()->hasWork());
+    EXPECT_TRUE(model.integrations().setupReview()->plan->isNoOp());
     const Date applyTime = clock->now() + 1h;
     clock->set(applyTime);
     ASSERT_TRUE(apply(model));
     EXPECT_EQ(logCount(setupLine("set-up", Provider::claudeCode) + " wroteConfig=false copiedHelper=true backup=none"),
               1);
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).setUpAt, applyTime);
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt, applyTime);
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
 
     // Nothing to change and the program current: logged, but no set-up time.
     ASSERT_TRUE(review(model, SetupAction::repair(), Provider::claudeCode));
-    EXPECT_FALSE(model.setupReview()->hasWork());
+    EXPECT_FALSE(model.integrations().setupReview()->hasWork());
     clock->set(applyTime + 1h);
     ASSERT_TRUE(apply(model));
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::done({}));
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::done({}));
     EXPECT_EQ(logCount(setupLine("repair", Provider::claudeCode) + " wroteConfig=false copiedHelper=false backup=none"),
               1);
-    EXPECT_EQ(model.healthRecords().at(Provider::claudeCode).setUpAt, applyTime);
+    EXPECT_EQ(model.integrations().healthRecords().at(Provider::claudeCode).setUpAt, applyTime);
 
     // An uninstall that finds nothing of ours has no work; creating a file has.
     ASSERT_TRUE(review(model, SetupAction::uninstall(), Provider::codexCLI));
-    EXPECT_FALSE(model.setupReview()->hasWork());
+    EXPECT_FALSE(model.integrations().setupReview()->hasWork());
     ASSERT_TRUE(review(model, SetupAction::setUp(), Provider::codexCLI));
-    EXPECT_FALSE(model.setupReview()->plan->originalText);
-    EXPECT_FALSE(model.setupReview()->copiesHelper);
-    EXPECT_TRUE(model.setupReview()->hasWork());
+    EXPECT_FALSE(model.integrations().setupReview()->plan->originalText);
+    EXPECT_FALSE(model.integrations().setupReview()->copiesHelper);
+    EXPECT_TRUE(model.integrations().setupReview()->hasWork());
 }
 
 TEST_F(SetupFlowTest, WithoutItsOwnHookProgramTheAppCannotCopyOne) {
@@ -235,15 +237,15 @@ TEST_F(SetupFlowTest, WithoutItsOwnHookProgramTheAppCannotCopyOne) {
     o.bundledHelper = dir.filePath("nowhere/harkwell-hook").toStdString();
     AppModel model(std::move(o));
     ASSERT_TRUE(waitSettled(model));
-    EXPECT_FALSE(model.bundledHelperURL());
-    EXPECT_FALSE(model.helperStatus());
+    EXPECT_FALSE(model.integrations().bundledHelperURL());
+    EXPECT_FALSE(model.integrations().helperStatus());
     const int passes = recorder->detections;
 
     // No status means it cannot be known to be current: the review wants a copy.
     ASSERT_TRUE(review(model, SetupAction::setUp(), Provider::claudeCode));
-    EXPECT_TRUE(model.setupReview()->copiesHelper);
+    EXPECT_TRUE(model.integrations().setupReview()->copiesHelper);
     ASSERT_TRUE(apply(model));
-    EXPECT_EQ(model.setupReview()->phase,
+    EXPECT_EQ(model.integrations().setupReview()->phase,
               SetupPhase::failed("This copy of Harkwell has no helper to install. Run it from the app built by "
                                  "scripts/build-app.sh."));
     EXPECT_FALSE(std::filesystem::exists(claudeSettings()));
@@ -255,7 +257,7 @@ TEST_F(SetupFlowTest, WithoutItsOwnHookProgramTheAppCannotCopyOne) {
     writeInstalled(Provider::claudeCode);
     ASSERT_TRUE(review(model, SetupAction::uninstall(), Provider::claudeCode));
     ASSERT_TRUE(apply(model));
-    EXPECT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done);
+    EXPECT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done);
 }
 
 TEST_F(SetupFlowTest, FailuresBecomeTheReviewsText) {
@@ -264,19 +266,19 @@ TEST_F(SetupFlowTest, FailuresBecomeTheReviewsText) {
 
     // A settings file that is not JSON: planning fails, nothing is logged.
     writeText(claudeSettings(), "{\"hooks\": ");
-    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::failed));
-    EXPECT_EQ(model.setupReview()->phase.message.rfind("The file is not valid JSON (", 0), 0u)
-        << model.setupReview()->phase.message;
-    EXPECT_FALSE(model.setupReview()->plan);
+    EXPECT_EQ(model.integrations().setupReview()->phase.message.rfind("The file is not valid JSON (", 0), 0u)
+        << model.integrations().setupReview()->phase.message;
+    EXPECT_FALSE(model.integrations().setupReview()->plan);
     EXPECT_EQ(logCount("app: setup"), 0);
 
     // A backup deleted after the review opened.
     writeText(claudeSettings(), userSettings);
     const std::filesystem::path gone = paths.backupsDirectory() + "/settings.json.20260102T030405Z.00ff.bak";
-    model.beginSetup(SetupAction::restore({gone, currentDate()}), Provider::claudeCode);
+    model.integrations().beginSetup(SetupAction::restore({gone, currentDate()}), Provider::claudeCode);
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::failed));
-    EXPECT_EQ(model.setupReview()->phase.message, "The backup " + gone.string() + " no longer exists.");
+    EXPECT_EQ(model.integrations().setupReview()->phase.message, "The backup " + gone.string() + " no longer exists.");
 
     // The file changed after the preview: refused, logged, and planned again on request.
     ASSERT_TRUE(review(model, SetupAction::setUp(), Provider::claudeCode));
@@ -284,17 +286,17 @@ TEST_F(SetupFlowTest, FailuresBecomeTheReviewsText) {
     ASSERT_TRUE(apply(model));
     const std::string refused = claudeSettings().string() +
                                 " changed after the preview was made. Nothing was written; review the new preview.";
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::failed(refused));
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::failed(refused));
     EXPECT_EQ(logCount(setupLine("set-up", Provider::claudeCode) + " failed: " + refused), 1);
     EXPECT_EQ(readText(claudeSettings()), "{\"model\": \"sonnet\"}\n");
     // The hook program copied before the refusal stays.
     EXPECT_EQ(IntegrationSetup::helperStatus(paths.installedHelper(), builtHookProgram), HelperStatus::current);
-    const auto oldPlan = model.setupReview()->plan;
-    model.loadSetupPreview();
-    EXPECT_EQ(model.setupReview()->phase, SetupPhase::loading());
-    EXPECT_EQ(model.setupReview()->plan, oldPlan) << "the old plan stays until the new one arrives";
+    const auto oldPlan = model.integrations().setupReview()->plan;
+    model.integrations().loadSetupPreview();
+    EXPECT_EQ(model.integrations().setupReview()->phase, SetupPhase::loading());
+    EXPECT_EQ(model.integrations().setupReview()->plan, oldPlan) << "the old plan stays until the new one arrives";
     ASSERT_TRUE(waitPhase(model, SetupPhase::Kind::ready));
-    EXPECT_EQ(model.setupReview()->plan->originalText, "{\"model\": \"sonnet\"}\n");
+    EXPECT_EQ(model.integrations().setupReview()->plan->originalText, "{\"model\": \"sonnet\"}\n");
 }
 
 // ---------------------------------------------------------------- detection
@@ -311,21 +313,21 @@ TEST_F(SetupFlowTest, DetectionRequestsDuringAPassCoalesceIntoOneMore) {
     AppModel model(std::move(o));
     ASSERT_TRUE(waitFor([&] { return model.started() && passes == 1; }));
     // Before the first pass ends nothing is known.
-    EXPECT_TRUE(model.isDetecting());
-    EXPECT_TRUE(model.integrationStates().empty());
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::unknown);
-    EXPECT_EQ(model.setupNeed(Provider::codexCLI), SetupNeed::unknown);
+    EXPECT_TRUE(model.integrations().isDetecting());
+    EXPECT_TRUE(model.integrations().integrationStates().empty());
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::unknown);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::codexCLI), SetupNeed::unknown);
 
-    QSignalSpy states(&model, &AppModel::integrationStatesChanged);
-    for (int i = 0; i < 3; ++i) model.refreshDetections();
-    EXPECT_TRUE(model.detectionRequested());
+    QSignalSpy states(&model.integrations(), &Integrations::integrationStatesChanged);
+    for (int i = 0; i < 3; ++i) model.integrations().refreshDetections();
+    EXPECT_TRUE(model.integrations().detectionRequested());
     release = true;
     ASSERT_TRUE(waitFor([&] { return passes == 2 && settled(model); }));
     drainBackground();
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(states.count(), 1) << "the second pass found the same";
-    EXPECT_FALSE(model.isDetecting());
-    EXPECT_FALSE(model.detectionRequested());
+    EXPECT_FALSE(model.integrations().isDetecting());
+    EXPECT_FALSE(model.integrations().detectionRequested());
 }
 
 TEST_F(SetupFlowTest, DetectionRecordsStatesErrorsAndBackupsPerAgent) {
@@ -335,31 +337,31 @@ TEST_F(SetupFlowTest, DetectionRecordsStatesErrorsAndBackupsPerAgent) {
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
 
-    ASSERT_EQ(model.detections().size(), 2u);
-    EXPECT_EQ(model.detections()[0].provider, Provider::claudeCode);
-    EXPECT_EQ(model.detections()[1].provider, Provider::codexCLI);
+    ASSERT_EQ(model.integrations().detections().size(), 2u);
+    EXPECT_EQ(model.integrations().detections()[0].provider, Provider::claudeCode);
+    EXPECT_EQ(model.integrations().detections()[1].provider, Provider::codexCLI);
     // Codex is not installed and has no file: still detected, and not configured.
-    EXPECT_EQ(model.detections()[1].state, ProviderDetection::State::notDetected);
-    EXPECT_EQ(model.integrationStates().at(Provider::codexCLI), HookInstallState::notConfigured());
-    EXPECT_EQ(model.setupNeed(Provider::codexCLI), SetupNeed::needsSetUp);
-    EXPECT_TRUE(model.backups().at(Provider::codexCLI).empty());
+    EXPECT_EQ(model.integrations().detections()[1].state, ProviderDetection::State::notDetected);
+    EXPECT_EQ(model.integrations().integrationStates().at(Provider::codexCLI), HookInstallState::notConfigured());
+    EXPECT_EQ(model.integrations().setupNeed(Provider::codexCLI), SetupNeed::needsSetUp);
+    EXPECT_TRUE(model.integrations().backups().at(Provider::codexCLI).empty());
     // Claude Code's file is broken: an error, no state, and its backups listed all the same.
-    EXPECT_FALSE(model.integrationStates().contains(Provider::claudeCode));
-    ASSERT_TRUE(model.integrationErrors().contains(Provider::claudeCode));
-    EXPECT_EQ(model.integrationErrors().at(Provider::claudeCode).rfind("The file is not valid JSON (", 0), 0u);
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::unknown);
-    ASSERT_EQ(model.backups().at(Provider::claudeCode).size(), 1u);
-    EXPECT_EQ(model.backups().at(Provider::claudeCode)[0].url, backup);
-    EXPECT_EQ(model.helperStatus(), HelperStatus::missing);
+    EXPECT_FALSE(model.integrations().integrationStates().contains(Provider::claudeCode));
+    ASSERT_TRUE(model.integrations().integrationErrors().contains(Provider::claudeCode));
+    EXPECT_EQ(model.integrations().integrationErrors().at(Provider::claudeCode).rfind("The file is not valid JSON (", 0), 0u);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::unknown);
+    ASSERT_EQ(model.integrations().backups().at(Provider::claudeCode).size(), 1u);
+    EXPECT_EQ(model.integrations().backups().at(Provider::claudeCode)[0].url, backup);
+    EXPECT_EQ(model.integrations().helperStatus(), HelperStatus::missing);
 
     // Mended on disk: the next pass drops the error.
     writeInstalled(Provider::claudeCode);
     installHook();
     ASSERT_TRUE(redetect(model));
-    EXPECT_TRUE(model.integrationErrors().empty());
-    EXPECT_EQ(model.integrationStates().at(Provider::claudeCode), HookInstallState::installed());
-    EXPECT_EQ(model.helperStatus(), HelperStatus::current);
-    EXPECT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
+    EXPECT_TRUE(model.integrations().integrationErrors().empty());
+    EXPECT_EQ(model.integrations().integrationStates().at(Provider::claudeCode), HookInstallState::installed());
+    EXPECT_EQ(model.integrations().helperStatus(), HelperStatus::current);
+    EXPECT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
 }
 
 }  // namespace

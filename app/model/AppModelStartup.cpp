@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
+#include "app/model/Integrations.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
@@ -44,7 +45,7 @@ void AppModel::continueStart() {
     });
     if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
-    refreshDetections();
+    integrations_->refreshDetections();
     enterLoop();
 }
 
@@ -105,7 +106,7 @@ void AppModel::applyDeveloperNavigationFlags() {
             if (pieces[1] == "uninstall") action = SetupAction::uninstall();
             if (provider && action) {
                 navigation_->setSection(SidebarSection::integrations);
-                beginSetup(*action, *provider);
+                integrations_->beginSetup(*action, *provider);
             }
         }
     }

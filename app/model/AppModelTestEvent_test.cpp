@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "app/model/Sessions.h"
 
@@ -24,7 +25,7 @@ void installScript(const HarkwellPaths& paths, const std::string& script) {
 
 ::testing::AssertionResult runTest(AppModel& model, Provider provider) {
     bool done = false;
-    model.sendTestEvent(provider, [&] { done = true; });
+    model.integrations().sendTestEvent(provider, [&] { done = true; });
     if (waitFor([&] { return done; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the test event did not end";
 }
@@ -43,7 +44,7 @@ TEST_F(TestEventFlowTest, TheTestEventIsReceivedAndCleanedUp) {
     installHook();
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
-    const auto records = model.healthRecords();
+    const auto records = model.integrations().healthRecords();
 
     struct Case {
         Provider provider;
@@ -55,15 +56,15 @@ TEST_F(TestEventFlowTest, TheTestEventIsReceivedAndCleanedUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.provider));
-        QSignalSpy testing(&model, &AppModel::testingProvidersChanged);
+        QSignalSpy testing(&model.integrations(), &Integrations::testingProvidersChanged);
         bool done = false;
-        model.sendTestEvent(c.provider, [&] { done = true; });
-        EXPECT_TRUE(model.testingProviders().contains(c.provider));
+        model.integrations().sendTestEvent(c.provider, [&] { done = true; });
+        EXPECT_TRUE(model.integrations().testingProviders().contains(c.provider));
         ASSERT_TRUE(waitFor([&] { return done; }));
-        EXPECT_FALSE(model.testingProviders().contains(c.provider));
+        EXPECT_FALSE(model.integrations().testingProviders().contains(c.provider));
         EXPECT_EQ(testing.count(), 2);
-        ASSERT_TRUE(model.testEventResults().contains(c.provider));
-        const TestEventResult& result = model.testEventResults().at(c.provider);
+        ASSERT_TRUE(model.integrations().testEventResults().contains(c.provider));
+        const TestEventResult& result = model.integrations().testEventResults().at(c.provider);
         EXPECT_TRUE(result.succeeded) << result.message;
         EXPECT_EQ(result.message.rfind("Test event received in ", 0), 0u) << result.message;
         EXPECT_TRUE(result.message.ends_with(" ms. " + c.sentence)) << result.message;
@@ -72,7 +73,7 @@ TEST_F(TestEventFlowTest, TheTestEventIsReceivedAndCleanedUp) {
     // No trace of the test sessions in the lists or the store, and no effect on health.
     EXPECT_FALSE(hasTestSession(model));
     EXPECT_EQ(model.sessions().storedEventCount(), 0);
-    EXPECT_EQ(model.healthRecords(), records);
+    EXPECT_EQ(model.integrations().healthRecords(), records);
 }
 
 TEST_F(TestEventFlowTest, OneTestPerAgentAtATimeAndTheLastResultStaysMeanwhile) {
@@ -81,19 +82,19 @@ TEST_F(TestEventFlowTest, OneTestPerAgentAtATimeAndTheLastResultStaysMeanwhile) 
     o.testEventPause = 20ms;
     AppModel model(std::move(o));
     ASSERT_TRUE(waitSettled(model));
-    model.setTestEventResults({{Provider::claudeCode, {true, "earlier"}}});
+    model.integrations().setTestEventResults({{Provider::claudeCode, {true, "earlier"}}});
 
     bool first = false, second = false;
-    model.sendTestEvent(Provider::claudeCode, [&] { first = true; });
-    QSignalSpy testing(&model, &AppModel::testingProvidersChanged);
-    QSignalSpy results(&model, &AppModel::testEventResultsChanged);
-    model.sendTestEvent(Provider::claudeCode, [&] { second = true; });
+    model.integrations().sendTestEvent(Provider::claudeCode, [&] { first = true; });
+    QSignalSpy testing(&model.integrations(), &Integrations::testingProvidersChanged);
+    QSignalSpy results(&model.integrations(), &Integrations::testEventResultsChanged);
+    model.integrations().sendTestEvent(Provider::claudeCode, [&] { second = true; });
     EXPECT_TRUE(second) << "the second test returns at once";
     EXPECT_EQ(testing.count(), 0);
     EXPECT_EQ(results.count(), 0);
-    EXPECT_EQ(model.testEventResults().at(Provider::claudeCode).message, "earlier");
+    EXPECT_EQ(model.integrations().testEventResults().at(Provider::claudeCode).message, "earlier");
     ASSERT_TRUE(waitFor([&] { return first; }));
-    EXPECT_FALSE(model.testEventResults().at(Provider::claudeCode).succeeded);
+    EXPECT_FALSE(model.integrations().testEventResults().at(Provider::claudeCode).succeeded);
     EXPECT_EQ(logCount("app: test event provider=claudeCode"), 1);
 }
 
@@ -143,10 +144,10 @@ TEST(TestEventFailures, SayWhereToLook) {
         AppModel model(std::move(o));
         ASSERT_TRUE(f.waitSettled(model));
         ASSERT_TRUE(runTest(model, Provider::claudeCode));
-        EXPECT_EQ(model.testEventResults().at(Provider::claudeCode), (TestEventResult{false, c.message}));
+        EXPECT_EQ(model.integrations().testEventResults().at(Provider::claudeCode), (TestEventResult{false, c.message}));
         EXPECT_EQ(f.logCount(c.logLine), 1);
         EXPECT_EQ(f.logCount("app: test event"), 1);
-        EXPECT_TRUE(model.testingProviders().empty());
+        EXPECT_TRUE(model.integrations().testingProviders().empty());
     }
 }
 
@@ -156,8 +157,8 @@ TEST_F(TestEventFlowTest, ANonZeroExitThatDeliveredStillCounts) {
     AppModel model(options());
     ASSERT_TRUE(waitSettled(model));
     ASSERT_TRUE(runTest(model, Provider::codexCLI));
-    EXPECT_TRUE(model.testEventResults().at(Provider::codexCLI).succeeded)
-        << model.testEventResults().at(Provider::codexCLI).message;
+    EXPECT_TRUE(model.integrations().testEventResults().at(Provider::codexCLI).succeeded)
+        << model.integrations().testEventResults().at(Provider::codexCLI).message;
     EXPECT_FALSE(hasTestSession(model));
 }
 

@@ -1,4 +1,5 @@
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
 #include "app/model/Navigation.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // Start-up order: shortcut, then the launch pass, then detection.
     EXPECT_EQ(recorder->calls.front(), "appearance:auto");
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.integrations().isDetecting(); }));
     ASSERT_NE(model.monitor(), nullptr);
     EXPECT_TRUE(model.monitor()->listening());
 }
@@ -203,7 +204,7 @@ TEST_F(AppModelTest, UnopenableStoreIsReportedAndEverythingElseRuns) {
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
     EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
     EXPECT_EQ(recorder->countOf("hotKey:controlOptionK"), 1);
-    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.isDetecting(); }));
+    EXPECT_TRUE(waitFor([&] { return recorder->detections == 1 && !model.integrations().isDetecting(); }));
     EXPECT_EQ(model.navigation().section(), SidebarSection::activity);
     ASSERT_NE(model.monitor(), nullptr);
 
@@ -406,7 +407,7 @@ TEST_F(AppModelTest, DeveloperSwitches) {
         for (const auto& call : recorder->calls)
             if (call.rfind("force:", 0) == 0) switchCalls.push_back(call);
         EXPECT_EQ(switchCalls, c.calls);
-        const auto& review = model.setupReview();
+        const auto& review = model.integrations().setupReview();
         EXPECT_EQ(review ? std::string(rawValue(review->provider)) + ":" + std::string(rawValue(review->action.kind))
                          : std::string(),
                   c.review);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/model/AppTestSupport.h"
+#include "app/model/Integrations.h"
 #include "core/integration/IntegrationSetup.h"
 
 namespace harkwell::testing {
@@ -45,8 +46,8 @@ struct IntegrationFixture : AppFixture {
 
     // Start-up finished and no detection pass running or asked for.
     static bool settled(const AppModel& model) {
-        return model.started() && !model.isDetecting() && !model.detectionRequested() &&
-               !model.detections().empty();
+        return model.started() && !model.integrations().isDetecting() && !model.integrations().detectionRequested() &&
+               !model.integrations().detections().empty();
     }
     static ::testing::AssertionResult waitSettled(const AppModel& model) {
         if (waitFor([&] { return settled(model); })) return ::testing::AssertionSuccess();
@@ -55,18 +56,18 @@ struct IntegrationFixture : AppFixture {
     // Runs a fresh detection pass and waits for its results.
     ::testing::AssertionResult redetect(AppModel& model) const {
         const int before = recorder->detections;
-        model.refreshDetections();
+        model.integrations().refreshDetections();
         if (waitFor([&] { return recorder->detections > before && settled(model); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "detection did not finish";
     }
     static ::testing::AssertionResult waitPhase(const AppModel& model, SetupPhase::Kind kind) {
-        if (waitFor([&] { return model.setupReview() && model.setupReview()->phase.kind == kind; }))
+        if (waitFor([&] { return model.integrations().setupReview() && model.integrations().setupReview()->phase.kind == kind; }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "phase " << rawValue(kind) << " not reached; now "
-               << (model.setupReview() ? std::string(rawValue(model.setupReview()->phase.kind)) + " " +
-                                             model.setupReview()->phase.message
+               << (model.integrations().setupReview() ? std::string(rawValue(model.integrations().setupReview()->phase.kind)) + " " +
+                                             model.integrations().setupReview()->phase.message
                                        : std::string("no review"));
     }
 };

@@ -4,12 +4,21 @@
 // and the assignment that notifies observers only of a change.
 
 #include <QObject>
+#include <QStringList>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/platform/QtValues.h"
 
 namespace harkwell {
+
+inline QStringList qtextList(const std::vector<std::string>& values) {
+    QStringList list;
+    for (const std::string& value : values) list.append(qtext(value));
+    return list;
+}
 
 // Stores `value` and emits `owner`'s `changed` signal only when it differs;
 // true when it did.

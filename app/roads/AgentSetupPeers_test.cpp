@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/AppModel.h"
+#include "app/model/Integrations.h"
 #include "app/model/IntegrationTestSupport.h"
 #include "core/capture/TempFolder_test.h"
 #include "core/integration/AgentPeers_test.h"
@@ -49,14 +50,14 @@ protected:
 
     // Sets the agent up through a confirmed review.
     void setUp(AppModel& model, Provider provider) {
-        model.beginSetup(SetupAction::setUp(), provider);
+        model.integrations().beginSetup(SetupAction::setUp(), provider);
         ASSERT_TRUE(testing::IntegrationFixture::waitPhase(model, SetupPhase::Kind::ready));
         bool applied = false;
-        model.applySetup([&] { applied = true; });
+        model.integrations().applySetup([&] { applied = true; });
         ASSERT_TRUE(waitFor([&] { return applied; }));
-        ASSERT_EQ(model.setupReview()->phase.kind, SetupPhase::Kind::done) << model.setupReview()->phase.message;
+        ASSERT_EQ(model.integrations().setupReview()->phase.kind, SetupPhase::Kind::done) << model.integrations().setupReview()->phase.message;
         ASSERT_TRUE(testing::IntegrationFixture::waitSettled(model));
-        ASSERT_EQ(model.setupNeed(provider), SetupNeed::ready);
+        ASSERT_EQ(model.integrations().setupNeed(provider), SetupNeed::ready);
     }
 };
 

@@ -76,9 +76,9 @@ TEST_F(FirstLaunchTest, WelcomeDetectSetUpClaudeCodeAndSeeItWork) {
 
     // 3. The test event goes through the installed hook program into the app.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestEvent")));
-    ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
-    EXPECT_TRUE(model.testEventResults().at(Provider::claudeCode).succeeded)
-        << model.testEventResults().at(Provider::claudeCode).message;
+    ASSERT_TRUE(waitFor([&] { return model.integrations().testEventResults().contains(Provider::claudeCode); }));
+    EXPECT_TRUE(model.integrations().testEventResults().at(Provider::claudeCode).succeeded)
+        << model.integrations().testEventResults().at(Provider::claudeCode).message;
     settle();
     keepPicture(window, "first-launch-tested");
     ASSERT_TRUE(clickOn(window, shownItem(window, "sheetButton-done")));

@@ -54,8 +54,8 @@ TEST_F(IntegrationsScreenTest, BeforeAndWhileDetecting) {
     auto app = launch();
     AppModel& model = app->model();
     // As before the first pass has finished.
-    model.setDetections({});
-    model.setIntegrationStates({});
+    model.integrations().setDetections({});
+    model.integrations().setIntegrationStates({});
     show(*app, SidebarSection::integrations);
     QQuickWindow* window = app->mainWindow();
     keepPicture(window, "integrations-not-checked");
@@ -73,12 +73,12 @@ TEST_F(IntegrationsScreenTest, BeforeAndWhileDetecting) {
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_TRUE(visibleTexts(window).contains("Refresh"));
 
-    model.setIsDetecting(true);
+    model.integrations().setIsDetecting(true);
     settle();
     keepPicture(window, "integrations-detecting");
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_EQ(visibleTexts(window).count("Detecting\u2026"), 3);  // the button and both headers
-    model.setIsDetecting(false);
+    model.integrations().setIsDetecting(false);
     settle();
     EXPECT_TRUE(refresh->isEnabled());
 
@@ -178,8 +178,8 @@ TEST_F(IntegrationsScreenTest, HealthNotesWhileWaitingAndOnceSilent) {
     IntegrationSetup::installHelper(builtHookProgram, paths);
     auto app = launch();
     AppModel& model = app->model();
-    ASSERT_EQ(model.setupNeed(Provider::claudeCode), SetupNeed::ready);
-    model.noteSetUp(Provider::claudeCode);  // set up at 08:00
+    ASSERT_EQ(model.integrations().setupNeed(Provider::claudeCode), SetupNeed::ready);
+    model.integrations().noteSetUp(Provider::claudeCode);  // set up at 08:00
     model.setNow(testNow + 2min);
     show(*app, SidebarSection::integrations, 1040, 900);
     QQuickWindow* window = app->mainWindow();
@@ -215,14 +215,14 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     QQuickItem* codex = card(*app, "codexCLI");
 
     // Needs set-up / needs repair because the program is outdated.
-    model.setIntegrationStates({{Provider::claudeCode, HookInstallState::notConfigured()},
+    model.integrations().setIntegrationStates({{Provider::claudeCode, HookInstallState::notConfigured()},
                                 {Provider::codexCLI, HookInstallState::installed()}});
-    model.setHelperStatus(HelperStatus::outdated);
+    model.integrations().setHelperStatus(HelperStatus::outdated);
     std::vector<ConfigBackup> backups;
     for (int i = 0; i < 13; ++i)
         backups.push_back({fs::path(paths.backupsDirectory()) / ("hooks.json." + std::to_string(i)),
                            testNow - std::chrono::hours(i)});
-    model.setBackups({{Provider::codexCLI, backups}});
+    model.integrations().setBackups({{Provider::codexCLI, backups}});
     settle();
     keepPicture(window, "integrations-actions-setup-repair");
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"Set Up\u2026*"}));
@@ -243,15 +243,15 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->property("text"), "Jan 15, 2027 at 8:00:00 AM");
     ASSERT_TRUE(clickOn(window, newest));
-    ASSERT_TRUE(model.setupReview());
-    EXPECT_EQ(model.setupReview()->action, SetupAction::restore(backups[0]));
-    model.setSetupReview(std::nullopt);
+    ASSERT_TRUE(model.integrations().setupReview());
+    EXPECT_EQ(model.integrations().setupReview()->action, SetupAction::restore(backups[0]));
+    model.integrations().setSetupReview(std::nullopt);
 
     // Ready: the test button, "Sending…" while running, then its result; unknown: no buttons.
-    model.setIntegrationStates({{Provider::claudeCode, HookInstallState::installed()}});
-    model.setHelperStatus(HelperStatus::current);
-    model.setTestingProviders({Provider::claudeCode});
-    model.setTestEventResults({{Provider::codexCLI, TestEventResult{false, "The helper ran, but no event reached "
+    model.integrations().setIntegrationStates({{Provider::claudeCode, HookInstallState::installed()}});
+    model.integrations().setHelperStatus(HelperStatus::current);
+    model.integrations().setTestingProviders({Provider::claudeCode});
+    model.integrations().setTestEventResults({{Provider::codexCLI, TestEventResult{false, "The helper ran, but no event reached "
                                                                            "Harkwell within 5 seconds. Check "
                                                                            "Diagnostics for the helper log."}}});
     settle();
@@ -261,7 +261,7 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     EXPECT_TRUE(shownItem(window, "restoreMenu", codex));
     EXPECT_TRUE(visibleTexts(window, codex).contains("The helper ran, but no event reached Harkwell within 5 seconds. "
                                                    "Check Diagnostics for the helper log."));
-    model.setTestingProviders({});
+    model.integrations().setTestingProviders({});
     settle();
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"Send Test Event", "Uninstall\u2026"}));
 }
@@ -272,9 +272,9 @@ TEST_F(IntegrationsScreenTest, WithoutAHookProgramSetUpAndRepairWaitAndSayWhy) {
     });
     show(*app, SidebarSection::integrations, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
-    app->model().setIntegrationStates({{Provider::claudeCode, HookInstallState::notConfigured()},
+    app->model().integrations().setIntegrationStates({{Provider::claudeCode, HookInstallState::notConfigured()},
                                        {Provider::codexCLI, HookInstallState::installed()}});
-    app->model().setHelperStatus(HelperStatus::current);
+    app->model().integrations().setHelperStatus(HelperStatus::current);
     settle();
     keepPicture(window, "integrations-no-helper");
     EXPECT_EQ(actionButtons(window, card(*app, "claudeCode")), (QStringList{"[Set Up\u2026]*"}));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/model/Integrations.h"
+#include "app/model/SetupReviewModel.h"
 #include "app/qml/types/Appearance.h"
 #include "app/qml/types/QmlFiles.h"
 #include "app/shell/SetupScreensTestSupport.h"
@@ -71,13 +73,13 @@ TEST_F(ReviewSheetTest, LoadingThenReadyForAFileThatDoesNotExistYet) {
     loading.id = Uuid::random();
     loading.configURL = claudeSettings();
     loading.copiesHelper = true;
-    model.setSetupReview(loading);
+    model.integrations().setSetupReview(loading);
     settle();
     keepPicture(window, "review-loading");
     EXPECT_TRUE(sheetTexts(window).contains("Preparing the preview\u2026"));
     EXPECT_EQ(footer(window), (QStringList{"Cancel", "[Set Up]"}));
     ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
 
     // The button opens the review; the plan creates the file.
     ASSERT_TRUE(clickOn(window, shownItem(window, "setupAction-setUp", shownItem(window, "providerCard-claudeCode"))));
@@ -112,7 +114,7 @@ TEST_F(ReviewSheetTest, ARepairOfTheHookProgramOnlyChangesNoFile) {
     auto app = launchOnIntegrations();
     AppModel& model = app->model();
     QQuickWindow* window = app->mainWindow();
-    ASSERT_EQ(model.helperStatus(), HelperStatus::outdated);
+    ASSERT_EQ(model.integrations().helperStatus(), HelperStatus::outdated);
     ASSERT_TRUE(clickOn(window, shownItem(window, "setupAction-repair", shownItem(window, "providerCard-claudeCode"))));
     ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
     keepPicture(window, "review-ready-helper-only");
@@ -140,15 +142,15 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
                                             " first, so you can restore it later."));
 
     // Applying, as the model shows it while the change is written.
-    SetupReview applying = *model.setupReview();
+    SetupReview applying = *model.integrations().setupReview();
     const SetupReview ready = applying;
     applying.phase = SetupPhase::applying();
-    model.setSetupReview(applying);
+    model.integrations().setSetupReview(applying);
     settle();
     keepPicture(window, "review-applying");
     EXPECT_TRUE(sheetTexts(window).contains("Applying\u2026"));
     EXPECT_EQ(footer(window), (QStringList{"[Cancel]", "[Set Up]"}));
-    model.setSetupReview(ready);
+    model.integrations().setSetupReview(ready);
     settle();
 
     ASSERT_TRUE(clickOn(window, footerButton(window, "apply")));
@@ -156,7 +158,7 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     ASSERT_TRUE(IntegrationFixture::waitSettled(model));
     settle();
     keepPicture(window, "review-done");
-    const auto backup = model.setupReview()->phase.outcome.backupPath;
+    const auto backup = model.integrations().setupReview()->phase.outcome.backupPath;
     ASSERT_TRUE(backup);
     QStringList texts = sheetTexts(window);
     EXPECT_TRUE(texts.contains("Claude Code is set up."));
@@ -171,12 +173,12 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     // sheet's bindings were connected first and have already run).
     QQuickItem* test = shownItem(window, "sendTestEvent");
     std::optional<std::pair<QString, bool>> whileSending;
-    const auto watch = QObject::connect(&model, &AppModel::testingProvidersChanged, [&] {
-        if (model.testingProviders().count(Provider::claudeCode) && !whileSending)
+    const auto watch = QObject::connect(&model.integrations(), &Integrations::testingProvidersChanged, [&] {
+        if (model.integrations().testingProviders().count(Provider::claudeCode) && !whileSending)
             whileSending = std::make_pair(test->property("text").toString(), test->isEnabled());
     });
     ASSERT_TRUE(clickOn(window, test));
-    ASSERT_TRUE(waitFor([&] { return model.testEventResults().contains(Provider::claudeCode); }));
+    ASSERT_TRUE(waitFor([&] { return model.integrations().testEventResults().contains(Provider::claudeCode); }));
     QObject::disconnect(watch);
     ASSERT_TRUE(whileSending);
     EXPECT_EQ(whileSending->first, "Sending\u2026");
@@ -189,7 +191,7 @@ TEST_F(ReviewSheetTest, ApplyingThenDoneWithABackupAndATestEvent) {
     EXPECT_TRUE(texts.join("|").contains(" ms. The next Claude Code event will arrive the same way."));
 
     ASSERT_TRUE(clickOn(window, footerButton(window, "done")));
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
     settle();
     EXPECT_FALSE(sheet(window));
 }
@@ -199,7 +201,7 @@ TEST_F(ReviewSheetTest, FailedThenReviewAgain) {
     auto app = launchOnIntegrations();
     AppModel& model = app->model();
     QQuickWindow* window = app->mainWindow();
-    model.beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
     ASSERT_TRUE(reach(model, SetupPhase::Kind::failed));
     keepPicture(window, "review-failed");
     const QStringList texts = sheetTexts(window);
@@ -213,7 +215,7 @@ TEST_F(ReviewSheetTest, FailedThenReviewAgain) {
     ASSERT_TRUE(clickOn(window, footerButton(window, "reviewAgain")));
     ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
     ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
 
     // A settings file that isn't there can't be shown.
     fs::remove(claudeSettings());
@@ -221,12 +223,12 @@ TEST_F(ReviewSheetTest, FailedThenReviewAgain) {
     missing.id = Uuid::random();
     missing.configURL = claudeSettings();
     missing.phase = SetupPhase::failed("Permission denied");
-    model.setSetupReview(missing);
+    model.integrations().setSetupReview(missing);
     settle();
     EXPECT_EQ(footer(window), (QStringList{"[Show File in Files]", "Close", "Review Again"}));
     QTest::keyClick(window, Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(model.setupReview());
+    EXPECT_FALSE(model.integrations().setupReview());
 }
 
 TEST_F(ReviewSheetTest, UninstallIsDestructiveAndARestoreThatChangesNothingWaits) {
@@ -235,7 +237,7 @@ TEST_F(ReviewSheetTest, UninstallIsDestructiveAndARestoreThatChangesNothingWaits
     auto app = launchOnIntegrations();
     AppModel& model = app->model();
     QQuickWindow* window = app->mainWindow();
-    model.beginSetup(SetupAction::uninstall(), Provider::claudeCode);
+    model.integrations().beginSetup(SetupAction::uninstall(), Provider::claudeCode);
     ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
     keepPicture(window, "review-uninstall");
     QStringList texts = sheetTexts(window);
@@ -255,7 +257,7 @@ TEST_F(ReviewSheetTest, UninstallIsDestructiveAndARestoreThatChangesNothingWaits
 
     const ConfigBackup same{fs::path(paths.backupsDirectory()) / "settings.json.same", testNow - 1h};
     writeText(same.url, readText(claudeSettings()));
-    model.beginSetup(SetupAction::restore(same), Provider::claudeCode);
+    model.integrations().beginSetup(SetupAction::restore(same), Provider::claudeCode);
     ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
     keepPicture(window, "review-restore-unchanged");
     texts = sheetTexts(window);
@@ -286,7 +288,14 @@ protected:
         shown.view->setWidth(600);
         shown.view->setX(20);
         shown.view->setY(20);
-        shown.view->setProperty("diff", diff);
+        // The lines of a review whose plan has this diff, as the sheet hands them on.
+        SetupReview review;
+        review.id = Uuid::random();
+        review.configURL = claudeSettings();
+        review.plan = ConfigChangePlan{claudeSettings(), std::nullopt, "{}\n", diff.toStdString()};
+        review.phase = SetupPhase::ready();
+        app.model().integrations().setSetupReview(review);
+        shown.view->setProperty("lines", QVariant::fromValue(app.model().integrations().review()->diffLines()));
         shown.window->show();
         settle();
         return shown;

@@ -42,8 +42,8 @@ TEST_F(WelcomeScreenTest, BeforeDetectionBothAgentsAreBeingChecked) {
     auto app = launch();
     AppModel& model = app->model();
     ASSERT_EQ(model.navigation().section(), SidebarSection::welcome);  // first launch
-    model.setDetections({});
-    model.setIntegrationStates({});
+    model.integrations().setDetections({});
+    model.integrations().setIntegrationStates({});
     model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
     show(*app, SidebarSection::welcome, 1040, 1000);
     QQuickWindow* window = app->mainWindow();
@@ -131,7 +131,7 @@ TEST_F(WelcomeScreenTest, EverythingSettledMakesContinueTheStep) {
     ingest(model);
     // Detected again once the live event is stored, as the next launch would.
     const int passes = recorder->detections;
-    model.refreshDetections();
+    model.integrations().refreshDetections();
     ASSERT_TRUE(waitFor([&] { return recorder->detections > passes && IntegrationFixture::settled(model); }));
     model.notifications().setAuthorization(NotificationAuthorization::authorized);
     show(*app, SidebarSection::welcome, 1040, 1000);

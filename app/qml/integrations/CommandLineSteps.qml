@@ -8,7 +8,8 @@ import Harkwell
 
 ColumnLayout {
     id: steps
-    property string provider
+    // The agent's numbered steps: text, command, hasCommand.
+    property QtObject rows
     property bool expanded: false
 
     spacing: 0
@@ -40,20 +41,22 @@ ColumnLayout {
         Layout.topMargin: 6
 
         Repeater {
-            model: steps.expanded ? SetupViewTexts.setupSteps(steps.provider, App.setupPaths) : []
+            model: steps.expanded ? steps.rows : null
             delegate: ColumnLayout {
                 id: step
-                required property var modelData
+                required property string text
+                required property string command
+                required property bool hasCommand
                 spacing: 4
                 Layout.fillWidth: true
                 Label {
-                    text: step.modelData.text
+                    text: step.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 Rectangle {
-                    visible: step.modelData.command !== ""
+                    visible: step.hasCommand
                     radius: 4
                     color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.07)
                     implicitHeight: commandRow.implicitHeight + 12
@@ -64,14 +67,14 @@ ColumnLayout {
                         anchors.margins: 6
                         SelectableLabel {
                             objectName: "command"
-                            text: step.modelData.command
+                            text: step.command
                             Layout.fillWidth: true
                         }
                         Button {
                             objectName: "copyCommand"
                             text: "Copy"
                             font.pixelSize: 11
-                            onClicked: App.copyText(step.modelData.command)
+                            onClicked: App.copyText(step.command)
                         }
                     }
                 }

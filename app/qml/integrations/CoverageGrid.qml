@@ -7,8 +7,8 @@ import Harkwell
 
 GridLayout {
     id: grid
-    property string provider
-    readonly property var items: SetupViewTexts.coverageItems(provider)
+    // The agent's coverage rows: signal, label, colourRole, note.
+    property QtObject items
 
     columns: 3
     columnSpacing: 10
@@ -17,24 +17,25 @@ GridLayout {
     Repeater {
         model: grid.items
         delegate: Label {
-            required property var modelData
-            text: modelData.signal
+            required property string signal
+            required property int index
+            text: signal
             textFormat: Text.PlainText
             Layout.row: index
             Layout.column: 0
             Layout.alignment: Qt.AlignTop
-            required property int index
         }
     }
     Repeater {
         model: grid.items
         delegate: Label {
-            required property var modelData
+            required property string label
+            required property string colourRole
             required property int index
-            text: modelData.label
+            text: label
             textFormat: Text.PlainText
             font.weight: Font.Medium
-            color: SetupViewTexts.color(modelData.colourRole, Appearance.dark)
+            color: SetupViewTexts.color(colourRole, Appearance.dark)
             Layout.row: index
             Layout.column: 1
             Layout.alignment: Qt.AlignTop
@@ -43,9 +44,9 @@ GridLayout {
     Repeater {
         model: grid.items
         delegate: Label {
-            required property var modelData
+            required property string note
             required property int index
-            text: modelData.note
+            text: note
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: ViewTexts.secondaryColor(Appearance.dark)

@@ -10,9 +10,9 @@ import Harkwell
 CardBox {
     id: editorCard
     objectName: "editorExtensionCard"
-    property var editors: []
+    readonly property QtObject editors: App.integrations.editors
 
-    function refresh() { editors = SetupViewTexts.editorRows(App.editorExtensions()) }
+    function refresh() { App.integrations.refreshEditors() }
 
     Component.onCompleted: refresh()
     Connections {
@@ -36,7 +36,7 @@ CardBox {
         Layout.fillWidth: true
     }
     Label {
-        visible: editorCard.editors.length === 0
+        visible: editorRepeater.count === 0
         text: "No VS Code-based editor found on this computer."
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -44,33 +44,39 @@ CardBox {
     // The editors found change with each look; a Column owns their rows.
     Column {
         id: editorRows
-        visible: editorCard.editors.length > 0
+        visible: editorRepeater.count > 0
         Layout.fillWidth: true
         Repeater {
+            id: editorRepeater
             model: editorCard.editors
             delegate: RowLayout {
-                id: editor
-                required property var modelData
+                id: editorRow
+                required property int index
+                required property string name
+                required property string bundleIdentifier
+                required property bool hasExtension
+                required property string installTitle
+                required property string installToolTip
                 width: editorRows.width
                 Label {
-                    text: editor.modelData.name
+                    text: editorRow.name
                     textFormat: Text.PlainText
                 }
                 Item { Layout.fillWidth: true }
                 SymbolLabel {
-                    visible: editor.modelData.hasExtension
+                    visible: editorRow.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
                     color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
                 }
                 Button {
-                    objectName: "installExtension-" + editor.modelData.bundleIdentifier
-                    visible: !editor.modelData.hasExtension
-                    text: editor.modelData.installTitle
+                    objectName: "installExtension-" + editorRow.bundleIdentifier
+                    visible: !editorRow.hasExtension
+                    text: editorRow.installTitle
                     ToolTip.visible: hovered
-                    ToolTip.text: editor.modelData.installToolTip
-                    onClicked: App.openEditorExtensionPage(editor.modelData.bundleIdentifier)
+                    ToolTip.text: editorRow.installToolTip
+                    onClicked: App.integrations.openEditorExtensionPage(editorRow.index)
                 }
             }
         }

@@ -9,34 +9,39 @@ import Harkwell
 
 ColumnLayout {
     id: note
-    property var card: ({})
-    readonly property var health: SetupViewTexts.healthNote(card, App.now)
+    // Integrations.HealthKind and the note's texts, from the agent's row.
+    property int kind: Integrations.None
+    property string title
+    property string lead
+    property var tips: []
+    readonly property bool waiting: kind === Integrations.Waiting
+    readonly property bool silent: kind === Integrations.Silent
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     objectName: "healthNote"
-    visible: health.kind !== "none"
+    visible: waiting || silent
     spacing: 4
 
     SymbolLabel {
-        visible: note.health.kind === "waiting"
+        visible: note.waiting
         symbol: "hourglass"
-        text: note.health.kind === "waiting" ? note.health.title : ""
+        text: note.waiting ? note.title : ""
         color: note.secondary
         pixelSize: 12
         Layout.fillWidth: true
     }
     SymbolLabel {
-        visible: note.health.kind === "silent"
+        visible: note.silent
         symbol: "exclamationmark.triangle.fill"
         symbolColor: SetupViewTexts.color("yellow", Appearance.dark)
-        text: note.health.kind === "silent" ? note.health.title : ""
+        text: note.silent ? note.title : ""
         weight: Font.Medium
         pixelSize: 12
         Layout.fillWidth: true
     }
     Label {
-        visible: note.health.kind === "silent"
-        text: note.health.lead
+        visible: note.silent
+        text: note.lead
         textFormat: Text.PlainText
         color: note.secondary
         font.pixelSize: 12
@@ -44,10 +49,10 @@ ColumnLayout {
     // The tips come and go with the agent's health; a Column owns them.
     Column {
         id: tips
-        visible: note.health.kind === "silent"
+        visible: note.silent
         Layout.fillWidth: true
         Repeater {
-            model: note.health.kind === "silent" ? note.health.tips : []
+            model: note.silent ? note.tips : []
             delegate: Label {
                 required property string modelData
                 width: tips.width

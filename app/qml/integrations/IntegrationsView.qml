@@ -17,8 +17,8 @@ Item {
 
         Button {
             objectName: "refreshDetections"
-            enabled: !App.isDetecting
-            onClicked: App.refreshDetections()
+            enabled: !App.integrations.isDetecting
+            onClicked: App.integrations.refreshDetections()
             ToolTip.visible: hovered
             ToolTip.text: "Detect installed agents and re-read their hook configuration"
             contentItem: RowLayout {
@@ -31,7 +31,7 @@ Item {
                     Layout.preferredHeight: 13
                 }
                 Label {
-                    text: App.isDetecting ? "Detecting\u2026" : "Refresh"
+                    text: App.integrations.isDetecting ? "Detecting\u2026" : "Refresh"
                     textFormat: Text.PlainText
                 }
             }
@@ -60,15 +60,11 @@ Item {
                 color: ViewTexts.secondaryColor(Appearance.dark)
                 Layout.fillWidth: true
             }
-            // Fixed per agent, so a card (and its open disclosure) lives on
-            // while the model's values change.
+            // One row per agent that only ever changes in place, so a card
+            // (and its open disclosure) lives on while the model's values change.
             Repeater {
-                model: ["claudeCode", "codexCLI"]
+                model: App.integrations
                 delegate: ProviderCard {
-                    required property int index
-                    required property string modelData
-                    provider: modelData
-                    card: App.integrations[index] || ({})
                     Layout.fillWidth: true
                 }
             }

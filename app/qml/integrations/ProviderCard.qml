@@ -1,6 +1,7 @@
 // One agent's card: detection and evidence, the hook settings file, the
 // integration state and any error reading it, the last event, the health
 // note, the set-up actions, the event coverage and the command-line steps.
+// A delegate of the integrations model: every value is one of its row's roles.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
@@ -10,10 +11,31 @@ import Harkwell
 CardBox {
     id: providerCard
     objectName: "providerCard-" + provider
-    property string provider
-    // This agent's entry of App.integrations.
-    property var card: ({})
-    readonly property bool detected: card.detectionState !== undefined
+    required property int index
+    required property string provider
+    required property string providerName
+    required property bool detected
+    required property string detectionLabel
+    required property var evidence
+    required property string configPath
+    required property string integrationText
+    required property bool hasError
+    required property string error
+    required property string lastEventText
+    required property int healthKind
+    required property string healthTitle
+    required property string healthLead
+    required property var healthTips
+    required property QtObject setupButtons
+    required property QtObject restoreItems
+    required property bool hasBackups
+    required property string helperNote
+    required property string missingHelperText
+    required property bool hasTestResult
+    required property bool testSucceeded
+    required property string testMessage
+    required property QtObject coverage
+    required property QtObject setupSteps
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     columnSpacing: 10
@@ -21,7 +43,7 @@ CardBox {
     RowLayout {
         Layout.fillWidth: true
         Label {
-            text: providerCard.card.providerName || ""
+            text: providerCard.providerName
             textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -29,7 +51,7 @@ CardBox {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "detectionLabel"
-            text: SetupViewTexts.detectionLabel(providerCard.card, App.isDetecting)
+            text: providerCard.detectionLabel
             textFormat: Text.PlainText
             color: providerCard.secondary
         }
@@ -42,7 +64,7 @@ CardBox {
         visible: providerCard.detected
         Layout.fillWidth: true
         Repeater {
-            model: providerCard.detected ? providerCard.card.evidence : []
+            model: providerCard.detected ? providerCard.evidence : []
             delegate: SelectableLabel {
                 required property string modelData
                 width: evidence.width
@@ -55,14 +77,14 @@ CardBox {
         visible: providerCard.detected
         Layout.fillWidth: true
         SelectableLabel {
-            text: "Hook config: " + (providerCard.card.configPath || "")
+            text: "Hook config: " + providerCard.configPath
             Layout.fillWidth: true
         }
         Button {
             objectName: "copyPath"
             text: "Copy Path"
             font.pixelSize: 11
-            onClicked: App.copyText(providerCard.card.configPath || "")
+            onClicked: App.copyText(providerCard.configPath)
         }
     }
 
@@ -76,7 +98,7 @@ CardBox {
         }
         Label {
             objectName: "integrationText"
-            text: SetupViewTexts.integrationText(providerCard.card)
+            text: providerCard.integrationText
             textFormat: Text.PlainText
             font.weight: Font.Medium
             wrapMode: Text.Wrap
@@ -85,26 +107,37 @@ CardBox {
     }
     SymbolLabel {
         objectName: "integrationError"
-        visible: providerCard.card.error !== undefined
+        visible: providerCard.hasError
         symbol: "exclamationmark.triangle"
-        text: providerCard.card.error || ""
+        text: providerCard.error
         color: SetupViewTexts.color("red", Appearance.dark)
         pixelSize: 11
         Layout.fillWidth: true
     }
     Label {
-        text: "Last event received: " + SetupViewTexts.lastEventText(providerCard.card)
+        text: "Last event received: " + providerCard.lastEventText
         textFormat: Text.PlainText
         font.pixelSize: 12
         Layout.fillWidth: true
         wrapMode: Text.Wrap
     }
     IntegrationHealthNote {
-        card: providerCard.card
+        kind: providerCard.healthKind
+        title: providerCard.healthTitle
+        lead: providerCard.healthLead
+        tips: providerCard.healthTips
         Layout.fillWidth: true
     }
     SetupActionsRow {
-        card: providerCard.card
+        row: providerCard.index
+        buttons: providerCard.setupButtons
+        restoreItems: providerCard.restoreItems
+        hasBackups: providerCard.hasBackups
+        helperNote: providerCard.helperNote
+        missingHelper: providerCard.missingHelperText
+        hasTestResult: providerCard.hasTestResult
+        testSucceeded: providerCard.testSucceeded
+        testMessage: providerCard.testMessage
         Layout.fillWidth: true
     }
 
@@ -115,14 +148,14 @@ CardBox {
         font.weight: Font.DemiBold
     }
     CoverageGrid {
-        provider: providerCard.provider
+        items: providerCard.coverage
         Layout.fillWidth: true
     }
     Divider { Layout.fillWidth: true }
 
     CommandLineSteps {
         objectName: "commandLineSteps"
-        provider: providerCard.provider
+        rows: providerCard.setupSteps
         Layout.fillWidth: true
     }
 }

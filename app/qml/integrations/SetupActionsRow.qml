@@ -10,18 +10,21 @@ import Harkwell
 
 ColumnLayout {
     id: actions
-    property var card: ({})
-    readonly property string provider: card.provider || ""
-    readonly property var buttons: SetupViewTexts.setupButtons(card, App.hasBundledHelper)
-    readonly property var restoreItems: SetupViewTexts.restoreItems(card)
-    readonly property string helperNote: SetupViewTexts.helperNote(card, App.helperStatus)
-    readonly property string missingHelper: SetupViewTexts.missingHelperText(card, App.hasBundledHelper)
+    // The agent's row of the integrations model and its values.
+    property int row: -1
+    property QtObject buttons
+    property QtObject restoreItems
+    property bool hasBackups: false
+    property string helperNote
+    property string missingHelper
+    property bool hasTestResult: false
+    property bool testSucceeded: false
+    property string testMessage
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     spacing: 8
     // Nothing to offer or say (no state known, no backup): no room taken.
-    visible: buttons.length > 0 || restoreItems.length > 0 || helperNote !== "" || missingHelper !== ""
-             || card.testMessage !== undefined
+    visible: buttonRepeater.count > 0 || hasBackups || helperNote !== "" || missingHelper !== "" || hasTestResult
 
     RowLayout {
         spacing: 8
@@ -30,24 +33,24 @@ ColumnLayout {
         Row {
             spacing: 8
             Repeater {
+                id: buttonRepeater
                 model: actions.buttons
                 delegate: PrimaryActionButton {
-                    required property var modelData
-                    objectName: "setupAction-" + modelData.action
-                    text: modelData.title
-                    prominent: modelData.prominent
-                    enabled: modelData.enabled
-                    onClicked: {
-                        if (modelData.action === "test") App.sendTestEvent(actions.provider)
-                        else App.beginSetup(modelData.action, actions.provider)
-                    }
+                    required property int index
+                    // title, action, prominent, enabled (the last two are the button's own names)
+                    required property var model
+                    objectName: "setupAction-" + model.action
+                    text: model.title
+                    prominent: model.prominent
+                    enabled: model.enabled
+                    onClicked: App.integrations.pressSetupButton(actions.row, index)
                 }
             }
         }
         Button {
             id: restoreButton
             objectName: "restoreMenu"
-            visible: actions.restoreItems.length > 0
+            visible: actions.hasBackups
             text: "Restore Backup"
             ToolTip.visible: hovered
             ToolTip.text: "Put back a copy of the settings file that Harkwell saved before changing it"
@@ -59,10 +62,10 @@ ColumnLayout {
                 Repeater {
                     model: actions.restoreItems
                     delegate: MenuItem {
-                        id: restoreItem
-                        required property var modelData
-                        text: restoreItem.modelData.label
-                        onTriggered: App.beginRestore(actions.provider, restoreItem.modelData.path)
+                        required property int index
+                        required property string label
+                        text: label
+                        onTriggered: App.integrations.beginRestore(actions.row, index)
                     }
                 }
             }
@@ -88,9 +91,9 @@ ColumnLayout {
     }
     TestEventResultLabel {
         objectName: "testEventResult"
-        visible: actions.card.testMessage !== undefined
-        succeeded: actions.card.testSucceeded === true
-        message: actions.card.testMessage || ""
+        visible: actions.hasTestResult
+        succeeded: actions.testSucceeded
+        message: actions.testMessage
         Layout.fillWidth: true
     }
 }

@@ -24,7 +24,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        silentProviders: App.silentProviders
+        silentProviders: App.integrations.silentProviders
         onActionTaken: panel.close()
     }
 

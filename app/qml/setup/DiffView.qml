@@ -11,8 +11,8 @@ import Harkwell
 Rectangle {
     id: diffView
     objectName: "diffView"
-    property string diff
-    readonly property var lines: SetupViewTexts.diffLines(diff)
+    // The review's diff lines: text, kind (a name), isAdded, isRemoved, isSkipped.
+    property QtObject lines
     readonly property bool dark: Appearance.dark
     // The block over the sheet, and each band over the block: what a line's
     // text is drawn on.
@@ -48,18 +48,20 @@ Rectangle {
                 model: diffView.lines
                 delegate: Rectangle {
                     id: band
-                    required property var modelData
+                    required property string text
+                    required property string kind
+                    required property bool isAdded
+                    required property bool isRemoved
+                    required property bool isSkipped
                     width: rows.width
                     height: line.implicitHeight
-                    color: band.modelData.kind === "added" ? diffView.addedBand
-                         : band.modelData.kind === "removed" ? diffView.removedBand
-                         : "transparent"
+                    color: isAdded ? diffView.addedBand : isRemoved ? diffView.removedBand : "transparent"
                     TextEdit {
                         id: line
-                        objectName: "diffLine-" + band.modelData.kind
+                        objectName: "diffLine-" + band.kind
                         x: 6
                         width: parent.width - 12
-                        text: band.modelData.text
+                        text: band.text
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
@@ -68,9 +70,9 @@ Rectangle {
                         font.pixelSize: 11
                         selectionColor: Appearance.highlight
                         selectedTextColor: Appearance.highlightedText
-                        color: band.modelData.kind === "skipped" ? ViewTexts.secondaryColor(diffView.dark)
-                             : band.modelData.kind === "added" ? diffView.addedText
-                             : band.modelData.kind === "removed" ? diffView.removedText
+                        color: band.isSkipped ? ViewTexts.secondaryColor(diffView.dark)
+                             : band.isAdded ? diffView.addedText
+                             : band.isRemoved ? diffView.removedText
                              : Appearance.windowText
                     }
                 }

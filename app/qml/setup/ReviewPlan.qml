@@ -8,9 +8,8 @@ import Harkwell
 
 ScrollView {
     id: plan
-    // The model's review and the sheet's texts for it.
-    required property var review
-    required property var texts
+    // The integrations' open review.
+    required property SetupReviewModel review
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     contentWidth: availableWidth
@@ -19,40 +18,40 @@ ScrollView {
         width: plan.availableWidth
         spacing: 12
         Label {
-            text: plan.texts.intro || ""
+            text: plan.review.intro
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: plan.secondary
             Layout.fillWidth: true
         }
         SymbolLabel {
-            visible: plan.review.copiesHelper === true
+            visible: plan.review.copiesHelper
             symbol: "doc.on.doc"
-            text: plan.texts.copyHelperText || ""
+            text: plan.review.copyHelperText
             Layout.fillWidth: true
         }
         SymbolLabel {
             objectName: "planUnchanged"
-            visible: plan.review.hasPlan === true && !plan.texts.changesFile
+            visible: plan.review.hasPlan && !plan.review.changesFile
             symbol: "checkmark.circle"
-            text: plan.texts.unchangedText || ""
+            text: plan.review.unchangedText
             Layout.fillWidth: true
         }
         SymbolLabel {
-            visible: plan.texts.changesFile === true
+            visible: plan.review.changesFile
             symbol: "pencil"
-            text: plan.texts.changeTitle || ""
+            text: plan.review.changeTitle
             Layout.fillWidth: true
         }
         DiffView {
-            visible: plan.texts.changesFile === true
-            diff: plan.review.diff || ""
+            visible: plan.review.changesFile
+            lines: plan.review.diffLines
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
         }
         Label {
-            visible: plan.texts.changesFile === true
-            text: plan.texts.changeNote || ""
+            visible: plan.review.changesFile
+            text: plan.review.changeNote
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
@@ -60,9 +59,9 @@ ScrollView {
             Layout.fillWidth: true
         }
         SymbolLabel {
-            visible: (plan.texts.afterNote || "") !== ""
+            visible: plan.review.afterNote !== ""
             symbol: "info.circle"
-            text: plan.texts.afterNote || ""
+            text: plan.review.afterNote
             color: plan.secondary
             Layout.fillWidth: true
         }

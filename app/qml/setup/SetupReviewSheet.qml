@@ -12,12 +12,8 @@ import Harkwell
 Popup {
     id: sheet
     objectName: "setupReviewSheet"
-    readonly property var review: App.setupReview
-    readonly property bool shown: review.id !== undefined
-    readonly property var texts: SetupViewTexts.sheet(review, App.setupPaths)
-    readonly property string phase: review.phase || ""
-    readonly property bool testing: shown && App.testingProviders.indexOf(review.provider) >= 0
-    readonly property var testResult: shown ? App.testEventResults[review.provider] : undefined
+    readonly property SetupReviewModel review: App.integrations.review
+    readonly property bool shown: review.shown
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     parent: Overlay.overlay
@@ -29,20 +25,6 @@ Popup {
     height: Math.min(560, Math.max(440, parent ? parent.height - 40 : 560))
     padding: 20
 
-    function press(role) {
-        switch (role) {
-        case "showFile": App.revealInFiles(review.configPath); break
-        case "reviewAgain": App.loadSetupPreview(); break
-        case "apply": App.applySetup(); break
-        default: App.dismissSetupReview()
-        }
-    }
-    function pressWhere(test) {
-        for (const b of texts.footerTrailing || []) {
-            if (test(b) && b.enabled) return press(b.role)
-        }
-    }
-
     background: Rectangle {
         radius: 10
         color: Appearance.window
@@ -52,12 +34,12 @@ Popup {
     Shortcut {
         sequence: "Escape"
         enabled: sheet.shown
-        onActivated: sheet.pressWhere(b => b.isCancel)
+        onActivated: sheet.review.pressCancel()
     }
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.shown
-        onActivated: sheet.pressWhere(b => b.isDefault)
+        onActivated: sheet.review.pressDefault()
     }
 
     contentItem: ColumnLayout {
@@ -65,7 +47,7 @@ Popup {
 
         Label {
             objectName: "sheetTitle"
-            text: sheet.texts.title || ""
+            text: sheet.review.title
             textFormat: Text.PlainText
             font.pixelSize: 18
             font.weight: Font.DemiBold
@@ -73,7 +55,7 @@ Popup {
 
         // loading and applying
         RowLayout {
-            visible: sheet.phase === "loading" || sheet.phase === "applying"
+            visible: sheet.review.isBusy
             spacing: 8
             BusyIndicator {
                 running: parent.visible
@@ -81,39 +63,38 @@ Popup {
                 Layout.preferredHeight: 22
             }
             Label {
-                text: sheet.phase === "applying" ? "Applying\u2026" : "Preparing the preview\u2026"
+                text: sheet.review.busyText
                 textFormat: Text.PlainText
             }
         }
 
         // ready
         ReviewPlan {
-            visible: sheet.phase === "ready"
+            visible: sheet.review.phase === SetupReviewModel.Ready
             review: sheet.review
-            texts: sheet.texts
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
 
         // done
         ColumnLayout {
-            visible: sheet.phase === "done"
+            visible: sheet.review.phase === SetupReviewModel.Done
             spacing: 12
             Layout.fillWidth: true
             SymbolLabel {
                 objectName: "doneMessage"
                 symbol: "checkmark.circle.fill"
-                text: sheet.texts.doneMessage || ""
+                text: sheet.review.doneMessage
                 color: SetupViewTexts.color("green", Appearance.dark)
                 weight: Font.DemiBold
                 Layout.fillWidth: true
             }
             RowLayout {
-                visible: (sheet.texts.backupText || "") !== ""
+                visible: sheet.review.backupText !== ""
                 Layout.fillWidth: true
                 SelectableLabel {
                     objectName: "backupPath"
-                    text: sheet.texts.backupText || ""
+                    text: sheet.review.backupText
                     font.pixelSize: 12
                     Layout.fillWidth: true
                 }
@@ -121,41 +102,41 @@ Popup {
                     objectName: "showBackup"
                     text: "Show in Files"
                     font.pixelSize: 11
-                    onClicked: App.revealInFiles(sheet.review.outcomeBackupPath)
+                    onClicked: sheet.review.showBackup()
                 }
             }
             SymbolLabel {
-                visible: (sheet.texts.afterNote || "") !== ""
+                visible: sheet.review.afterNote !== ""
                 symbol: "info.circle"
-                text: sheet.texts.afterNote || ""
+                text: sheet.review.afterNote
                 color: sheet.secondary
                 Layout.fillWidth: true
             }
             Button {
                 objectName: "sendTestEvent"
-                visible: sheet.texts.offersTest === true
-                text: sheet.testing ? "Sending\u2026" : "Send Test Event"
-                enabled: !sheet.testing
-                onClicked: App.sendTestEvent(sheet.review.provider)
+                visible: sheet.review.offersTest
+                text: sheet.review.testing ? "Sending\u2026" : "Send Test Event"
+                enabled: !sheet.review.testing
+                onClicked: sheet.review.sendTestEvent()
             }
             TestEventResultLabel {
                 objectName: "testEventResult"
-                visible: sheet.texts.offersTest === true && sheet.testResult !== undefined
-                succeeded: sheet.testResult ? sheet.testResult.succeeded : false
-                message: sheet.testResult ? sheet.testResult.message : ""
+                visible: sheet.review.offersTest && sheet.review.hasTestResult
+                succeeded: sheet.review.testSucceeded
+                message: sheet.review.testMessage
                 Layout.fillWidth: true
             }
         }
 
         // failed
         ColumnLayout {
-            visible: sheet.phase === "failed"
+            visible: sheet.review.phase === SetupReviewModel.Failed
             spacing: 10
             Layout.fillWidth: true
             SymbolLabel {
                 objectName: "failure"
                 symbol: "exclamationmark.triangle.fill"
-                text: sheet.review.failure || ""
+                text: sheet.review.failure
                 color: SetupViewTexts.color("red", Appearance.dark)
                 Layout.fillWidth: true
             }
@@ -169,18 +150,22 @@ Popup {
         }
 
         Item {
-            visible: sheet.phase !== "ready"
+            visible: sheet.review.phase !== SetupReviewModel.Ready
             Layout.fillHeight: true
         }
 
         RowLayout {
             Layout.fillWidth: true
-            Button {
-                objectName: "sheetButton-showFile"
-                visible: sheet.texts.footerLeading !== undefined && sheet.texts.footerLeading !== null
-                text: visible ? sheet.texts.footerLeading.title : ""
-                enabled: visible && sheet.texts.footerLeading.enabled
-                onClicked: sheet.press("showFile")
+            // The leading button (Show File in Files), when the phase has one.
+            Repeater {
+                model: sheet.review.footerLeading
+                delegate: Button {
+                    required property var model
+                    objectName: "sheetButton-" + model.role
+                    text: model.title
+                    enabled: model.enabled
+                    onClicked: sheet.review.pressLeading()
+                }
             }
             Item { Layout.fillWidth: true }
             // The buttons change with the phase, and the last ones go when the
@@ -190,15 +175,17 @@ Popup {
             Row {
                 spacing: 6
                 Repeater {
-                    model: sheet.texts.footerTrailing || []
+                    model: sheet.review.footerTrailing
                     delegate: DestructiveButton {
-                        required property var modelData
-                        objectName: "sheetButton-" + modelData.role
-                        text: modelData.title
-                        enabled: modelData.enabled
-                        prominent: modelData.isDefault && !modelData.destructive
-                        destructive: modelData.destructive
-                        onClicked: sheet.press(modelData.role)
+                        required property int index
+                        // title, role, enabled, isDefault, isCancel, destructive
+                        required property var model
+                        objectName: "sheetButton-" + model.role
+                        text: model.title
+                        enabled: model.enabled
+                        prominent: model.isDefault && !model.destructive
+                        destructive: model.destructive
+                        onClicked: sheet.review.pressTrailing(index)
                     }
                 }
             }

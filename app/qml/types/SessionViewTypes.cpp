@@ -10,6 +10,7 @@
 #include "app/model/DateStyles.h"
 #include "app/model/Navigation.h"
 #include "app/model/Detached.h"
+#include "app/model/Integrations.h"
 #include "app/model/Sessions.h"
 #include "app/platform/QtValues.h"
 #include "app/views/SessionViews.h"
@@ -73,14 +74,17 @@ void OverviewState::setModel(QObject* value) {
     if (model_) {
         disconnect(model_, nullptr, this, nullptr);
         disconnect(&model_->sessions(), nullptr, this, nullptr);
+        disconnect(&model_->integrations(), nullptr, this, nullptr);
     }
     model_ = model;
     if (model_) {
         for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
             connect(&model_->sessions(), signal, this, &OverviewState::recompute);
-        for (auto signal : {&AppModel::nowChanged, &AppModel::integrationsChanged, &AppModel::healthRecordsChanged,
-                            &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
+        for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
             connect(model_, signal, this, &OverviewState::recompute);
+        // The empty list names an agent whose first events are awaited or missing.
+        for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
+            connect(&model_->integrations(), signal, this, &OverviewState::recompute);
     }
     emit modelChanged();
     recompute();
@@ -95,8 +99,8 @@ void OverviewState::recompute() {
     const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
     errorText_ = qtext(error);
     const SessionViews::EmptyState empty = SessionViews::sessionListEmptyState(
-        !shown.empty(), m.silentProviders(), m.waitingProviders(),
-        [&m](Provider provider) { return m.integrationHealth(provider); }, m.now(), DateStyles::writing());
+        !shown.empty(), m.integrations().silentProviders(), m.integrations().waitingProviders(),
+        [&m](Provider provider) { return m.integrations().integrationHealth(provider); }, m.now(), DateStyles::writing());
     emptyTitle_ = qtext(empty.title);
     emptySymbol_ = qtext(empty.symbol);
     emptyDescription_ = qtext(empty.description);

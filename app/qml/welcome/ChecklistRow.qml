@@ -8,8 +8,14 @@ import Harkwell
 
 Item {
     id: checklistRow
-    // {title, status, detail, note, accessibilityLabel}
-    property var row: ({})
+    property string title
+    property string detail
+    property string note
+    // The status's symbol and its colour's name; a progress indicator while checking.
+    property string symbol
+    property string colourRole
+    property bool checking: false
+    property string accessibilityLabel
     default property alias action: actionArea.data
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
@@ -23,14 +29,14 @@ Item {
         Symbol {
             objectName: "statusIcon"
             anchors.fill: parent
-            visible: checklistRow.row.status !== "checking"
-            name: SetupViewTexts.statusSymbol(checklistRow.row.status || "")
-            color: SetupViewTexts.color(SetupViewTexts.statusColourRole(checklistRow.row.status || ""), Appearance.dark)
+            visible: !checklistRow.checking
+            name: checklistRow.symbol
+            color: SetupViewTexts.color(checklistRow.colourRole, Appearance.dark)
         }
         BusyIndicator {
             objectName: "checkingIndicator"
             anchors.fill: parent
-            visible: checklistRow.row.status === "checking"
+            visible: checklistRow.checking
             running: visible
         }
     }
@@ -41,17 +47,17 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Accessible.role: Accessible.StaticText
-        Accessible.name: checklistRow.row.accessibilityLabel || ""
+        Accessible.name: checklistRow.accessibilityLabel
         Label {
             width: texts.width
-            text: checklistRow.row.title || ""
+            text: checklistRow.title
             textFormat: Text.PlainText
             font.weight: Font.Medium
             elide: Text.ElideRight
         }
         Label {
             width: texts.width
-            text: checklistRow.row.detail || ""
+            text: checklistRow.detail
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: checklistRow.secondary
@@ -59,8 +65,8 @@ Item {
         }
         Label {
             width: texts.width
-            visible: (checklistRow.row.note || "") !== ""
-            text: checklistRow.row.note || ""
+            visible: checklistRow.note !== ""
+            text: checklistRow.note
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: SetupViewTexts.color("tertiary", Appearance.dark)

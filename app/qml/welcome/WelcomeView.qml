@@ -11,8 +11,7 @@ import Harkwell
 Item {
     id: screen
     objectName: "welcomeView"
-    readonly property var checklist: SetupViewTexts.checklist(App.integrations, App.notificationAuthorization, App.now,
-                                                          App.canOpenNotificationSettings)
+    readonly property WelcomeChecklist checklist: WelcomeChecklist { model: App }
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     ScreenTitleBar {
@@ -136,25 +135,43 @@ Item {
                             model: screen.checklist.rows
                             delegate: Column {
                                 id: entry
-                                required property var modelData
+                                required property int index
+                                required property string provider
+                                required property string title
+                                required property string detail
+                                required property string note
+                                required property string symbol
+                                required property string colourRole
+                                required property bool checking
+                                required property string accessibilityLabel
+                                required property bool offersSetUp
+                                required property string actionTitle
+                                required property bool offersDetails
+                                required property bool isNext
                                 width: rows.width
                                 ChecklistRow {
-                                    objectName: "checklistRow-" + entry.modelData.provider
+                                    objectName: "checklistRow-" + entry.provider
                                     width: rows.width
-                                    row: entry.modelData
+                                    title: entry.title
+                                    detail: entry.detail
+                                    note: entry.note
+                                    symbol: entry.symbol
+                                    colourRole: entry.colourRole
+                                    checking: entry.checking
+                                    accessibilityLabel: entry.accessibilityLabel
                                     PrimaryActionButton {
                                         objectName: "checklistAction"
-                                        visible: entry.modelData.action === "setUp" || entry.modelData.action === "repair"
-                                        text: entry.modelData.action === "repair" ? "Repair\u2026" : "Set Up\u2026"
-                                        prominent: entry.modelData.isNext
-                                        enabled: App.hasBundledHelper
-                                        ToolTip.visible: hovered && !App.hasBundledHelper
+                                        visible: entry.offersSetUp
+                                        text: entry.actionTitle
+                                        prominent: entry.isNext
+                                        enabled: screen.checklist.hasBundledHelper
+                                        ToolTip.visible: hovered && !screen.checklist.hasBundledHelper
                                         ToolTip.text: screen.checklist.missingHelperToolTip
-                                        onClicked: App.beginSetup(entry.modelData.action, entry.modelData.provider)
+                                        onClicked: screen.checklist.setUp(entry.index)
                                     }
                                     Button {
                                         objectName: "showDetails"
-                                        visible: entry.modelData.action === "showDetails"
+                                        visible: entry.offersDetails
                                         text: "Show Details"
                                         onClicked: App.section = "integrations"
                                     }
@@ -165,18 +182,18 @@ Item {
                         ChecklistRow {
                             objectName: "checklistRow-notifications"
                             width: rows.width
-                            row: screen.checklist.notifications
+                            title: screen.checklist.notificationTitle
+                            detail: screen.checklist.notificationDetail
+                            symbol: screen.checklist.notificationSymbol
+                            colourRole: screen.checklist.notificationColourRole
+                            checking: screen.checklist.notificationChecking
+                            accessibilityLabel: screen.checklist.notificationAccessibilityLabel
                             PrimaryActionButton {
                                 objectName: "notificationAction"
-                                visible: screen.checklist.notifications.button !== ""
-                                text: screen.checklist.notifications.button
-                                prominent: screen.checklist.notifications.isNext
-                                onClicked: {
-                                    if (screen.checklist.notifications.buttonAction === "request")
-                                        App.requestNotificationPermissionNow()
-                                    else
-                                        App.openNotificationSettings()
-                                }
+                                visible: screen.checklist.notificationButton !== ""
+                                text: screen.checklist.notificationButton
+                                prominent: screen.checklist.notificationIsNext
+                                onClicked: screen.checklist.pressNotificationButton()
                             }
                         }
                     }

@@ -6,7 +6,7 @@
 //   beginSetup -> loadSetupPreview -> [plan, detached] -> planReady
 //   applySetup -> [copy hook program, write file, detached] -> applyFinished
 //              -> refreshDetections
-#include "app/model/AppModelInternal.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <exception>
 
@@ -16,7 +16,7 @@
 
 namespace harkwell {
 
-struct AppModel::ApplyResult {
+struct Integrations::ApplyResult {
     std::optional<SetupOutcome> outcome;
     std::string error;  // when there is no outcome
 };
@@ -59,30 +59,30 @@ PlanResult computePlan(const SetupAction& action, Provider provider, const std::
 
 }  // namespace
 
-void AppModel::setSetupReview(std::optional<SetupReview> value) {
-    assign(setupReview_, std::move(value), &AppModel::setupReviewChanged);
+void Integrations::setSetupReview(std::optional<SetupReview> value) {
+    assign(setupReview_, std::move(value), &Integrations::setupReviewChanged);
 }
 
-SetupNeed AppModel::setupNeed(Provider provider) const {
+SetupNeed Integrations::setupNeed(Provider provider) const {
     return harkwell::setupNeed(integrationStates_, helperStatus_, provider);
 }
 
-std::optional<std::filesystem::path> AppModel::bundledHelperURL() const {
-    if (!ExecutableSearch::isExecutableFile(bundledHelperCandidate_)) return std::nullopt;
-    return std::filesystem::path(bundledHelperCandidate_);
+std::optional<std::filesystem::path> Integrations::bundledHelperURL() const {
+    if (!ExecutableSearch::isExecutableFile(context_.bundledHelperCandidate)) return std::nullopt;
+    return std::filesystem::path(context_.bundledHelperCandidate);
 }
 
-std::filesystem::path AppModel::configURL(Provider provider) const {
+std::filesystem::path Integrations::configURL(Provider provider) const {
     for (const ProviderDetection& detection : detections_) {
         if (detection.provider == provider) return detection.hookConfigPath;
     }
-    const std::filesystem::path home = home_;
+    const std::filesystem::path home = context_.home;
     return provider == Provider::claudeCode ? home / ".claude" / "settings.json" : home / ".codex" / "hooks.json";
 }
 
 // ---------------------------------------------------------------- planning
 
-void AppModel::beginSetup(SetupAction action, Provider provider) {
+void Integrations::beginSetup(SetupAction action, Provider provider) {
     SetupReview review;
     review.id = Uuid::random();
     review.provider = provider;
@@ -96,7 +96,7 @@ void AppModel::beginSetup(SetupAction action, Provider provider) {
     loadSetupPreview({});
 }
 
-void AppModel::loadSetupPreview(std::function<void()> done) {
+void Integrations::loadSetupPreview(std::function<void()> done) {
     if (!setupReview_) {
         if (done) done();
         return;
@@ -109,13 +109,15 @@ void AppModel::loadSetupPreview(std::function<void()> done) {
     runDetached<PlanResult>(
         this, WorkPriority::userInitiated,
         [action = review.action, provider = review.provider, configURL = review.configURL,
-         helperPath = paths_.installedHelper()] { return computePlan(action, provider, configURL, helperPath); },
+         helperPath = context_.paths.installedHelper()] {
+            return computePlan(action, provider, configURL, helperPath);
+        },
         [this, id = review.id, done = std::move(done)](PlanResult result) {
             planReady(id, std::move(result.plan), std::move(result.error), done);
         });
 }
 
-void AppModel::planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
+void Integrations::planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> plan, std::string error,
                          const std::function<void()>& done) {
     if (setupReview_ && setupReview_->id == reviewID) {
         SetupReview review = *setupReview_;
@@ -128,7 +130,7 @@ void AppModel::planReady(const Uuid& reviewID, std::optional<ConfigChangePlan> p
 
 // ---------------------------------------------------------------- applying
 
-void AppModel::applySetup(std::function<void()> done) {
+void Integrations::applySetup(std::function<void()> done) {
     // Only a ready review with a plan; a second call finds it applying.
     if (!setupReview_ || setupReview_->phase.kind != SetupPhase::Kind::ready || !setupReview_->plan) {
         if (done) done();
@@ -145,8 +147,8 @@ void AppModel::applySetup(std::function<void()> done) {
     review.phase = SetupPhase::applying();
     setSetupReview(review);
 
-    auto work = [copiesHelper = review.copiesHelper, appCopy, paths = paths_, plan = *review.plan,
-                 clock = clock_]() -> ApplyResult {
+    auto work = [copiesHelper = review.copiesHelper, appCopy, paths = context_.paths, plan = *review.plan,
+                 clock = context_.clock]() -> ApplyResult {
         SetupOutcome outcome;
         try {
             if (copiesHelper && appCopy) {
@@ -173,7 +175,7 @@ void AppModel::applySetup(std::function<void()> done) {
                              });
 }
 
-void AppModel::applyFinished(const SetupReview& review, const ApplyResult& result,
+void Integrations::applyFinished(const SetupReview& review, const ApplyResult& result,
                              const std::function<void()>& done) {
     const std::string prefix = "app: setup " + std::string(logWord(review.action.kind)) + " provider=" +
                                std::string(rawValue(review.provider)) + " config=" + review.configURL.string();
@@ -183,7 +185,7 @@ void AppModel::applyFinished(const SetupReview& review, const ApplyResult& resul
     const bool stillShown = setupReview_ && setupReview_->id == review.id;
     if (result.outcome) {
         const SetupOutcome& outcome = *result.outcome;
-        appendLog(prefix + " wroteConfig=" + (outcome.wroteConfig ? "true" : "false") +
+        context_.log(prefix + " wroteConfig=" + (outcome.wroteConfig ? "true" : "false") +
                   " copiedHelper=" + (outcome.copiedHelper ? "true" : "false") +
                   " backup=" + outcome.backupPath.value_or("none"));
         // An earlier test result no longer describes this configuration.
@@ -197,7 +199,7 @@ void AppModel::applyFinished(const SetupReview& review, const ApplyResult& resul
             setSetupReview(std::move(shown));
         }
     } else {
-        appendLog(prefix + " failed: " + result.error);
+        context_.log(prefix + " failed: " + result.error);
         if (stillShown) {
             SetupReview shown = *setupReview_;
             shown.phase = SetupPhase::failed(result.error);

@@ -4,7 +4,7 @@
 //
 //   refreshDetections -> [IntegrationSnapshot::read, detached] -> storeDetections
 //                     -> reconcileHealth -> (one more pass when asked for)
-#include "app/model/AppModelInternal.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <exception>
 
@@ -13,7 +13,7 @@
 
 namespace harkwell {
 
-void AppModel::refreshDetections() {
+void Integrations::refreshDetections() {
     if (isDetecting_) {
         setDetectionRequested(true);
         return;
@@ -22,7 +22,7 @@ void AppModel::refreshDetections() {
     // The pass gets copies only and never touches the model.
     runDetached<std::optional<IntegrationSnapshot>>(
         this, WorkPriority::utility,
-        [paths = paths_, bundled = bundledHelperURL(), makeDetector = makeDetector_]()
+        [paths = context_.paths, bundled = bundledHelperURL(), makeDetector = context_.makeDetector]()
             -> std::optional<IntegrationSnapshot> {
             try {
                 return IntegrationSnapshot::read(paths, bundled, makeDetector());
@@ -35,7 +35,7 @@ void AppModel::refreshDetections() {
         [this](std::optional<IntegrationSnapshot> snapshot) { storeDetections(std::move(snapshot)); });
 }
 
-void AppModel::storeDetections(std::optional<IntegrationSnapshot> snapshot) {
+void Integrations::storeDetections(std::optional<IntegrationSnapshot> snapshot) {
     if (snapshot) {
         // Every field is replaced as a whole, so a mended settings file drops its old error.
         setDetections(std::move(snapshot->detections));

@@ -2,18 +2,18 @@
 // record per agent (set-up time, newest live event) kept in the settings,
 // moved by ingestion, set-up and detection; the health itself is derived
 // against the model clock.
-#include "app/model/AppModelInternal.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <algorithm>
 
-#include "app/model/Sessions.h"
+#include "app/model/PreferenceStore.h"
 
 namespace harkwell {
 
-IntegrationHealth AppModel::integrationHealth(Provider provider) const {
+IntegrationHealth Integrations::integrationHealth(Provider provider) const {
     auto it = healthRecords_.find(provider);
     if (it == healthRecords_.end()) return IntegrationHealth::notApplicable();
-    return it->second.health(setupNeed(provider) == SetupNeed::ready, now_, IntegrationHealth::gracePeriod);
+    return it->second.health(setupNeed(provider) == SetupNeed::ready, context_.now(), IntegrationHealth::gracePeriod);
 }
 
 namespace {
@@ -29,33 +29,39 @@ std::vector<Provider> providersWhere(IntegrationHealth::Kind kind, const Health&
 
 }  // namespace
 
-std::vector<Provider> AppModel::silentProviders() const {
+std::vector<Provider> Integrations::silentProviders() const {
     return providersWhere(IntegrationHealth::Kind::silent, [this](Provider p) { return integrationHealth(p); });
 }
 
-std::vector<Provider> AppModel::waitingProviders() const {
+QStringList Integrations::qmlSilentProviders() const {
+    QStringList list;
+    for (Provider provider : silentProviders()) list.append(qtext(rawValue(provider)));
+    return list;
+}
+
+std::vector<Provider> Integrations::waitingProviders() const {
     return providersWhere(IntegrationHealth::Kind::waiting, [this](Provider p) { return integrationHealth(p); });
 }
 
-void AppModel::noteLiveEvents(const std::map<Provider, Date>& latest) {
+void Integrations::noteLiveEvents(const std::map<Provider, Date>& latest) {
     if (latest.empty()) return;
     auto records = healthRecords_;
     for (const auto& [provider, at] : latest) records[provider].noteLiveEvent(at);
     // An unchanged map is neither stored nor announced. A changed one moves
     // on every pass of a burst: the file is written once for the burst.
-    if (!assign(healthRecords_, std::move(records), &AppModel::healthRecordsChanged)) return;
-    preferenceStore().saveHealthRecordsSoon(healthRecords_);
+    if (!assign(healthRecords_, std::move(records), &Integrations::healthRecordsChanged)) return;
+    context_.store->saveHealthRecordsSoon(healthRecords_);
 }
 
-void AppModel::noteSetUp(Provider provider) {
+void Integrations::noteSetUp(Provider provider) {
     auto records = healthRecords_;
-    records[provider].noteSetUp(clock_->now());
+    records[provider].noteSetUp(context_.clock->now());
     setHealthRecords(std::move(records));
 }
 
-void AppModel::reconcileHealth() {
+void Integrations::reconcileHealth() {
     auto records = healthRecords_;
-    const Date now = clock_->now();
+    const Date now = context_.clock->now();
     for (Provider provider : allCases<Provider>()) {
         auto state = integrationStates_.find(provider);
         // No detection result for it yet: nothing to judge by.
@@ -67,12 +73,12 @@ void AppModel::reconcileHealth() {
     if (records != healthRecords_) setHealthRecords(std::move(records));
 }
 
-std::optional<Date> AppModel::storedLiveEventDate(Provider provider) const {
+std::optional<Date> Integrations::storedLiveEventDate(Provider provider) const {
     // The stored sessions only: demo sessions never count.
-    return sessions_->latestLiveSeen(provider);
+    return context_.latestStoredLiveEvent(provider);
 }
 
-std::optional<Date> AppModel::lastEventDate(Provider provider) const {
+std::optional<Date> Integrations::lastEventDate(Provider provider) const {
     std::optional<Date> stored = storedLiveEventDate(provider);
     std::optional<Date> recorded;
     if (auto it = healthRecords_.find(provider); it != healthRecords_.end()) recorded = it->second.lastLiveEventAt;

@@ -5,7 +5,7 @@
 //   sendTestEvent -> [hook program as a child, detached] -> testEventRan
 //     -> lookForTestSession (ingest, look, pause; at most 50 times)
 //     -> testSessionFound -> [delete the test session] -> reload -> finishTestEvent
-#include "app/model/AppModelInternal.h"
+#include "app/model/IntegrationsInternal.h"
 
 #include <QTimer>
 
@@ -18,7 +18,7 @@
 
 namespace harkwell {
 
-struct AppModel::TestEventRun {
+struct Integrations::TestEventRun {
     Provider provider;
     SessionKey key;
     std::chrono::steady_clock::time_point started;
@@ -44,11 +44,11 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-void AppModel::setTestEventResults(std::map<Provider, TestEventResult> value) {
-    assign(testEventResults_, std::move(value), &AppModel::testEventResultsChanged);
+void Integrations::setTestEventResults(std::map<Provider, TestEventResult> value) {
+    assign(testEventResults_, std::move(value), &Integrations::testEventResultsChanged);
 }
 
-void AppModel::sendTestEvent(Provider provider, std::function<void()> done) {
+void Integrations::sendTestEvent(Provider provider, std::function<void()> done) {
     // One test per agent at a time; the earlier result stays until this one ends.
     if (testingProviders_.contains(provider)) {
         if (done) done();
@@ -61,27 +61,28 @@ void AppModel::sendTestEvent(Provider provider, std::function<void()> done) {
     const std::string sessionID = std::string(IntegrationSetup::testSessionPrefix) + lowercase(Uuid::random().string());
     auto run = std::make_shared<TestEventRun>(
         TestEventRun{provider, SessionKey(provider, sessionID), std::chrono::steady_clock::now(), 0, std::move(done)});
-    const std::string payload = IntegrationSetup::testEventPayload(provider, sessionID, paths_.home).value_or("");
+    const std::string payload =
+        IntegrationSetup::testEventPayload(provider, sessionID, context_.paths.home).value_or("");
     std::vector<std::string> arguments = IntegrationSetup::testEventArguments(provider);
     // The hook program writes to the default data folder; a model kept
     // elsewhere (a test run) tells it where its spool is.
-    if (paths_.home != HarkwellPaths::defaultHome()) {
+    if (context_.paths.home != HarkwellPaths::defaultHome()) {
         arguments.push_back("--home");
-        arguments.push_back(paths_.home);
+        arguments.push_back(context_.paths.home);
     }
     // The installed copy, never the app's own: that is what the agents run.
     // A hook program that never ends counts as not having run, so the agent
     // cannot stay "testing".
-    const double timeout = std::chrono::duration<double>(testEventTimeout_).count();
+    const double timeout = std::chrono::duration<double>(context_.testEventTimeout).count();
     runDetached<ProcessRunner::FeedResult>(
         this, WorkPriority::userInitiated,
-        [helper = paths_.installedHelper(), arguments, payload, timeout] {
+        [helper = context_.paths.installedHelper(), arguments, payload, timeout] {
             return ProcessRunner::feed(helper, arguments, payload, timeout);
         },
         [this, run](ProcessRunner::FeedResult ran) { testEventRan(run, ran.status, ran.error); });
 }
 
-void AppModel::testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
+void Integrations::testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,
                             const std::string& error) {
     // Any exit status counts as a run: the proof is the stored event.
     if (!status) {
@@ -92,16 +93,14 @@ void AppModel::testEventRan(const std::shared_ptr<TestEventRun>& run, const std:
     lookForTestSession(run);
 }
 
-void AppModel::lookForTestSession(const std::shared_ptr<TestEventRun>& run) {
+void Integrations::lookForTestSession(const std::shared_ptr<TestEventRun>& run) {
     ++run->attempts;
     // Returns after a full pass, or at once when a pass is already running
     // (which then runs once more) or there is no store.
-    ingestNow("setup-test", [this, run] {
-        for (const SessionSnapshot& session : sessions_->stored()) {
-            if (session.key == run->key) {
-                testSessionFound(run);
-                return;
-            }
+    context_.ingest("setup-test", [this, run] {
+        if (context_.hasStoredSession(run->key)) {
+            testSessionFound(run);
+            return;
         }
         if (run->attempts >= testEventAttempts) {
             // The test session stays if its event arrives later.
@@ -111,31 +110,28 @@ void AppModel::lookForTestSession(const std::shared_ptr<TestEventRun>& run) {
                             "not received");
             return;
         }
-        QTimer::singleShot(testEventPause_, this, [this, run] { lookForTestSession(run); });
+        QTimer::singleShot(context_.testEventPause, this, [this, run] { lookForTestSession(run); });
     });
 }
 
-void AppModel::testSessionFound(const std::shared_ptr<TestEventRun>& run) {
+void Integrations::testSessionFound(const std::shared_ptr<TestEventRun>& run) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run->started).count();
     auto report = [this, run, elapsed] {
-        sessions_->reload([this, run, elapsed] {
-            const std::string ms = std::to_string(elapsed);
-            finishTestEvent(run, {true, "Test event received in " + ms + " ms. " + agentSentence(run->provider)},
-                            "received in " + ms + " ms");
-        });
+        const std::string ms = std::to_string(elapsed);
+        finishTestEvent(run, {true, "Test event received in " + ms + " ms. " + agentSentence(run->provider)},
+                        "received in " + ms + " ms");
     };
-    if (!ingestion_) return report();
     // A failed deletion leaves a test session behind; the success stands.
-    ingestion_->deleteSession(run->key, [report](ServiceResult<Done>) { report(); });
+    context_.deleteTestSession(run->key, report);
 }
 
-void AppModel::finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result,
+void Integrations::finishTestEvent(const std::shared_ptr<TestEventRun>& run, TestEventResult result,
                                const std::string& logTail) {
     auto results = testEventResults_;
     results[run->provider] = std::move(result);
     setTestEventResults(std::move(results));
-    appendLog("app: test event provider=" + std::string(rawValue(run->provider)) + " " + logTail);
+    context_.log("app: test event provider=" + std::string(rawValue(run->provider)) + " " + logTail);
     auto testing = testingProviders_;
     testing.erase(run->provider);
     setTestingProviders(std::move(testing));
