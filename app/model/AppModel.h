@@ -246,7 +246,8 @@ public:
     Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY accessibilityTrustedChanged)
     // Whether the desktop has a notification settings program to open;
     // looked up again whenever the permission is read.
-    Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationAuthorizationChanged)
+    Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY
+                   canOpenNotificationSettingsChanged)
 public:
     QVariantMap qmlSetupPaths() const;
 
@@ -265,6 +266,8 @@ public:
 
 signals:
     void accessibilityTrustedChanged();
+    // The permission changed.
+    void canOpenNotificationSettingsChanged();
 
 signals:
     void isIngestingChanged();
@@ -303,7 +306,7 @@ private:
     void setIngestRequested(bool value);
     // The sessions part, its history answers followed by the error shown.
     void setUpSessions();
-    // The navigation part, its section announced again for the forwarder.
+    // The navigation part, and what it follows of the settings.
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes where they matter.
     void setUpSettings();
@@ -348,8 +351,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
     std::unique_ptr<Notifications> notifications_;
-    // The notifications part, its permission announced again for the
-    // forwarder and its clicks taken to navigation.
+    // The notifications part, its clicks taken to navigation.
     void setUpNotifications(AppModelOptions& options);
     std::unique_ptr<Diagnostics> diagnostics_;
     // The diagnostics part; describeState fills in what the model knows.
@@ -367,23 +369,6 @@ private:
     std::vector<std::string> editorSearchPath_;
     std::string appProgramFolder_;
     bool accessibilityTrusted_ = false;
-
-private:
-    // ---- QML forwarders the welcome screen still reads; they go once it
-    // reads `navigation` and `notifications` itself. Private, so no C++ code
-    // reaches them. Raw values of SidebarSection and NotificationAuthorization.
-    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
-    Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
-    QString section() const; void setSection(const QString& value);
-    QString notificationAuthorization() const;
-
-public:
-    Q_INVOKABLE void requestNotificationPermissionNow();
-
-signals:
-    // The parts' own, re-emitted.
-    void sectionChanged();
-    void notificationAuthorizationChanged();
 };
 
 }  // namespace harkwell

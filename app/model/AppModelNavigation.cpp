@@ -1,5 +1,5 @@
-// The app model and its navigation part: what the part is given, and the
-// section forwarder the welcome screen still writes.
+// The app model and its navigation part: what the part is given, and what it
+// follows of the settings.
 #include "app/model/AppModel.h"
 
 #include "app/model/Navigation.h"
@@ -28,17 +28,9 @@ void AppModel::setUpNavigation(AppModelOptions& options) {
     };
     navigation_ = std::make_unique<Navigation>(std::move(context), this);
     Navigation* part = navigation_.get();
-    connect(part, &Navigation::sectionChanged, this, &AppModel::sectionChanged);
     connect(part, &Navigation::welcomeLeft, this, [this] { settings_->setWelcomeSeen(true); });
     connect(settings_.get(), &Settings::nextWaitingHotKeyChanged, part, &Navigation::nextWaitingHotKeyLabelChanged);
     connect(settings_.get(), &Settings::nextWaitingHotKeyAssigned, part, &Navigation::registerHotKey);
-}
-
-// ---------------------------------------------------------------- forwarder
-
-QString AppModel::section() const { return qtext(rawValue(navigation_->section())); }
-void AppModel::setSection(const QString& value) {
-    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) navigation_->setSection(*section);
 }
 
 }  // namespace harkwell

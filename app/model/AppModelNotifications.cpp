@@ -1,6 +1,5 @@
-// The app model and its notifications part: what the part is given, where a
-// click on a notification goes, and the forwarders the welcome screen still
-// reads; they go once it reads `notifications` itself.
+// The app model and its notifications part: what the part is given and where
+// a click on a notification goes.
 #include "app/model/AppModel.h"
 
 #include "app/model/Navigation.h"
@@ -25,14 +24,9 @@ void AppModel::setUpNotifications(AppModelOptions& options) {
         },
         this);
     Notifications* part = notifications_.get();
-    connect(part, &Notifications::authorizationChanged, this, &AppModel::notificationAuthorizationChanged);
+    connect(part, &Notifications::authorizationChanged, this, &AppModel::canOpenNotificationSettingsChanged);
     connect(part, &Notifications::sessionClicked, this,
             [this](const std::string& sessionID) { navigation_->openFromNotification(sessionID); });
 }
-
-// ---------------------------------------------------------------- forwarders
-
-QString AppModel::notificationAuthorization() const { return qtext(rawValue(notifications_->authorization())); }
-void AppModel::requestNotificationPermissionNow() { notifications_->requestPermission(); }
 
 }  // namespace harkwell
