@@ -282,7 +282,7 @@ private:
     void setIngestRequested(bool value);
     // The sessions part, its history answers followed by the error shown.
     void setUpSessions();
-    // The navigation part, its signals announced again for the forwarders.
+    // The navigation part, and what it follows of the settings.
     void setUpNavigation(AppModelOptions& options);
     // Applies the settings' changes where they matter.
     void setUpSettings();
@@ -327,8 +327,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 
     std::unique_ptr<Notifications> notifications_;
-    // The notifications part, its signals announced again for the
-    // forwarders and its clicks taken to navigation.
+    // The notifications part, its clicks taken to navigation.
     void setUpNotifications(AppModelOptions& options);
     std::unique_ptr<Diagnostics> diagnostics_;
     // The diagnostics part; describeState fills in what the model knows.
@@ -343,63 +342,6 @@ private:
     // The screens' desktop, over the desktop actions and the folders it names.
     void setUpDesktop(AppModelOptions& options);
     std::unique_ptr<Desktop> desktop_;
-
-private:
-    // ---- QML forwarders to navigation(). The screens still read these on
-    // the model; they go once the screens read `navigation` instead. Private,
-    // so no C++ code reaches them.
-    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
-    Q_PROPERTY(QString selectedSessionID READ selectedSessionID WRITE setSelectedSessionID NOTIFY
-                   selectedSessionIDChanged)
-    Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
-    Q_PROPERTY(QString nextWaitingHotKeyLabel READ nextWaitingHotKeyLabel NOTIFY nextWaitingHotKeyLabelChanged)
-    QString section() const; void setSection(const QString& value);
-    QString selectedSessionID() const; void setSelectedSessionID(const QString& value);
-    bool hotKeyRegistered() const;
-    QString nextWaitingHotKeyLabel() const;
-
-public:
-    Q_INVOKABLE void reveal(const QString& sessionID);
-    Q_INVOKABLE void goToNextWaitingAgentNow();
-
-signals:
-    // The navigation part's own, re-emitted.
-    void sectionChanged();
-    void selectedSessionIDChanged();
-    void hotKeyRegisteredChanged();
-    void nextWaitingHotKeyLabelChanged();
-
-private:
-    // ---- QML forwarders to notifications(), as for navigation() above.
-    Q_PROPERTY(QString notificationAuthorization READ notificationAuthorization NOTIFY notificationAuthorizationChanged)
-    Q_PROPERTY(QString notificationAuthorizationLabel READ notificationAuthorizationLabel NOTIFY
-                   notificationAuthorizationChanged)
-    Q_PROPERTY(QString lastNotificationResult READ lastNotificationResult NOTIFY lastNotificationResultChanged)
-    QString notificationAuthorization() const;
-    QString notificationAuthorizationLabel() const;
-    QString lastNotificationResult() const;
-
-public:
-    Q_INVOKABLE void refreshAuthorizationNow();
-    Q_INVOKABLE void requestNotificationPermissionNow();
-    Q_INVOKABLE void sendTestNotificationNow();
-
-signals:
-    // The notifications part's own, re-emitted.
-    void notificationAuthorizationChanged();
-    void lastNotificationResultChanged();
-
-private:
-    // ---- QML forwarders to diagnostics(), as for navigation() above.
-    Q_PROPERTY(QString diagnosticsReport READ diagnosticsReport NOTIFY diagnosticsReportChanged)
-    QString diagnosticsReport() const;
-
-public:
-    Q_INVOKABLE void refreshDiagnostics();
-
-signals:
-    // The diagnostics part's own, re-emitted.
-    void diagnosticsReportChanged();
 };
 
 }  // namespace harkwell

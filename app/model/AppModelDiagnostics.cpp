@@ -1,8 +1,7 @@
 // The app model and its diagnostics part: what the report says of the app's
 // state of the moment (stored sessions by the status they show, the agents'
-// integrations and health, the permission, the stored events), and the
-// forwarders the screen still reads the part through. Demo data never
-// enters it.
+// integrations and health, the permission, the stored events). Demo data
+// never enters it.
 #include "app/model/AppModelInternal.h"
 
 #include "app/model/Diagnostics.h"
@@ -16,7 +15,6 @@ namespace harkwell {
 void AppModel::setUpDiagnostics() {
     diagnostics_ = std::make_unique<Diagnostics>(
         DiagnosticsContext{paths_, appVersion(), [this](DiagnosticsReport& report) { describeState(report); }}, this);
-    connect(diagnostics_.get(), &Diagnostics::reportChanged, this, &AppModel::diagnosticsReportChanged);
 }
 
 void AppModel::describeState(DiagnosticsReport& report) const {
@@ -37,10 +35,5 @@ void AppModel::describeState(DiagnosticsReport& report) const {
     // Without a store there is no count to give: "unavailable", never 0.
     report.storedEventCount = ingestion_ ? std::optional<int64_t>(sessions_->storedEventCount()) : std::nullopt;
 }
-
-// ---------------------------------------------------------------- forwarders
-
-QString AppModel::diagnosticsReport() const { return diagnostics_->report(); }
-void AppModel::refreshDiagnostics() { diagnostics_->refresh(); }
 
 }  // namespace harkwell

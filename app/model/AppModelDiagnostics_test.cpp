@@ -105,9 +105,9 @@ TEST_F(DiagnosticsTest, ReportsTheStoreTheAgentsAndTheHelperLog) {
     EXPECT_EQ(model.diagnostics().text(), text);
 
     // The QML form follows on request.
-    model.refreshDiagnostics();
+    QMetaObject::invokeMethod(&model.diagnostics(), "refresh");
     EXPECT_EQ(model.diagnostics().report().toStdString(), text);
-    EXPECT_EQ(model.property("diagnosticsReport").toString().toStdString(), text);
+    EXPECT_EQ(model.diagnostics().property("report").toString().toStdString(), text);
 }
 
 }  // namespace

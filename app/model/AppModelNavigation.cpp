@@ -1,6 +1,5 @@
-// The app model and its navigation part: what the part is given, and the
-// forwarders the screens still read it through; they go once the screens
-// read `navigation` themselves.
+// The app model and its navigation part: what the part is given, and what it
+// follows of the settings.
 #include "app/model/AppModel.h"
 
 #include "app/model/Navigation.h"
@@ -29,24 +28,9 @@ void AppModel::setUpNavigation(AppModelOptions& options) {
     };
     navigation_ = std::make_unique<Navigation>(std::move(context), this);
     Navigation* part = navigation_.get();
-    connect(part, &Navigation::sectionChanged, this, &AppModel::sectionChanged);
-    connect(part, &Navigation::selectedSessionIDChanged, this, &AppModel::selectedSessionIDChanged);
-    connect(part, &Navigation::hotKeyRegisteredChanged, this, &AppModel::hotKeyRegisteredChanged);
-    connect(part, &Navigation::nextWaitingHotKeyLabelChanged, this, &AppModel::nextWaitingHotKeyLabelChanged);
     connect(part, &Navigation::welcomeLeft, this, [this] { settings_->setWelcomeSeen(true); });
     connect(settings_.get(), &Settings::nextWaitingHotKeyChanged, part, &Navigation::nextWaitingHotKeyLabelChanged);
     connect(settings_.get(), &Settings::nextWaitingHotKeyAssigned, part, &Navigation::registerHotKey);
 }
-
-// ---------------------------------------------------------------- forwarders
-
-QString AppModel::section() const { return navigation_->qmlSection(); }
-void AppModel::setSection(const QString& value) { navigation_->setQmlSection(value); }
-QString AppModel::selectedSessionID() const { return navigation_->qmlSelectedSessionID(); }
-void AppModel::setSelectedSessionID(const QString& value) { navigation_->setQmlSelectedSessionID(value); }
-bool AppModel::hotKeyRegistered() const { return navigation_->hotKeyRegistered(); }
-QString AppModel::nextWaitingHotKeyLabel() const { return navigation_->qmlNextWaitingHotKeyLabel(); }
-void AppModel::reveal(const QString& sessionID) { navigation_->reveal(sessionID); }
-void AppModel::goToNextWaitingAgentNow() { navigation_->goToNextWaitingAgent(); }
 
 }  // namespace harkwell

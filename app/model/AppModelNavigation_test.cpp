@@ -368,8 +368,7 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
             property string jumped: app.navigation.jumpSessionID
             property string message: app.navigation.jumpMessage
             property bool reached: app.navigation.jumpReached
-            property string shortcut: app.nextWaitingHotKeyLabel
-            property string partShortcut: app.navigation.nextWaitingHotKeyLabel
+            property string shortcut: app.navigation.nextWaitingHotKeyLabel
             property int choices: app.settings.hotKeyChoices.rowCount()
             function show(id) { app.navigation.jumpToTerminal(id) }
         }
@@ -379,7 +378,6 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
     ASSERT_TRUE(view) << component.errorString().toStdString();
     EXPECT_EQ(view->property("jumped").toString(), "");
     EXPECT_EQ(view->property("shortcut").toString(), "Ctrl+Alt+K");
-    EXPECT_EQ(view->property("partShortcut").toString(), "Ctrl+Alt+K");
     // The picker's rows, each storing its choice.
     SettingChoices& choices = *model->settings().hotKeyChoices();
     EXPECT_EQ(view->property("choices").toInt(), 4);
@@ -403,7 +401,6 @@ TEST_F(NavigationTest, QmlSeesTheJumpAndTheShortcutLabels) {
 
     model->settings().setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_EQ(view->property("shortcut").toString(), "Alt+Super+J");
-    EXPECT_EQ(view->property("partShortcut").toString(), "Alt+Super+J");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The app model and its notifications part: what the part is given, where a
-// click on a notification goes, and the forwarders the screens still read it
-// through; they go once the screens read `notifications` themselves.
+// The app model and its notifications part: what the part is given and where
+// a click on a notification goes.
 #include "app/model/AppModel.h"
 
 #include "app/model/Navigation.h"
@@ -25,19 +24,8 @@ void AppModel::setUpNotifications(AppModelOptions& options) {
         },
         this);
     Notifications* part = notifications_.get();
-    connect(part, &Notifications::authorizationChanged, this, &AppModel::notificationAuthorizationChanged);
-    connect(part, &Notifications::lastResultChanged, this, &AppModel::lastNotificationResultChanged);
     connect(part, &Notifications::sessionClicked, this,
             [this](const std::string& sessionID) { navigation_->openFromNotification(sessionID); });
 }
-
-// ---------------------------------------------------------------- forwarders
-
-QString AppModel::notificationAuthorization() const { return notifications_->qmlAuthorization(); }
-QString AppModel::notificationAuthorizationLabel() const { return notifications_->qmlAuthorizationLabel(); }
-QString AppModel::lastNotificationResult() const { return notifications_->qmlLastResult(); }
-void AppModel::refreshAuthorizationNow() { notifications_->refresh(); }
-void AppModel::requestNotificationPermissionNow() { notifications_->requestPermission(); }
-void AppModel::sendTestNotificationNow() { notifications_->sendTest(); }
 
 }  // namespace harkwell

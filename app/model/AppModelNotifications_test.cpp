@@ -234,7 +234,7 @@ TEST_F(AppModelNotificationsTest, PermissionFollowsTheServerComingAndGoing) {
     auto model = makeModel();
     EXPECT_EQ(model->notifications().authorization(), NotificationAuthorization::authorized);
     EXPECT_EQ(model->notifications().qmlAuthorizationLabel(), "Allowed");
-    QSignalSpy changes(model.get(), &AppModel::notificationAuthorizationChanged);
+    QSignalSpy changes(&model->notifications(), &Notifications::authorizationChanged);
 
     server->replace(ServerPresence::absent);
     ASSERT_TRUE(waitFor([&] { return model->notifications().authorization() == NotificationAuthorization::denied; }));

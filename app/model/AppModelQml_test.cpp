@@ -46,17 +46,16 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
         QtObject {
             property int waiting: app.sessions.needsAttentionCount
             property int listed: app.sessions.visible.count
-            property string section: app.section
-            property string filter: app.sessions.statusFilter
+            property int section: app.navigation.section
+            property int filter: app.sessions.statusFilter
             property bool settingsIsland: app.settings.showIsland
-            function leaveWelcome() { app.section = "activity" }
-            function filterProblems() { app.sessions.statusFilter = "problems" }
-            function badSection() { app.section = "Activity" }
+            function showSection(section) { app.navigation.section = section }
+            function showFilter(value) { app.sessions.statusFilter = value }
         }
     )");
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("waiting").toInt(), 0);
-    EXPECT_EQ(view->property("section").toString(), "welcome");
+    EXPECT_EQ(view->property("section").toInt(), int(Navigation::Section::Welcome));
 
     spool(hookEvent("w", EventCategory::attentionRequested, currentDate() - 1s, AttentionKind::input));
     spool(hookEvent("b", EventCategory::promptSubmitted, currentDate()));
@@ -64,15 +63,18 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     ASSERT_TRUE(waitFor([&] { return view->property("listed").toInt() == 2; }));
     EXPECT_EQ(view->property("waiting").toInt(), 1);
 
-    QMetaObject::invokeMethod(view.get(), "filterProblems");
+    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, int(Sessions::Filter::Problems)));
     EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);
-    EXPECT_EQ(view->property("filter").toString(), "problems");
+    EXPECT_EQ(view->property("filter").toInt(), int(Sessions::Filter::Problems));
+    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, 99));
+    EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);  // no case's form: ignored
     EXPECT_EQ(view->property("listed").toInt(), 0);
 
-    QMetaObject::invokeMethod(view.get(), "badSection");
-    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // not a raw value: ignored
-    QMetaObject::invokeMethod(view.get(), "leaveWelcome");
-    EXPECT_EQ(view->property("section").toString(), "activity");
+    QMetaObject::invokeMethod(view.get(), "showSection", Q_ARG(QVariant, 99));
+    EXPECT_EQ(model.navigation().section(), SidebarSection::welcome);  // no case's form: ignored
+    QMetaObject::invokeMethod(view.get(), "showSection", Q_ARG(QVariant, int(Navigation::Section::Activity)));
+    EXPECT_EQ(model.navigation().section(), SidebarSection::activity);
+    EXPECT_EQ(view->property("section").toInt(), int(Navigation::Section::Activity));
     EXPECT_TRUE(model.settings().store().boolean(SettingsKey::welcomeSeen, false));
 
     model.settings().setShowIsland(true);

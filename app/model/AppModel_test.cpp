@@ -78,7 +78,7 @@ TEST_F(AppModelTest, EqualAssignmentNotifiesNobodyButTheHandlerRuns) {
     EXPECT_EQ(logCount("app: shortcut controlOptionK registered=true"), shortcutLines + 1);
 
     recorder->hotKeyResult = false;
-    QSignalSpy registeredSpy(&model, &AppModel::hotKeyRegisteredChanged);
+    QSignalSpy registeredSpy(&model.navigation(), &Navigation::hotKeyRegisteredChanged);
     settings.setNextWaitingHotKey(HotKeyChoice::optionCommandJ);
     EXPECT_FALSE(model.navigation().hotKeyRegistered());
     EXPECT_EQ(registeredSpy.count(), 1);
@@ -114,7 +114,7 @@ TEST_F(AppModelTest, ReselectingTheSameSessionReloadsItsEventsSilently) {
     ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1; }));
     const std::string id = SessionKey(Provider::claudeCode, "s1").storageID();
 
-    QSignalSpy selectionSpy(&model, &AppModel::selectedSessionIDChanged);
+    QSignalSpy selectionSpy(&model.navigation(), &Navigation::selectedSessionIDChanged);
     model.navigation().setSelectedSessionID(id);
     EXPECT_EQ(selectionSpy.count(), 1);
     ASSERT_TRUE(waitFor([&] { return model.sessions().selectedEvents().size() == 2; }));

@@ -7,6 +7,7 @@
 
 #include "app/model/DetachedTasks.h"
 #include "app/model/PropertyValues.h"
+#include "app/model/QmlEnumTable.h"
 #include "app/model/Sessions.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/terminal/TerminalJumper.h"
@@ -29,6 +30,17 @@ public:
     bool confirmActive(const RunningApp&, std::optional<size_t>) override { return false; }
     void openInEditor(const RunningApp&, const std::optional<std::string>&) override {}
 };
+
+constexpr QmlEnumTable<SidebarSection, Navigation::Section, 7> sectionForms{{
+    {SidebarSection::welcome, Navigation::Section::Welcome},
+    {SidebarSection::overview, Navigation::Section::Overview},
+    {SidebarSection::activity, Navigation::Section::Activity},
+    {SidebarSection::integrations, Navigation::Section::Integrations},
+    {SidebarSection::notifications, Navigation::Section::Notifications},
+    {SidebarSection::settings, Navigation::Section::Settings},
+    {SidebarSection::diagnostics, Navigation::Section::Diagnostics},
+}};
+static_assert(pairsAllCases(sectionForms));
 
 void beep() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
@@ -192,9 +204,9 @@ void Navigation::jumpToTerminal(const QString& sessionID) {
     if (auto session = sessions_.shownSession(sessionID.toStdString())) jumpToTerminal(*session);
 }
 
-QString Navigation::qmlSection() const { return qtext(rawValue(section_)); }
-void Navigation::setQmlSection(const QString& value) {
-    if (auto section = enumFromRaw<SidebarSection>(value.toStdString())) setSection(*section);
+Navigation::Section Navigation::qmlSection() const { return qmlForm(sectionForms, section_); }
+void Navigation::setQmlSection(Section value) {
+    if (auto section = fromQmlForm(sectionForms, value)) setSection(*section);
 }
 QString Navigation::qmlSelectedSessionID() const {
     return selectedSessionID_ ? qtext(*selectedSessionID_) : QString();

@@ -64,8 +64,7 @@ struct NavigationContext {
 
 class Navigation final : public QObject {
     Q_OBJECT
-    // Raw values of SidebarSection.
-    Q_PROPERTY(QString section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
+    Q_PROPERTY(harkwell::Navigation::Section section READ qmlSection WRITE setQmlSection NOTIFY sectionChanged)
     // A storage identifier; empty for none.
     Q_PROPERTY(QString selectedSessionID READ qmlSelectedSessionID WRITE setQmlSelectedSessionID NOTIFY
                    selectedSessionIDChanged)
@@ -79,6 +78,10 @@ class Navigation final : public QObject {
     Q_PROPERTY(bool hotKeyRegistered READ hotKeyRegistered NOTIFY hotKeyRegisteredChanged)
 
 public:
+    // The QML form of SidebarSection (see QmlEnumTable.h).
+    enum class Section { Welcome, Overview, Activity, Integrations, Notifications, Settings, Diagnostics };
+    Q_ENUM(Section)
+
     explicit Navigation(NavigationContext context, QObject* parent = nullptr);
     ~Navigation() override;
 
@@ -113,9 +116,9 @@ public:
     Q_INVOKABLE void goToNextWaitingAgentNow() { goToNextWaitingAgent(); }
     // "Show in Terminal" of the session detail.
     Q_INVOKABLE void jumpToTerminal(const QString& sessionID);
-    QString qmlSection() const;
-    // Text that is no raw value is ignored.
-    void setQmlSection(const QString& value);
+    Section qmlSection() const;
+    // A number that is no case's form is ignored.
+    void setQmlSection(Section value);
     QString qmlSelectedSessionID() const;
     void setQmlSelectedSessionID(const QString& value);
     QString jumpSessionID() const;

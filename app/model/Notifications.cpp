@@ -11,12 +11,22 @@
 #include <utility>
 
 #include "app/model/PropertyValues.h"
+#include "app/model/QmlEnumTable.h"
 #include "app/model/Sequence.h"
 #include "app/model/Sessions.h"
 #include "core/sessions/ReminderPolicy.h"
 
 namespace harkwell {
 namespace {
+
+constexpr QmlEnumTable<NotificationAuthorization, Notifications::Authorization, 5> authorizationForms{{
+    {NotificationAuthorization::unknown, Notifications::Authorization::Unknown},
+    {NotificationAuthorization::notDetermined, Notifications::Authorization::NotDetermined},
+    {NotificationAuthorization::denied, Notifications::Authorization::Denied},
+    {NotificationAuthorization::authorized, Notifications::Authorization::Authorized},
+    {NotificationAuthorization::provisional, Notifications::Authorization::Provisional},
+}};
+static_assert(pairsAllCases(authorizationForms));
 
 // "Not shown: notification permission is not requested yet." Denied on Linux
 // means that no notification server runs, and the result says so.
@@ -82,7 +92,13 @@ void Notifications::setReminderProgress(std::map<std::string, ReminderProgress> 
     assignNotifying(this, reminderProgress_, std::move(value), &Notifications::reminderProgressChanged);
 }
 
-QString Notifications::qmlAuthorization() const { return qtext(rawValue(authorization_)); }
+NotificationAuthorization Notifications::authorizationOf(Authorization value) {
+    return fromQmlForm(authorizationForms, value).value_or(NotificationAuthorization::unknown);
+}
+
+Notifications::Authorization Notifications::qmlAuthorization() const {
+    return qmlForm(authorizationForms, authorization_);
+}
 QString Notifications::qmlAuthorizationLabel() const { return qtext(label(authorization_)); }
 QString Notifications::qmlLastResult() const { return lastResult_ ? qtext(*lastResult_) : QString(); }
 

@@ -50,13 +50,18 @@ struct NotificationsContext {
 
 class Notifications final : public QObject {
     Q_OBJECT
-    // Raw values of NotificationAuthorization.
-    Q_PROPERTY(QString authorization READ qmlAuthorization NOTIFY authorizationChanged)
+    Q_PROPERTY(harkwell::Notifications::Authorization authorization READ qmlAuthorization NOTIFY authorizationChanged)
     Q_PROPERTY(QString authorizationLabel READ qmlAuthorizationLabel NOTIFY authorizationChanged)
     // What became of the latest notification shown or tried; empty before the first.
     Q_PROPERTY(QString lastResult READ qmlLastResult NOTIFY lastResultChanged)
 
 public:
+    // The QML form of NotificationAuthorization (see QmlEnumTable.h).
+    enum class Authorization { Unknown, NotDetermined, Denied, Authorized, Provisional };
+    Q_ENUM(Authorization)
+    // The permission a QML form names; unknown for a number that is no case's form.
+    static NotificationAuthorization authorizationOf(Authorization value);
+
     explicit Notifications(NotificationsContext context, QObject* parent = nullptr);
     ~Notifications() override;
 
@@ -86,7 +91,7 @@ public:
     const std::map<std::string, ReminderProgress>& reminderProgress() const { return reminderProgress_; }
 
     // ---- QML forms
-    QString qmlAuthorization() const;
+    Authorization qmlAuthorization() const;
     QString qmlAuthorizationLabel() const;
     QString qmlLastResult() const;
     Q_INVOKABLE void refreshNow() { refresh(); }

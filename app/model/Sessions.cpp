@@ -3,8 +3,21 @@
 #include "app/model/Sessions.h"
 
 #include "app/model/PropertyValues.h"
+#include "app/model/QmlEnumTable.h"
 
 namespace harkwell {
+namespace {
+
+constexpr QmlEnumTable<StatusFilter, Sessions::Filter, 5> statusFilterForms{{
+    {StatusFilter::all, Sessions::Filter::All},
+    {StatusFilter::needsAttention, Sessions::Filter::NeedsAttention},
+    {StatusFilter::working, Sessions::Filter::Working},
+    {StatusFilter::completed, Sessions::Filter::Completed},
+    {StatusFilter::problems, Sessions::Filter::Problems},
+}};
+static_assert(pairsAllCases(statusFilterForms));
+
+}  // namespace
 
 Sessions::Sessions(SessionsContext context, QObject* parent)
     : QObject(parent),
@@ -12,7 +25,12 @@ Sessions::Sessions(SessionsContext context, QObject* parent)
       clock_(std::move(context.clock)),
       calendar_(std::move(context.calendar)),
       modelNow_(std::move(context.modelNow)),
-      staleThresholdMinutes_(std::move(context.staleThresholdMinutes)) {}
+      staleThresholdMinutes_(std::move(context.staleThresholdMinutes)) {
+    providerChoices_ = new SettingChoices(
+        providerFilterChoices(), [this] { return providerChoiceValue(providerFilter_); },
+        [this](int64_t value) { setProviderFilter(providerOfChoice(value)); }, this);
+    connect(this, &Sessions::providerFilterChanged, providerChoices_, &SettingChoices::storedChanged);
+}
 
 Sessions::~Sessions() = default;
 
@@ -156,16 +174,9 @@ void Sessions::publishCounts() {
 
 // ---------------------------------------------------------------- QML forms
 
-QString Sessions::qmlStatusFilter() const { return qtext(rawValue(statusFilter_)); }
-void Sessions::setQmlStatusFilter(const QString& value) {
-    if (auto filter = enumFromRaw<StatusFilter>(value.toStdString())) setStatusFilter(*filter);
-}
-QString Sessions::qmlProviderFilter() const {
-    return providerFilter_ ? qtext(rawValue(*providerFilter_)) : QString();
-}
-void Sessions::setQmlProviderFilter(const QString& value) {
-    if (value.isEmpty()) return setProviderFilter(std::nullopt);
-    if (auto provider = enumFromRaw<Provider>(value.toStdString())) setProviderFilter(*provider);
+Sessions::Filter Sessions::qmlStatusFilter() const { return qmlForm(statusFilterForms, statusFilter_); }
+void Sessions::setQmlStatusFilter(Filter value) {
+    if (auto filter = fromQmlForm(statusFilterForms, value)) setStatusFilter(*filter);
 }
 QString Sessions::qmlSearchText() const { return qtext(searchText_); }
 void Sessions::setQmlSearchText(const QString& value) { setSearchText(value.toStdString()); }

@@ -31,6 +31,7 @@
 
 #include "app/model/ListModels.h"
 #include "app/model/SessionListSet.h"
+#include "app/model/SettingChoices.h"
 #include "app/state/AppEnums.h"
 #include "app/state/DemoSnapshot.h"
 #include "app/state/SessionLists.h"
@@ -60,10 +61,11 @@ class Sessions final : public QObject {
     Q_PROPERTY(double storedEventCount READ storedEventCount NOTIFY storedEventCountChanged)
     Q_PROPERTY(bool demoActive READ demoActive NOTIFY demoChanged)
 
-    // The list inputs. Raw values; text that is no raw value is ignored (an
-    // empty agent filter means every agent).
-    Q_PROPERTY(QString statusFilter READ qmlStatusFilter WRITE setQmlStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QString providerFilter READ qmlProviderFilter WRITE setQmlProviderFilter NOTIFY providerFilterChanged)
+    // The list inputs: the status filter in its QML form (a number that is no
+    // case's form is ignored), the agent filter through its picker's choices.
+    Q_PROPERTY(harkwell::Sessions::Filter statusFilter READ qmlStatusFilter WRITE setQmlStatusFilter NOTIFY
+                   statusFilterChanged)
+    Q_PROPERTY(harkwell::SettingChoices* providerChoices READ providerChoices CONSTANT)
     Q_PROPERTY(QString searchText READ qmlSearchText WRITE setQmlSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showTestSessions READ showTestSessions WRITE setShowTestSessions NOTIFY showTestSessionsChanged)
 
@@ -116,6 +118,9 @@ public:
     bool exitDemo();
 
     // ---- list inputs
+    // The QML form of StatusFilter (see QmlEnumTable.h).
+    enum class Filter { All, NeedsAttention, Working, Completed, Problems };
+    Q_ENUM(Filter)
     StatusFilter statusFilter() const { return statusFilter_; }
     void setStatusFilter(StatusFilter value);
     const std::optional<Provider>& providerFilter() const { return providerFilter_; }
@@ -177,10 +182,9 @@ public:
     Q_INVOKABLE void clearAllHistory() { clearAllHistory({}); }
 
     // ---- QML forms
-    QString qmlStatusFilter() const;
-    void setQmlStatusFilter(const QString& value);
-    QString qmlProviderFilter() const;
-    void setQmlProviderFilter(const QString& value);
+    Filter qmlStatusFilter() const;
+    void setQmlStatusFilter(Filter value);
+    SettingChoices* providerChoices() const { return providerChoices_; }
     QString qmlSearchText() const;
     void setQmlSearchText(const QString& value);
     SessionListModel* shownModel() { return &lists_.shown(); }
@@ -245,6 +249,7 @@ private:
 
     StatusFilter statusFilter_ = StatusFilter::all;
     std::optional<Provider> providerFilter_;
+    SettingChoices* providerChoices_ = nullptr;  // a child
     std::string searchText_;
     bool showTestSessions_ = true;
 

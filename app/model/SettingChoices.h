@@ -1,6 +1,6 @@
 #pragma once
-// The choices of one picker of the settings screens, bound to the setting it
-// picks. The rows are the choices' labels; the stored value is matched to a
+// The choices of one picker, bound to the value it picks: a setting, or a
+// list's agent filter. The rows are the choices' labels; the stored value is matched to a
 // row here, by its typed value, so no value or label text goes to QML and
 // back. A stored value that is no choice's selects no row, and only a row the
 // user picks is written.

@@ -20,7 +20,7 @@ class LayoutDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
     void chooseWelcomeCommand() {
         chooseMenuItem("Help", "Welcome to Harkwell");
-        ASSERT_TRUE(waitFor([&] { return app->model().navigation().qmlSection() == "welcome"; }));
+        ASSERT_TRUE(waitFor([&] { return app->model().navigation().section() == SidebarSection::welcome; }));
     }
 
     static std::string describe(const QRect& r) {

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/model/Navigation.h"
+#include "app/platform/QtValues.h"
 #include "app/shell/ShellTestSupport.h"
 #include "app/testing/DesktopSession.h"
 
@@ -255,7 +256,7 @@ struct WindowFixture : ShellFixture {
     // A sidebar row clicked, and its section shown.
     void openSection(const QString& section) {
         ASSERT_TRUE(click("sidebarRow:" + section));
-        ASSERT_TRUE(waitFor([&] { return app->model().navigation().qmlSection() == section; }));
+        ASSERT_TRUE(waitFor([&] { return qtext(rawValue(app->model().navigation().section())) == section; }));
     }
 
     // The names of the session list's shown rows, once there are `count`

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/Sessions.h"
+#include "app/model/SettingChoices.h"
 #include "app/shell/ViewsTestSupport.h"
 
 namespace harkwell {
@@ -54,9 +55,12 @@ TEST_F(ActivityRender, DemoEventsWithTheirDiagnosticFields) {
     EXPECT_TRUE(lines[6].startsWith("adapterVersion: "));
     EXPECT_EQ(lines.last(), "effect: confirmed");
 
-    // Only Codex's events.
-    QQuickItem* view = shownItem(window, "activityView");
-    QQmlProperty::write(view, "providerFilter", "codexCLI");
+    // Only Codex's events, picked from the agent picker.
+    auto* choices = qobject_cast<SettingChoices*>(shownItem(window, "activityProvider")->property("choices").value<QObject*>());
+    ASSERT_TRUE(choices);
+    EXPECT_EQ(choices->currentIndex(), 0);  // every agent
+    choices->pick(2);
+    EXPECT_EQ(choices->currentIndex(), 2);
     settle(200);
     keepViewScreenshot(window, "activity-demo-codex");
     int codex = 0;

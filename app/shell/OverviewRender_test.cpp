@@ -12,6 +12,7 @@
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
+#include "app/model/SettingChoices.h"
 #include "app/model/Settings.h"
 #include "app/qml/types/Appearance.h"
 #include "app/shell/ViewsTestSupport.h"
@@ -171,6 +172,20 @@ TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDet
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
     for (const char* card : {"needsAttentionCard", "workingCard", "completedTodayCard", "problemsCard"})
         EXPECT_EQ(shownItem(window, card)->property("value").toInt(), 2) << card;
+
+    // The agent picker narrows the list to the agent picked and shows the
+    // stored filter, also one set elsewhere.
+    QQuickItem* providerPicker = shownItem(window, "providerFilter");
+    auto* providers = qobject_cast<SettingChoices*>(providerPicker->property("choices").value<QObject*>());
+    ASSERT_TRUE(providers);
+    EXPECT_EQ(providerPicker->property("displayText").toString(), "All Providers");
+    providers->pick(2);
+    EXPECT_EQ(model().sessions().providerFilter(), Provider::codexCLI);
+    settle(150);
+    EXPECT_EQ(shownNames(window, "sessionRow:"), QStringList{});  // both problems are Claude Code's
+    EXPECT_EQ(providerPicker->property("displayText").toString(), "Codex CLI");
+    model().sessions().setProviderFilter(std::nullopt);
+    EXPECT_EQ(providerPicker->property("displayText").toString(), "All Providers");
 
     click(window, shownItem(window, "segment:all"));
     click(window, shownItem(window, "sessionSearch"));

@@ -25,6 +25,25 @@ std::optional<size_t> choiceIndex(const std::vector<Choice>& choices, int64_t va
     return std::nullopt;
 }
 
+std::vector<Choice> providerFilterChoices() {
+    std::vector<Choice> choices{{"All Providers", 0}};
+    for (Provider provider : allCases<Provider>())
+        choices.push_back({std::string(displayName(provider)), static_cast<int64_t>(choices.size())});
+    return choices;
+}
+
+int64_t providerChoiceValue(const std::optional<Provider>& provider) {
+    if (!provider) return 0;
+    const auto& cases = allCases<Provider>();
+    return static_cast<int64_t>(std::find(cases.begin(), cases.end(), *provider) - cases.begin()) + 1;
+}
+
+std::optional<Provider> providerOfChoice(int64_t value) {
+    const auto& cases = allCases<Provider>();
+    if (value < 1 || value > static_cast<int64_t>(cases.size())) return std::nullopt;
+    return cases[static_cast<size_t>(value - 1)];
+}
+
 std::string reminderFooter() {
     // What the jump does here: windows are brought forward, tabs can't be chosen.
     return "Jump to Terminal brings forward the terminal window the agent runs in, the one whose title names the "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state/AppEnums.h"
+#include "core/capture/AgentEvent.h"
 
 namespace harkwell {
 
@@ -29,6 +30,14 @@ std::vector<Choice> retentionChoices();
 // The entry showing `value`; none when the stored value is no entry's (then
 // nothing is selected, and nothing is written until the user picks one).
 std::optional<size_t> choiceIndex(const std::vector<Choice>& choices, int64_t value);
+
+// The agent pickers of the sessions and activity screens: "All Providers"
+// (every agent), then each agent by its display name. A choice's value is
+// its position: 0 for every agent.
+std::vector<Choice> providerFilterChoices();
+int64_t providerChoiceValue(const std::optional<Provider>& provider);
+// Every agent for 0 or a value that is no choice's.
+std::optional<Provider> providerOfChoice(int64_t value);
 
 // The Notifications screen's footer of the click and reminder section.
 std::string reminderFooter();

@@ -29,6 +29,21 @@ TEST(SettingsChoices, AStoredValueOutsideTheChoicesSelectsNothing) {
     EXPECT_EQ(choiceIndex(retention, 14), std::nullopt);
 }
 
+TEST(SettingsChoices, TheAgentPickersOfferEveryAgentThenEachByItsPosition) {
+    EXPECT_EQ(providerFilterChoices(),
+              (std::vector<Choice>{{"All Providers", 0}, {"Claude Code", 1}, {"Codex CLI", 2}}));
+    const struct {
+        std::optional<Provider> provider;
+        int64_t value;
+    } cases[] = {{std::nullopt, 0}, {Provider::claudeCode, 1}, {Provider::codexCLI, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(providerChoiceValue(c.provider), c.value);
+        EXPECT_EQ(providerOfChoice(c.value), c.provider);
+    }
+    EXPECT_EQ(providerOfChoice(3), std::nullopt);
+    EXPECT_EQ(providerOfChoice(-1), std::nullopt);
+}
+
 TEST(SettingsTexts, ReminderFooterAndValueTexts) {
     const std::string footer = reminderFooter();
     EXPECT_NE(footer.find("Reminders repeat at most 3 times per wait and follow pause and quiet hours."),

@@ -12,8 +12,9 @@ Pane {
     objectName: "activityView"
     padding: 0
 
-    // The screen's own state; it ends when the user leaves the section.
-    property string providerFilter: ""
+    // The screen's own state; it ends when the user leaves the section: the
+    // list's rows with the agent picked for them, and the fields' switch.
+    readonly property EventRows rows: EventRows { sourceModel: App.sessions.activity }
     property bool showDiagnosticFields: false
 
     readonly property int countShown: App.sessions.demoActive ? App.sessions.activity.count : App.sessions.storedEventCount
@@ -62,18 +63,12 @@ Pane {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                 }
-                ChoicePicker {
+                SettingPicker {
                     objectName: "activityProvider"
                     Layout.maximumWidth: 200
                     Layout.preferredWidth: 160
                     font.pixelSize: 12
-                    choices: [
-                        { value: "", label: "All Providers" },
-                        { value: "claudeCode", label: "Claude Code" },
-                        { value: "codexCLI", label: "Codex CLI" }
-                    ]
-                    value: activity.providerFilter
-                    onPicked: (value) => activity.providerFilter = value
+                    choices: activity.rows.providerChoices
                 }
             }
             CheckBox {
@@ -104,10 +99,7 @@ Pane {
                 spacing: 4
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
-                model: EventRows {
-                    sourceModel: App.sessions.activity
-                    provider: activity.providerFilter
-                }
+                model: activity.rows
                 delegate: ActivityRow {
                     width: list.width
                     showDiagnosticFields: activity.showDiagnosticFields

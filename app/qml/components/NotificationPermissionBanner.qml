@@ -7,9 +7,8 @@ import Harkwell
 
 Item {
     id: banner
-    readonly property string authorization: App.notificationAuthorization
-    readonly property bool asking: authorization === "notDetermined"
-    readonly property bool denied: authorization === "denied"
+    readonly property bool asking: App.notifications.authorization === Notifications.NotDetermined
+    readonly property bool denied: App.notifications.authorization === Notifications.Denied
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
     readonly property color orange: ViewTexts.statusColor("needsAttention", Appearance.dark)
 
@@ -58,7 +57,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 text: "Enable Notifications"
                 // Each press asks again; the button never waits for an answer.
-                onClicked: App.requestNotificationPermissionNow()
+                onClicked: App.notifications.requestPermissionNow()
             }
         }
     }

@@ -1,6 +1,6 @@
-// A picker over one setting's choices (Settings' SettingChoices): the choices
-// know which row shows the stored value (none when it is no choice's), and
-// only a row the user picks is written back.
+// A picker over the choices of one setting or list filter (SettingChoices):
+// the choices know which row shows the stored value (none when it is no
+// choice's), and only a row the user picks is written back.
 import QtQuick
 import QtQuick.Controls
 import Harkwell

@@ -14,8 +14,8 @@ Item {
     property string report: ""
 
     function load() {
-        App.refreshDiagnostics()
-        report = App.diagnosticsReport
+        App.diagnostics.refresh()
+        report = App.diagnostics.report
     }
     // After the first frame, which says "Loading…".
     Timer {

@@ -107,7 +107,7 @@ Pane {
                     }
                     onClicked: {
                         App.openMainWindow()
-                        App.reveal(row.storageID)
+                        App.navigation.reveal(row.storageID)
                         view.actionTaken()
                     }
                 }
@@ -126,13 +126,13 @@ Pane {
                 Item { Layout.fillWidth: true }
                 Label {
                     visible: App.settings.nextWaitingHotKey !== Settings.Off
-                    text: App.nextWaitingHotKeyLabel
+                    text: App.navigation.nextWaitingHotKeyLabel
                     textFormat: Text.PlainText
                     color: view.secondary
                 }
             }
             // (Qt 6.4's qmllint takes Qt.callLater for a property.)
-            onClicked: Qt.callLater(App.goToNextWaitingAgentNow) // qmllint disable type
+            onClicked: Qt.callLater(App.navigation.goToNextWaitingAgentNow) // qmllint disable type
         }
 
         Label {
@@ -147,7 +147,7 @@ Pane {
         }
 
         Label {
-            readonly property string line: ViewTexts.notificationsOffLine(App.notificationAuthorization)
+            readonly property string line: ViewTexts.notificationsOffLine(App.notifications.authorization)
             visible: line !== ""
             text: line
             textFormat: Text.PlainText

@@ -19,11 +19,11 @@ Item {
             objectName: "statusFilter"
             value: App.sessions.statusFilter
             options: [
-                { value: "all", label: "All" },
-                { value: "needsAttention", label: "Needs Attention" },
-                { value: "working", label: "Working" },
-                { value: "completed", label: "Completed" },
-                { value: "problems", label: "Failed / Stale" }
+                { value: Sessions.All, name: "all", label: "All" },
+                { value: Sessions.NeedsAttention, name: "needsAttention", label: "Needs Attention" },
+                { value: Sessions.Working, name: "working", label: "Working" },
+                { value: Sessions.Completed, name: "completed", label: "Completed" },
+                { value: Sessions.Problems, name: "problems", label: "Failed / Stale" }
             ]
             onPicked: (value) => App.sessions.statusFilter = value
         }
@@ -34,18 +34,12 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
             }
-            ChoicePicker {
+            SettingPicker {
                 objectName: "providerFilter"
                 Layout.maximumWidth: 180
                 Layout.preferredWidth: 124
                 font.pixelSize: 12
-                choices: [
-                    { value: "", label: "All Providers" },
-                    { value: "claudeCode", label: "Claude Code" },
-                    { value: "codexCLI", label: "Codex CLI" }
-                ]
-                value: App.sessions.providerFilter
-                onPicked: (value) => App.sessions.providerFilter = value
+                choices: App.sessions.providerChoices
             }
         }
         CheckBox {

@@ -17,7 +17,7 @@ Pane {
     SessionDetail {
         id: selection
         model: App
-        sessionID: App.selectedSessionID
+        sessionID: App.navigation.selectedSessionID
     }
 
     ColumnLayout {

@@ -5,16 +5,16 @@ import QtQuick.Controls
 
 Row {
     id: picker
-    property var options: []   // [{ value, label }]
-    property string value
-    signal picked(string value)
+    property var options: []   // [{ value, name, label }]: an enum case, its name for tests, its text
+    property int value
+    signal picked(int value)
 
     Repeater {
         model: picker.options
         delegate: Button {
             required property var modelData
             required property int index
-            objectName: "segment:" + modelData.value
+            objectName: "segment:" + modelData.name
             text: modelData.label
             checkable: true
             checked: picker.value === modelData.value

@@ -25,8 +25,8 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         delegate: SessionRow {}
         // The arrow keys move the selection through the rows.
-        Keys.onUpPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.selectedSessionID, -1)
-        Keys.onDownPressed: App.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.selectedSessionID, 1)
+        Keys.onUpPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, -1)
+        Keys.onDownPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, 1)
     }
 
     EmptyState {
@@ -40,7 +40,7 @@ Item {
         Button {
             visible: pane.listState.emptyOffersActions
             text: "Open Integrations"
-            onClicked: App.section = "integrations"
+            onClicked: App.navigation.section = Navigation.Integrations
         }
         Button {
             visible: pane.listState.emptyOffersActions

@@ -18,7 +18,7 @@ Item {
     required property var lastSeenAt
 
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
-    readonly property bool selected: storageID === App.selectedSessionID
+    readonly property bool selected: storageID === App.navigation.selectedSessionID
     readonly property string lastSeen: "last seen " + ViewTexts.age(lastSeenAt, App.now)
     readonly property string span: SessionViewTexts.duration(firstSeenAt, lastSeenAt)
 
@@ -44,7 +44,7 @@ Item {
     HoverHandler { id: hover }
     TapHandler {
         onTapped: {
-            App.selectedSessionID = row.storageID
+            App.navigation.selectedSessionID = row.storageID
             // The list takes the keys: the arrows move on from here.
             if (row.ListView.view) row.ListView.view.forceActiveFocus()
         }

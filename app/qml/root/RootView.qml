@@ -12,16 +12,18 @@ Pane {
     objectName: "rootView"
     padding: 0
 
-    readonly property var screens: ({
-        "welcome": "../welcome/WelcomeView.qml",
-        "overview": "../overview/OverviewView.qml",
-        "activity": "../activity/ActivityView.qml",
-        "integrations": "../integrations/IntegrationsView.qml",
-        "notifications": "../settings/NotificationSettingsView.qml",
-        "settings": "../settings/SettingsView.qml",
-        "diagnostics": "../diagnostics/DiagnosticsView.qml"
-    })
-    readonly property string screenFile: screens[App.section] || ""
+    readonly property string screenFile: {
+        switch (App.navigation.section) {
+        case Navigation.Welcome: return "../welcome/WelcomeView.qml"
+        case Navigation.Overview: return "../overview/OverviewView.qml"
+        case Navigation.Activity: return "../activity/ActivityView.qml"
+        case Navigation.Integrations: return "../integrations/IntegrationsView.qml"
+        case Navigation.Notifications: return "../settings/NotificationSettingsView.qml"
+        case Navigation.Settings: return "../settings/SettingsView.qml"
+        case Navigation.Diagnostics: return "../diagnostics/DiagnosticsView.qml"
+        }
+        return ""
+    }
 
     RowLayout {
         anchors.fill: parent

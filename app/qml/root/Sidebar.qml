@@ -14,12 +14,12 @@ Rectangle {
     readonly property int attentionCount: App.sessions.needsAttentionCount
 
     readonly property var sections: [
-        { section: "overview", title: "Sessions", symbol: "rectangle.stack" },
-        { section: "activity", title: "Activity", symbol: "list.bullet.rectangle" },
-        { section: "integrations", title: "Integrations", symbol: "puzzlepiece.extension" },
-        { section: "notifications", title: "Notifications", symbol: "bell" },
-        { section: "settings", title: "Settings & Privacy", symbol: "gearshape" },
-        { section: "diagnostics", title: "Diagnostics", symbol: "stethoscope" }
+        { section: Navigation.Overview, name: "overview", title: "Sessions", symbol: "rectangle.stack" },
+        { section: Navigation.Activity, name: "activity", title: "Activity", symbol: "list.bullet.rectangle" },
+        { section: Navigation.Integrations, name: "integrations", title: "Integrations", symbol: "puzzlepiece.extension" },
+        { section: Navigation.Notifications, name: "notifications", title: "Notifications", symbol: "bell" },
+        { section: Navigation.Settings, name: "settings", title: "Settings & Privacy", symbol: "gearshape" },
+        { section: Navigation.Diagnostics, name: "diagnostics", title: "Diagnostics", symbol: "stethoscope" }
     ]
 
     ColumnLayout {
@@ -47,8 +47,8 @@ Rectangle {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
-                readonly property bool current: App.section === modelData.section
-                objectName: "sidebarRow:" + modelData.section
+                readonly property bool current: App.navigation.section === modelData.section
+                objectName: "sidebarRow:" + modelData.name
                 width: ListView.view.width
                 height: 30
                 leftPadding: 18
@@ -56,7 +56,7 @@ Rectangle {
                 highlighted: current
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.title
-                onClicked: App.section = modelData.section
+                onClicked: App.navigation.section = modelData.section
 
                 background: Rectangle {
                     anchors.fill: parent
@@ -86,7 +86,7 @@ Rectangle {
                     // The Sessions row counts the sessions that need the user.
                     SidebarBadge {
                         objectName: "attentionBadge"
-                        visible: row.modelData.section === "overview" && sidebar.attentionCount > 0
+                        visible: row.modelData.section === Navigation.Overview && sidebar.attentionCount > 0
                         count: sidebar.attentionCount
                         inSelection: row.current
                     }

@@ -10,12 +10,12 @@ import Harkwell
 Item {
     id: screen
     objectName: "notificationSettingsView"
-    readonly property var permission: SetupViewTexts.permissionRows(App.notificationAuthorization,
+    readonly property var permission: SetupViewTexts.permissionRows(App.notifications.authorization,
                                                                 App.desktop.canOpenNotificationSettings)
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     Component.onCompleted: {
-        App.refreshAuthorizationNow()
+        App.notifications.refreshNow()
         App.desktop.refreshAccessibilityTrust()
     }
     Connections {
@@ -72,7 +72,7 @@ Item {
                     visible: screen.permission.button !== ""
                     text: screen.permission.button
                     onClicked: {
-                        if (screen.permission.buttonAction === "request") App.requestNotificationPermissionNow()
+                        if (screen.permission.buttonAction === "request") App.notifications.requestPermissionNow()
                         else App.desktop.openNotificationSettings()
                     }
                 }
@@ -81,12 +81,12 @@ Item {
                     Button {
                         objectName: "sendTestNotification"
                         text: "Send Test Notification"
-                        onClicked: App.sendTestNotificationNow()
+                        onClicked: App.notifications.sendTestNow()
                     }
                     Label {
                         objectName: "testNotificationResult"
-                        visible: App.lastNotificationResult !== ""
-                        text: App.lastNotificationResult
+                        visible: App.notifications.lastResult !== ""
+                        text: App.notifications.lastResult
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: 11

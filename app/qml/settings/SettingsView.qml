@@ -109,7 +109,7 @@ Item {
                 }
                 Label {
                     objectName: "shortcutWarning"
-                    visible: !App.hotKeyRegistered
+                    visible: !App.navigation.hotKeyRegistered
                     text: "The desktop didn't accept this shortcut. Another app may already use it; pick a different one."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

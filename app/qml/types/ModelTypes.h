@@ -3,8 +3,10 @@
 // the sessions, the settings and their pickers' choices, navigation,
 // notifications, diagnostics, the integrations and their review, the
 // updater), declared to QML here so the model stays free of QML: QML knows
-// their properties and roles but never creates them. `Settings` has a name, so QML reaches its enums (`Settings.Dark`), and
-// so has `SettingChoices`, the type of the pickers' property.
+// their properties and roles but never creates them. `Settings`, `Sessions`,
+// `Navigation` and `Notifications` have names, so QML reaches their enums
+// (`Settings.Dark`, `Navigation.Activity`), and so has `SettingChoices`, the
+// type of the pickers' property.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -46,21 +48,21 @@ struct StoredEventListModelForeign {
 struct SessionsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Sessions)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Sessions)
     QML_UNCREATABLE("The app model makes it.")
 };
 
 struct NavigationForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Navigation)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Navigation)
     QML_UNCREATABLE("The app model makes it.")
 };
 
 struct NotificationsForeign {
     Q_GADGET
     QML_FOREIGN(harkwell::Notifications)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(Notifications)
     QML_UNCREATABLE("The app model makes it.")
 };
 

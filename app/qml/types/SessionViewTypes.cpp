@@ -15,6 +15,7 @@
 #include "app/model/Sessions.h"
 #include "app/platform/QtValues.h"
 #include "app/views/SessionViews.h"
+#include "app/views/SettingsViews.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
@@ -234,9 +235,13 @@ EventRows::EventRows(QObject* parent) : QSortFilterProxyModel(parent) {
     connect(this, &QAbstractItemModel::layoutChanged, this, &EventRows::countChanged);
     connect(this, &QAbstractItemModel::rowsInserted, this, &EventRows::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &EventRows::countChanged);
+    providerChoices_ = new SettingChoices(
+        providerFilterChoices(), [this] { return providerChoiceValue(provider_); },
+        [this](int64_t value) { setProvider(providerOfChoice(value)); }, this);
+    connect(this, &EventRows::providerChanged, providerChoices_, &SettingChoices::storedChanged);
 }
 
-void EventRows::setProvider(const QString& value) {
+void EventRows::setProvider(std::optional<Provider> value) {
     if (value == provider_) return;
     provider_ = value;
     invalidateRowsFilter();
@@ -245,9 +250,10 @@ void EventRows::setProvider(const QString& value) {
 }
 
 bool EventRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    if (provider_.isEmpty()) return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    return sourceModel()->data(index, StoredEventListModel::ProviderRole).toString() == provider_;
+    if (!provider_) return true;
+    const auto* source = qobject_cast<const StoredEventListModel*>(sourceModel());
+    if (!source || sourceParent.isValid() || sourceRow < 0 || sourceRow >= source->count()) return false;
+    return source->rows()[static_cast<size_t>(sourceRow)].event.provider == *provider_;
 }
 
 QVariant EventRows::data(const QModelIndex& index, int role) const {

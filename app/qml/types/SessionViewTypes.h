@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "app/model/SettingChoices.h"
 #include "core/sessions/SessionSnapshot.h"
 
 namespace harkwell {
@@ -172,11 +173,12 @@ private:
 };
 
 // Stored events as rows of the timeline and the activity list: the source
-// list's roles plus the texts of each row, optionally only one agent's.
+// list's roles plus the texts of each row, optionally only one agent's: the
+// agent picked from `providerChoices` (every agent at first).
 class EventRows : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString provider READ provider WRITE setProvider NOTIFY providerChanged)
+    Q_PROPERTY(harkwell::SettingChoices* providerChoices READ providerChoices CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
@@ -191,8 +193,9 @@ public:
     };
 
     explicit EventRows(QObject* parent = nullptr);
-    QString provider() const { return provider_; }
-    void setProvider(const QString& value);
+    SettingChoices* providerChoices() const { return providerChoices_; }
+    const std::optional<Provider>& provider() const { return provider_; }
+    void setProvider(std::optional<Provider> value);
     int count() const { return rowCount(); }
 
     QVariant data(const QModelIndex& index, int role) const override;
@@ -206,7 +209,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    QString provider_;
+    std::optional<Provider> provider_;
+    SettingChoices* providerChoices_ = nullptr;  // a child
 };
 
 // A width kept in the app's settings under `key`; `defaultValue` when the

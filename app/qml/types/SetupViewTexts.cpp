@@ -26,18 +26,10 @@ QColor SetupViewTexts::color(const QString& role, bool dark) const {
 
 // ---------------------------------------------------------------- settings
 
-int SetupViewTexts::choiceIndex(const QVariantList& choices, const QString& value) const {
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices[i].toMap().value("value").toString() == value) return i;
-    return -1;
-}
-
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }
 
-QVariantMap SetupViewTexts::permissionRows(const QString& authorization, bool canOpenSettings) const {
-    const PermissionRows rows = harkwell::permissionRows(
-        enumFromRaw<NotificationAuthorization>(authorization.toStdString()).value_or(NotificationAuthorization::unknown),
-        canOpenSettings);
+QVariantMap SetupViewTexts::permissionRows(Notifications::Authorization authorization, bool canOpenSettings) const {
+    const PermissionRows rows = harkwell::permissionRows(Notifications::authorizationOf(authorization), canOpenSettings);
     return {{"label", qtext(rows.label)},
             {"explanation", qtext(rows.explanation)},
             {"button", qtext(rows.button)},

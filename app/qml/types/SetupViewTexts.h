@@ -1,5 +1,5 @@
 #pragma once
-// The settings screens' rules for QML (choices, steppers, times of day, the
+// The settings screens' rules for QML (steppers, times of day, the
 // permission rows) and the screens' named colours, as the `SetupViewTexts`
 // singleton.
 // Each call takes the model's values it depends on as arguments, so a
@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include "app/model/Notifications.h"
 
 namespace harkwell {
 
@@ -24,12 +26,11 @@ public:
     // ---- colours: "green", "blue", "orange", "red", "yellow", "secondary", "tertiary"
     Q_INVOKABLE QColor color(const QString& role, bool dark) const;
 
-    // ---- filters and settings
-    // The choice ({label, value}) whose value is the text `value`; -1 when none is.
-    Q_INVOKABLE int choiceIndex(const QVariantList& choices, const QString& value) const;
+    // ---- settings
     Q_INVOKABLE QString reminderFooter() const;
     // {label, explanation, button, buttonAction}
-    Q_INVOKABLE QVariantMap permissionRows(const QString& authorization, bool canOpenSettings) const;
+    Q_INVOKABLE QVariantMap permissionRows(harkwell::Notifications::Authorization authorization,
+                                           bool canOpenSettings) const;
     // What the sessions screen's banner says while no notification service runs.
     Q_INVOKABLE QString noNotificationServiceBanner() const;
     Q_INVOKABLE int hourOf(qint64 minuteOfDay) const;

@@ -29,9 +29,8 @@ QString ViewTexts::silentProviderLine(const QStringList& providers) const {
     return qtext(harkwell::silentProviderLine(list));
 }
 
-QString ViewTexts::notificationsOffLine(const QString& authorization) const {
-    auto value = enumFromRaw<NotificationAuthorization>(authorization.toStdString());
-    return value ? qtext(harkwell::notificationsOffLine(*value)) : QString();
+QString ViewTexts::notificationsOffLine(Notifications::Authorization authorization) const {
+    return qtext(harkwell::notificationsOffLine(Notifications::authorizationOf(authorization)));
 }
 
 QString ViewTexts::menuBarLabel(int attentionCount) const { return qtext(menuBarAccessibilityLabel(attentionCount)); }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/model/Notifications.h"
+
 namespace harkwell {
 
 class ViewTexts final : public QObject {
@@ -23,7 +25,7 @@ public:
     // every age re-runs whenever the model clock moves.
     Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
     Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
-    Q_INVOKABLE QString notificationsOffLine(const QString& authorization) const;
+    Q_INVOKABLE QString notificationsOffLine(harkwell::Notifications::Authorization authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
     Q_INVOKABLE QString islandOverflow(int listedCount) const;
     Q_INVOKABLE QColor statusColor(const QString& status, bool dark) const;

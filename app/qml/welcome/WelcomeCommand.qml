@@ -7,7 +7,7 @@ import Harkwell
 MenuItem {
     text: "Welcome to Harkwell"
     onTriggered: {
-        App.section = "welcome"
+        App.navigation.section = Navigation.Welcome
         App.openMainWindow()
     }
 }

@@ -173,7 +173,7 @@ Item {
                                         objectName: "showDetails"
                                         visible: entry.offersDetails
                                         text: "Show Details"
-                                        onClicked: App.section = "integrations"
+                                        onClicked: App.navigation.section = Navigation.Integrations
                                     }
                                 }
                                 Divider { objectName: "checklistDivider"; width: rows.width }
@@ -235,7 +235,7 @@ Item {
                 objectName: "continue"
                 text: "Continue"
                 prominent: screen.checklist.continueProminent
-                onClicked: App.section = "overview"
+                onClicked: App.navigation.section = Navigation.Overview
             }
         }
     }
