@@ -1,6 +1,8 @@
 #include "app/model/ListModels.h"
 
+#include "app/model/Sessions.h"
 #include "app/platform/QtValues.h"
+#include "app/views/SessionViews.h"
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
@@ -130,6 +132,9 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
         case SessionIDRole: return qtext(s.key.sessionID);
         case OriginRole: return qtext(rawValue(s.origin));
         case StatusRole: return qtext(rawValue(row.shownStatus));
+        case DisplayStatusRole: return static_cast<int>(Sessions::qmlStatus(row.shownStatus));
+        case IsTestRole: return s.origin == EventOrigin::test;
+        case ProviderBadgeNameRole: return qtext(SessionViews::badgeName(s.key.provider));
         case StatusNameRole: return qtext(displayName(row.shownStatus));
         case StoredStatusRole: return qtext(rawValue(s.status));
         case AttentionRole: return s.attention ? QVariant(qtext(rawValue(*s.attention))) : QVariant();
@@ -160,7 +165,8 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
         {ProjectLabelRole, "projectLabel"}, {ExplanationRole, "explanation"},
         {SessionEndedRole, "sessionEnded"}, {PromptCountRole, "promptCount"},
         {EventCountRole, "eventCount"},     {LastEventTypeRole, "lastEventType"},
-        {EndReasonRole, "endReason"},
+        {EndReasonRole, "endReason"},       {DisplayStatusRole, "displayStatus"},
+        {IsTestRole, "isTest"},             {ProviderBadgeNameRole, "providerBadgeName"},
     };
 }
 
@@ -177,6 +183,8 @@ QVariant StoredEventListModel::data(const QModelIndex& index, int role) const {
         case ProviderRole: return qtext(rawValue(e.provider));
         case ProviderNameRole: return qtext(displayName(e.provider));
         case OriginRole: return qtext(rawValue(e.origin));
+        case IsTestRole: return e.origin == EventOrigin::test;
+        case ProviderBadgeNameRole: return qtext(SessionViews::badgeName(e.provider));
         case CategoryRole: return qtext(rawValue(e.category));
         case AttentionRole: return e.attention ? QVariant(qtext(rawValue(*e.attention))) : QVariant();
         case SessionIDRole: return optionalText(e.sessionID);
@@ -222,6 +230,8 @@ QHash<int, QByteArray> StoredEventListModel::roleNames() const {
         {EffectRole, "effect"},
         {StatusAfterRole, "statusAfter"},
         {IngestedAtRole, "ingestedAt"},
+        {IsTestRole, "isTest"},
+        {ProviderBadgeNameRole, "providerBadgeName"},
     };
 }
 

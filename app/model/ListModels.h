@@ -93,6 +93,7 @@ public:
         SessionIDRole,
         OriginRole,
         StatusRole,  // as shown: stale for a silent working session
+        DisplayStatusRole,  // the same as a Sessions::Status
         StatusNameRole,
         StoredStatusRole,
         AttentionRole,
@@ -108,6 +109,8 @@ public:
         EventCountRole,
         LastEventTypeRole,
         EndReasonRole,
+        IsTestRole,
+        ProviderBadgeNameRole,
     };
 
     using RowListModel::RowListModel;
@@ -162,6 +165,8 @@ public:
         EffectRole,
         StatusAfterRole,
         IngestedAtRole,
+        IsTestRole,
+        ProviderBadgeNameRole,
     };
 
     using RowListModel::RowListModel;

@@ -1,5 +1,6 @@
 // Row by row, the event lists reach the rows a replacement would give, and a
-// view that follows only the announcements sees the same rows.
+// view that follows only the announcements sees the same rows; the rows'
+// typed roles.
 #include "app/model/ListModels.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "app/model/ListModelTestSupport.h"
+#include "app/model/Sessions.h"
 
 namespace harkwell {
 namespace {
@@ -114,6 +116,56 @@ TEST(StoredEventListModelTest, AddedEventsGoWhereTheStoreWouldListThem) {
         }
         EXPECT_EQ(view.resets, 0);
     }
+}
+
+// QML reads a row's agent, test mark and status as typed roles: the badge's
+// names, a flag, and the shown status (stale included) as a Sessions.Status.
+TEST(ListModelRolesTest, RowsNameTheirAgentTestMarkAndStatusTyped) {
+    struct Case {
+        Provider provider;
+        EventOrigin origin;
+        SessionStatus shown;
+        const char* badge;
+        const char* name;
+        bool isTest;
+        Sessions::Status status;
+    };
+    const Case cases[] = {
+        {Provider::claudeCode, EventOrigin::live, SessionStatus::needsAttention, "Claude", "Claude Code", false,
+         Sessions::Status::NeedsAttention},
+        {Provider::codexCLI, EventOrigin::test, SessionStatus::failed, "Codex", "Codex CLI", true,
+         Sessions::Status::Failed},
+        {Provider::codexCLI, EventOrigin::demo, SessionStatus::stale, "Codex", "Codex CLI", false,
+         Sessions::Status::Stale},
+    };
+    for (const Case& c : cases) {
+        SessionRow row;
+        row.session.key = SessionKey(c.provider, "s");
+        row.session.origin = c.origin;
+        row.session.status = SessionStatus::working;
+        row.shownStatus = c.shown;
+        SessionListModel sessions;
+        sessions.setRows({row});
+        const QModelIndex at = sessions.index(0);
+        EXPECT_EQ(sessions.data(at, SessionListModel::ProviderBadgeNameRole).toString(), c.badge);
+        EXPECT_EQ(sessions.data(at, SessionListModel::ProviderNameRole).toString(), c.name);
+        EXPECT_EQ(sessions.data(at, SessionListModel::IsTestRole).toBool(), c.isTest) << c.badge;
+        EXPECT_EQ(sessions.data(at, SessionListModel::DisplayStatusRole).toInt(), static_cast<int>(c.status));
+        EXPECT_EQ(Sessions::statusOf(c.status), c.shown);
+        EXPECT_TRUE(sessions.roleNames().values().contains("displayStatus"));
+
+        StoredEvent event = stored(1, 0s);
+        event.event.provider = c.provider;
+        event.event.origin = c.origin;
+        StoredEventListModel events;
+        events.setRows({event});
+        EXPECT_EQ(events.data(events.index(0), StoredEventListModel::ProviderBadgeNameRole).toString(), c.badge);
+        EXPECT_EQ(events.data(events.index(0), StoredEventListModel::IsTestRole).toBool(), c.isTest) << c.badge;
+        EXPECT_TRUE(events.roleNames().values().contains("isTest"));
+    }
+    // Every status has its own form, and back.
+    for (SessionStatus status : allCases<SessionStatus>())
+        EXPECT_EQ(Sessions::statusOf(Sessions::qmlStatus(status)), status) << rawValue(status);
 }
 
 }  // namespace

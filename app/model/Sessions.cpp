@@ -17,6 +17,17 @@ constexpr QmlEnumTable<StatusFilter, Sessions::Filter, 5> statusFilterForms{{
 }};
 static_assert(pairsAllCases(statusFilterForms));
 
+constexpr QmlEnumTable<SessionStatus, Sessions::Status, 7> statusForms{{
+    {SessionStatus::working, Sessions::Status::Working},
+    {SessionStatus::needsAttention, Sessions::Status::NeedsAttention},
+    {SessionStatus::completed, Sessions::Status::Completed},
+    {SessionStatus::failed, Sessions::Status::Failed},
+    {SessionStatus::interrupted, Sessions::Status::Interrupted},
+    {SessionStatus::stale, Sessions::Status::Stale},
+    {SessionStatus::unknown, Sessions::Status::Unknown},
+}};
+static_assert(pairsAllCases(statusForms));
+
 }  // namespace
 
 Sessions::Sessions(SessionsContext context, QObject* parent)
@@ -173,6 +184,11 @@ void Sessions::publishCounts() {
 }
 
 // ---------------------------------------------------------------- QML forms
+
+Sessions::Status Sessions::qmlStatus(SessionStatus value) { return qmlForm(statusForms, value); }
+SessionStatus Sessions::statusOf(Status value) {
+    return fromQmlForm(statusForms, value).value_or(SessionStatus::unknown);
+}
 
 Sessions::Filter Sessions::qmlStatusFilter() const { return qmlForm(statusFilterForms, statusFilter_); }
 void Sessions::setQmlStatusFilter(Filter value) {

@@ -121,6 +121,13 @@ public:
     // The QML form of StatusFilter (see QmlEnumTable.h).
     enum class Filter { All, NeedsAttention, Working, Completed, Problems };
     Q_ENUM(Filter)
+    // The QML form of SessionStatus: a status as a session shows it, which
+    // names its colour, symbol and name.
+    enum class Status { Working, NeedsAttention, Completed, Failed, Interrupted, Stale, Unknown };
+    Q_ENUM(Status)
+    static Status qmlStatus(SessionStatus value);
+    // Unknown for a number that is no case's form.
+    static SessionStatus statusOf(Status value);
     StatusFilter statusFilter() const { return statusFilter_; }
     void setStatusFilter(StatusFilter value);
     const std::optional<Provider>& providerFilter() const { return providerFilter_; }

@@ -96,7 +96,7 @@ TEST_F(OverviewRender, FirstSessionSwitchSelectsTheTopRow) {
     EXPECT_EQ(shownNames(window, "sessionRow:"), (QStringList{"claudeCode|asks", "claudeCode|done"}));
     ASSERT_TRUE(shownItem(window, "detailProject"));
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "waiting");
-    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "needsAttention");
+    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toInt(), static_cast<int>(Sessions::Status::NeedsAttention));
     EXPECT_TRUE(visibleTexts(window).contains("2 sessions"));
     EXPECT_FALSE(shownItem(window, "noSessionSelected"));
 
@@ -144,7 +144,7 @@ TEST_F(OverviewRender, EndedCodexSessionShowsItsAgentEndAndTimeline) {
     EXPECT_TRUE(texts.contains("Ended (other) \u2014 turn completion and session end are tracked separately"));
     EXPECT_TRUE(texts.contains("6m"));          // observed span, in the row and the facts
     EXPECT_TRUE(texts.contains("SessionEnd"));
-    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "completed");
+    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toInt(), static_cast<int>(Sessions::Status::Completed));
     QQuickItem* timeline = shownItem(window, "sessionTimeline");
     ASSERT_TRUE(timeline);
     EXPECT_EQ(timeline->property("count").toInt(), 4);

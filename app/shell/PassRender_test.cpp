@@ -51,7 +51,7 @@ TEST_F(PassRender, APassRedrawsTheRowsItChangedAndAddsTheNewOnes) {
     EXPECT_EQ(resets.count(), 0);
 
     // The selected session's detail and timeline, without starting afresh.
-    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toString(), "working");
+    EXPECT_EQ(shownItem(window, "detailStatus")->property("status").toInt(), static_cast<int>(Sessions::Status::Working));
     EXPECT_EQ(shownItem(window, "sessionTimeline")->property("count").toInt(), 2);
     EXPECT_EQ(timelineResets.count(), 0);
 

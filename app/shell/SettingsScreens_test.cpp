@@ -78,6 +78,12 @@ TEST_F(SettingsScreensTest, NotificationPermissionRowsForEachAuthorization) {
             EXPECT_EQ(texts.size(), 4) << texts.join(" | ").toStdString();  // header, label, value, button
         }
     }
+    // Not asked yet: the button asks for permission and opens no settings.
+    model.notifications().setAuthorization(NotificationAuthorization::notDetermined);
+    settle();
+    ASSERT_TRUE(clickOn(window, shownItem(window, "permissionButton")));
+    settle();
+    EXPECT_TRUE(desktop->calls.empty()) << desktop->calls.front();
     // Denied: the button runs the desktop's notification settings.
     model.notifications().setAuthorization(NotificationAuthorization::denied);
     settle();

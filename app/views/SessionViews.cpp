@@ -65,6 +65,14 @@ std::string_view symbolName(SessionStatus status) {
     return "questionmark.circle";
 }
 
+std::string_view badgeName(Provider provider) {
+    switch (provider) {
+        case Provider::claudeCode: return "Claude";
+        case Provider::codexCLI: return "Codex";
+    }
+    return "Claude";
+}
+
 EffectText effectText(EventEffect effect, std::optional<SessionStatus> statusAfter) {
     switch (effect) {
         case EventEffect::applied:

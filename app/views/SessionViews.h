@@ -37,6 +37,8 @@ std::string duration(double seconds);
 std::string_view displayName(EventCategory category);
 // The symbol each status is drawn with.
 std::string_view symbolName(SessionStatus status);
+// The agent's name on a row's small badge: "Claude", "Codex".
+std::string_view badgeName(Provider provider);
 
 // What an event did to its session: "→ Working" in that status's colour for an
 // applied event with a status after it, else a fixed text in the secondary style.

@@ -7,8 +7,9 @@ import Harkwell
 ColumnLayout {
     id: row
     required property string eventID
-    required property string provider
-    required property string origin
+    required property string providerName
+    required property string providerBadgeName
+    required property bool isTest
     required property string folderName
     required property string dateTimeText
     required property string timeText
@@ -16,7 +17,8 @@ ColumnLayout {
     required property var detailText
     required property string categoryLine
     required property string effectText
-    required property string effectStatus
+    required property int effectStatus
+    required property bool effectColoured
     required property var diagnosticLines
     property bool showDiagnosticFields: false
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
@@ -28,7 +30,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        ProviderBadge { provider: row.provider }
+        ProviderBadge { name: row.providerName; shortName: row.providerBadgeName }
         Text {
             Layout.preferredWidth: implicitWidth
             Layout.minimumWidth: Math.min(40, implicitWidth)
@@ -39,7 +41,7 @@ ColumnLayout {
             font.pixelSize: 12
             font.weight: Font.Medium
         }
-        TestBadge { visible: row.origin === "test" }
+        TestBadge { visible: row.isTest }
         Item { Layout.fillWidth: true }
         Text {
             text: row.dateTimeText
@@ -56,6 +58,7 @@ ColumnLayout {
         categoryLine: row.categoryLine
         effectText: row.effectText
         effectStatus: row.effectStatus
+        effectColoured: row.effectColoured
     }
     DiagnosticFields {
         visible: row.showDiagnosticFields

@@ -8,7 +8,7 @@ import Harkwell
 
 PrimaryActionButton {
     property bool destructive: true
-    readonly property color red: ViewTexts.readableText(ViewTexts.statusColor("failed", Appearance.dark), Appearance.button, 5)
+    readonly property color red: ViewTexts.readableText(ViewTexts.statusColor(Sessions.Failed, Appearance.dark), Appearance.button, 5)
     readonly property color title: destructive ? red : prominent ? Appearance.highlightedText : Appearance.buttonText
 
     prominent: false

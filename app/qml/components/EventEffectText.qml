@@ -4,8 +4,9 @@ import Harkwell
 
 Text {
     property string effectText
-    property string statusAfter  // the status colour to use, empty for the secondary style
+    property int statusAfter: Sessions.Unknown  // the status colour to use, when coloured
+    property bool coloured: false  // false: the secondary style
     text: effectText
     textFormat: Text.PlainText
-    color: statusAfter !== "" ? ViewTexts.statusColor(statusAfter, Appearance.dark) : ViewTexts.secondaryColor(Appearance.dark)
+    color: coloured ? ViewTexts.statusColor(statusAfter, Appearance.dark) : ViewTexts.secondaryColor(Appearance.dark)
 }

@@ -10,7 +10,7 @@ Item {
     readonly property bool asking: App.notifications.authorization === Notifications.NotDetermined
     readonly property bool denied: App.notifications.authorization === Notifications.Denied
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
-    readonly property color orange: ViewTexts.statusColor("needsAttention", Appearance.dark)
+    readonly property color orange: ViewTexts.statusColor(Sessions.NeedsAttention, Appearance.dark)
 
     visible: asking || denied
     implicitHeight: !visible ? 0 : asking ? request.implicitHeight + 24 : settings.implicitHeight + 20

@@ -1,10 +1,11 @@
-// A small capsule naming the agent: "Claude" or "Codex".
+// A small capsule naming the agent: "Claude" or "Codex", read out in full.
 import QtQuick
 import Harkwell
 
 Item {
     id: badge
-    property string provider: ""     // the provider's raw value
+    property string name: ""       // "Claude Code", spoken
+    property string shortName: ""  // "Claude", drawn
     property bool dark: Appearance.dark
     // On a selected row: in the row's highlighted-text colour.
     property bool inSelection: false
@@ -13,7 +14,7 @@ Item {
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
     Accessible.role: Accessible.StaticText
-    Accessible.name: provider === "codexCLI" ? "Codex CLI" : "Claude Code"
+    Accessible.name: name
 
     Rectangle {
         anchors.fill: parent
@@ -25,7 +26,7 @@ Item {
     Text {
         id: label
         anchors.centerIn: parent
-        text: badge.provider === "codexCLI" ? "Codex" : "Claude"
+        text: badge.shortName
         textFormat: Text.PlainText
         color: badge.tint
         font.pixelSize: 10

@@ -6,7 +6,7 @@ import Harkwell
 
 Rectangle {
     id: badge
-    property string status: "unknown"  // the status's raw value, as displayed (stale included)
+    property int status: Sessions.Unknown  // a Sessions.Status, as displayed (stale included)
     property bool inSelection: false
     readonly property string name: SessionViewTexts.statusName(status)
     readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.statusColor(status, Appearance.dark)

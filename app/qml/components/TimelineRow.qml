@@ -12,7 +12,8 @@ RowLayout {
     required property var detailText       // absent without details
     required property string categoryLine
     required property string effectText
-    required property string effectStatus
+    required property int effectStatus  // a Sessions.Status
+    required property bool effectColoured
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
@@ -74,6 +75,7 @@ RowLayout {
         topPadding: 2
         effectText: row.effectText
         statusAfter: row.effectStatus
+        coloured: row.effectColoured
         font.pixelSize: 11
     }
 }

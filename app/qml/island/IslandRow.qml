@@ -8,9 +8,10 @@ import Harkwell
 AbstractButton {
     id: row
     required property string storageID
-    required property string provider
+    required property string providerName
+    required property string providerBadgeName
     required property string projectLabel
-    required property string status
+    required property int displayStatus  // a Sessions.Status
     required property string statusName
     required property var statusSince
 
@@ -43,10 +44,11 @@ AbstractButton {
                 Layout.preferredWidth: 7
                 Layout.preferredHeight: 7
                 radius: 3.5
-                color: ViewTexts.statusColor(row.status, true)
+                color: ViewTexts.statusColor(row.displayStatus, true)
             }
             ProviderBadge {
-                provider: row.provider
+                name: row.providerName
+                shortName: row.providerBadgeName
                 dark: true
             }
             Text {

@@ -16,7 +16,7 @@ Item {
     readonly property real targetWidth: expanded ? presenter.expandedWidth : presenter.collapsedWidth
     readonly property real listHeight: list.implicitHeight + 4 + 12
     readonly property real targetHeight: presenter.band + (expanded ? listHeight : 0)
-    readonly property color symbolColor: presenter.attention ? ViewTexts.statusColor("needsAttention", true)
+    readonly property color symbolColor: presenter.attention ? ViewTexts.statusColor(Sessions.NeedsAttention, true)
                                                              : Qt.rgba(1, 1, 1, 0.75)
     readonly property color dim: Qt.rgba(1, 1, 1, 0.6)
 

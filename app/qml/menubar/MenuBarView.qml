@@ -55,9 +55,9 @@ Pane {
 
         RowLayout {
             spacing: 14
-            MetricCell { title: "Needs Attention"; value: view.waitingCount; status: "needsAttention" }
-            MetricCell { title: "Working"; value: view.workingCount; status: "working" }
-            MetricCell { title: "Completed Today"; value: App.sessions.completedToday; status: "completed" }
+            MetricCell { title: "Needs Attention"; value: view.waitingCount; status: Sessions.NeedsAttention }
+            MetricCell { title: "Working"; value: view.workingCount; status: Sessions.Working }
+            MetricCell { title: "Completed Today"; value: App.sessions.completedToday; status: Sessions.Completed }
         }
 
         Divider { Layout.fillWidth: true }
@@ -83,14 +83,15 @@ Pane {
                 delegate: ItemDelegate {
                     id: row
                     required property string storageID
-                    required property string provider
+                    required property string providerName
+                    required property string providerBadgeName
                     required property string projectLabel
                     required property var statusSince
                     width: parent.width
                     padding: 4
                     contentItem: RowLayout {
                         spacing: 6
-                        ProviderBadge { provider: row.provider }
+                        ProviderBadge { name: row.providerName; shortName: row.providerBadgeName }
                         Label {
                             text: row.projectLabel
                             textFormat: Text.PlainText

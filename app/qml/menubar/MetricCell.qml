@@ -8,7 +8,7 @@ Column {
     id: cell
     property string title
     property int value
-    property string status
+    property int status  // a Sessions.Status
     readonly property bool dark: Appearance.dark
 
     Accessible.role: Accessible.StaticText

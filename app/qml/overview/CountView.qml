@@ -7,7 +7,7 @@ Column {
     id: card
     property string title
     property int value
-    property string status
+    property int status  // a Sessions.Status
     readonly property bool dark: Appearance.dark
 
     spacing: 1

@@ -51,7 +51,7 @@ Pane {
             Layout.fillWidth: true
             visible: overviewState.errorText !== ""
             implicitHeight: visible ? errorRow.implicitHeight + 16 : 0
-            readonly property color red: ViewTexts.statusColor("failed", Appearance.dark)
+            readonly property color red: ViewTexts.statusColor(Sessions.Failed, Appearance.dark)
             color: Qt.rgba(red.r, red.g, red.b, 0.08)
             Row {
                 id: errorRow

@@ -8,10 +8,11 @@ import Harkwell
 Item {
     id: row
     required property string storageID
-    required property string provider
+    required property string providerName
+    required property string providerBadgeName
     required property string projectLabel
-    required property string origin
-    required property string status
+    required property bool isTest
+    required property int displayStatus  // a Sessions.Status
     required property string lastEventType
     required property var cwd
     required property var firstSeenAt
@@ -28,7 +29,7 @@ Item {
     function spoken(parts) { return parts.join(", ") }
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: spoken([projectLabel, SessionViewTexts.statusName(status), lastEventType, lastSeen, span])
+    Accessible.name: spoken([projectLabel, SessionViewTexts.statusName(displayStatus), lastEventType, lastSeen, span])
 
     Rectangle {
         anchors.fill: parent
@@ -54,7 +55,8 @@ Item {
         id: providerBadge
         x: 14
         y: 8
-        provider: row.provider
+        name: row.providerName
+        shortName: row.providerBadgeName
         inSelection: row.selected
     }
     Text {
@@ -75,7 +77,7 @@ Item {
     }
     TestBadge {
         id: testBadge
-        visible: row.origin === "test"
+        visible: row.isTest
         inSelection: row.selected
         anchors.left: project.right
         anchors.leftMargin: 6
@@ -86,7 +88,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: providerBadge.verticalCenter
-        status: row.status
+        status: row.displayStatus
         inSelection: row.selected
     }
     Text {

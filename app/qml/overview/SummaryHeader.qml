@@ -13,9 +13,9 @@ Item {
         x: 16
         y: 10
         spacing: 24
-        CountView { objectName: "needsAttentionCard"; title: "Needs Attention"; value: App.sessions.needsAttentionCount; status: "needsAttention" }
-        CountView { objectName: "workingCard"; title: "Working"; value: App.sessions.workingCount; status: "working" }
-        CountView { objectName: "completedTodayCard"; title: "Completed Today"; value: App.sessions.completedToday; status: "completed" }
-        CountView { objectName: "problemsCard"; title: "Failed / Stale"; value: App.sessions.failedCount + App.sessions.staleCount; status: "failed" }
+        CountView { objectName: "needsAttentionCard"; title: "Needs Attention"; value: App.sessions.needsAttentionCount; status: Sessions.NeedsAttention }
+        CountView { objectName: "workingCard"; title: "Working"; value: App.sessions.workingCount; status: Sessions.Working }
+        CountView { objectName: "completedTodayCard"; title: "Completed Today"; value: App.sessions.completedToday; status: Sessions.Completed }
+        CountView { objectName: "problemsCard"; title: "Failed / Stale"; value: App.sessions.failedCount + App.sessions.staleCount; status: Sessions.Failed }
     }
 }

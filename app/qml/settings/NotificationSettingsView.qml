@@ -10,7 +10,7 @@ import Harkwell
 Item {
     id: screen
     objectName: "notificationSettingsView"
-    readonly property var permission: SetupViewTexts.permissionRows(App.notifications.authorization,
+    readonly property permissionRows permission: SetupViewTexts.permissionRows(App.notifications.authorization,
                                                                 App.desktop.canOpenNotificationSettings)
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
@@ -72,7 +72,7 @@ Item {
                     visible: screen.permission.button !== ""
                     text: screen.permission.button
                     onClicked: {
-                        if (screen.permission.buttonAction === "request") App.notifications.requestPermissionNow()
+                        if (screen.permission.buttonRequests) App.notifications.requestPermissionNow()
                         else App.desktop.openNotificationSettings()
                     }
                 }

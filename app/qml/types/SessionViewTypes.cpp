@@ -39,14 +39,12 @@ QString SessionViewTexts::duration(const QDateTime& from, const QDateTime& to) c
     return qtext(SessionViews::duration(toDate(from), toDate(to)));
 }
 
-QString SessionViewTexts::statusSymbol(const QString& status) const {
-    auto value = enumFromRaw<SessionStatus>(status.toStdString());
-    return qtext(SessionViews::symbolName(value.value_or(SessionStatus::unknown)));
+QString SessionViewTexts::statusSymbol(Sessions::Status status) const {
+    return qtext(SessionViews::symbolName(Sessions::statusOf(status)));
 }
 
-QString SessionViewTexts::statusName(const QString& status) const {
-    auto value = enumFromRaw<SessionStatus>(status.toStdString());
-    return qtext(displayName(value.value_or(SessionStatus::unknown)));
+QString SessionViewTexts::statusName(Sessions::Status status) const {
+    return qtext(displayName(Sessions::statusOf(status)));
 }
 
 double SessionViewTexts::splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const {
@@ -159,7 +157,7 @@ void SessionDetail::recompute() {
     const SessionRow* row = model_ && !sessionID_.isEmpty() ? model_->sessions().shownRow(sessionID_.toStdString()) : nullptr;
     if (row) {
         session_ = row->session;
-        status_ = qtext(rawValue(row->shownStatus));
+        status_ = Sessions::qmlStatus(row->shownStatus);
         statusName_ = qtext(displayName(row->shownStatus));
         explanation_ = qtext(row->explanation);
         const SessionViews::DetailFacts facts = SessionViews::detailFacts(row->session, DateStyles::writing());
@@ -169,7 +167,7 @@ void SessionDetail::recompute() {
         jumpMessage_ = jump && jump->sessionID == row->session.id() ? qtext(jump->result.message()) : QString();
     } else {
         session_.reset();
-        status_.clear();
+        status_ = Sessions::Status::Unknown;
         statusName_.clear();
         explanation_.clear();
         facts_ = {};
@@ -274,8 +272,9 @@ QVariant EventRows::data(const QModelIndex& index, int role) const {
         case EffectTextRole: return qtext(SessionViews::effectText(stored.effect, stored.statusAfter).text);
         case EffectStatusRole: {
             auto colour = SessionViews::effectText(stored.effect, stored.statusAfter).colour;
-            return colour ? qtext(rawValue(*colour)) : QString();
+            return static_cast<int>(Sessions::qmlStatus(colour.value_or(SessionStatus::unknown)));
         }
+        case EffectColouredRole: return SessionViews::effectText(stored.effect, stored.statusAfter).colour.has_value();
         case DiagnosticLinesRole: {
             QStringList lines;
             for (const auto& [key, value] : SessionViews::diagnosticFields(stored))
@@ -295,6 +294,7 @@ QHash<int, QByteArray> EventRows::roleNames() const {
     names.insert(CategoryLineRole, "categoryLine");
     names.insert(EffectTextRole, "effectText");
     names.insert(EffectStatusRole, "effectStatus");
+    names.insert(EffectColouredRole, "effectColoured");
     names.insert(DiagnosticLinesRole, "diagnosticLines");
     return names;
 }

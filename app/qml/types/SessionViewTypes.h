@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "app/model/Sessions.h"
 #include "app/model/SettingChoices.h"
 #include "core/sessions/SessionSnapshot.h"
 
@@ -36,8 +37,8 @@ public:
     Q_INVOKABLE QString sessionCount(int count) const;
     Q_INVOKABLE QString activitySubtitle(qint64 count, bool demo) const;
     Q_INVOKABLE QString duration(const QDateTime& from, const QDateTime& to) const;
-    Q_INVOKABLE QString statusSymbol(const QString& status) const;
-    Q_INVOKABLE QString statusName(const QString& status) const;
+    Q_INVOKABLE QString statusSymbol(harkwell::Sessions::Status status) const;
+    Q_INVOKABLE QString statusName(harkwell::Sessions::Status status) const;
     Q_INVOKABLE double splitWidth(double total, double stored, double leadingMinimum, double trailingMinimum) const;
     // The session above (step −1) or below (+1) `storageID` in a session
     // list, for the arrow keys; the first or last row when the selection is
@@ -92,7 +93,7 @@ class SessionDetail : public QObject {
     Q_PROPERTY(QString projectLabel READ projectLabel NOTIFY changed)
     Q_PROPERTY(QString providerName READ providerName NOTIFY changed)
     Q_PROPERTY(bool isTest READ isTest NOTIFY changed)
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(harkwell::Sessions::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString statusName READ statusName NOTIFY changed)
     Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
     Q_PROPERTY(QString sessionIdentifier READ sessionIdentifier NOTIFY changed)
@@ -120,7 +121,7 @@ public:
     QString projectLabel() const;
     QString providerName() const;
     bool isTest() const;
-    QString status() const { return status_; }
+    Sessions::Status status() const { return status_; }
     QString statusName() const { return statusName_; }
     QString explanation() const { return explanation_; }
     QString sessionIdentifier() const;
@@ -160,7 +161,8 @@ private:
     QPointer<AppModel> model_;
     QString sessionID_;
     std::optional<SessionSnapshot> session_;
-    QString status_, statusName_, explanation_, jumpMessage_;
+    QString statusName_, explanation_, jumpMessage_;
+    Sessions::Status status_ = Sessions::Status::Unknown;
     struct Facts {
         QString firstSeen, lastSeen, span, lastEvent, session, prompts, events;
     } facts_;
@@ -188,7 +190,8 @@ public:
         DetailTextRole,
         CategoryLineRole,
         EffectTextRole,
-        EffectStatusRole,
+        EffectStatusRole,  // a Sessions::Status
+        EffectColouredRole,  // false: the secondary style
         DiagnosticLinesRole,
     };
 

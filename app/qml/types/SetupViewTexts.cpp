@@ -28,12 +28,10 @@ QColor SetupViewTexts::color(const QString& role, bool dark) const {
 
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }
 
-QVariantMap SetupViewTexts::permissionRows(Notifications::Authorization authorization, bool canOpenSettings) const {
+PermissionRowsValue SetupViewTexts::permissionRows(Notifications::Authorization authorization,
+                                                   bool canOpenSettings) const {
     const PermissionRows rows = harkwell::permissionRows(Notifications::authorizationOf(authorization), canOpenSettings);
-    return {{"label", qtext(rows.label)},
-            {"explanation", qtext(rows.explanation)},
-            {"button", qtext(rows.button)},
-            {"buttonAction", qtext(rows.buttonAction)}};
+    return {qtext(rows.label), qtext(rows.explanation), qtext(rows.button), rows.buttonAction == "request"};
 }
 
 QString SetupViewTexts::noNotificationServiceBanner() const {

@@ -8,13 +8,28 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/model/Notifications.h"
 
 namespace harkwell {
+
+// The permission section's rows as QML reads them: texts empty where a row
+// is not shown, and what the button does as a flag, so no action name is a
+// contract between C++ and QML.
+struct PermissionRowsValue {
+    Q_GADGET
+    QML_VALUE_TYPE(permissionRows)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(QString explanation MEMBER explanation CONSTANT)
+    Q_PROPERTY(QString button MEMBER button CONSTANT)
+    // The button asks for permission; otherwise it opens the desktop's settings.
+    Q_PROPERTY(bool buttonRequests MEMBER buttonRequests CONSTANT)
+public:
+    QString label, explanation, button;
+    bool buttonRequests = false;
+};
 
 class SetupViewTexts final : public QObject {
     Q_OBJECT
@@ -28,9 +43,8 @@ public:
 
     // ---- settings
     Q_INVOKABLE QString reminderFooter() const;
-    // {label, explanation, button, buttonAction}
-    Q_INVOKABLE QVariantMap permissionRows(harkwell::Notifications::Authorization authorization,
-                                           bool canOpenSettings) const;
+    Q_INVOKABLE harkwell::PermissionRowsValue permissionRows(harkwell::Notifications::Authorization authorization,
+                                                           bool canOpenSettings) const;
     // What the sessions screen's banner says while no notification service runs.
     Q_INVOKABLE QString noNotificationServiceBanner() const;
     Q_INVOKABLE int hourOf(qint64 minuteOfDay) const;

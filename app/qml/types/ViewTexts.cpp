@@ -39,9 +39,8 @@ QString ViewTexts::islandOverflow(int listedCount) const {
     return qtext(islandOverflowText(static_cast<size_t>(std::max(0, listedCount))));
 }
 
-QColor ViewTexts::statusColor(const QString& status, bool dark) const {
-    auto value = enumFromRaw<SessionStatus>(status.toStdString());
-    return style::statusColor(value.value_or(SessionStatus::unknown), dark);
+QColor ViewTexts::statusColor(Sessions::Status status, bool dark) const {
+    return style::statusColor(Sessions::statusOf(status), dark);
 }
 
 QColor ViewTexts::secondaryColor(bool dark) const { return style::secondaryColor(dark); }

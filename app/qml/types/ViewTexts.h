@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/model/Notifications.h"
+#include "app/model/Sessions.h"
 
 namespace harkwell {
 
@@ -28,7 +29,7 @@ public:
     Q_INVOKABLE QString notificationsOffLine(harkwell::Notifications::Authorization authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
     Q_INVOKABLE QString islandOverflow(int listedCount) const;
-    Q_INVOKABLE QColor statusColor(const QString& status, bool dark) const;
+    Q_INVOKABLE QColor statusColor(harkwell::Sessions::Status status, bool dark) const;
     Q_INVOKABLE QColor secondaryColor(bool dark) const;
     Q_INVOKABLE QColor accentText(bool dark) const;
     Q_INVOKABLE QColor attentionDot() const;
