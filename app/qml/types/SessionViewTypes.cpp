@@ -19,12 +19,6 @@
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
-namespace {
-
-// The shown sessions' rows, with their display status and sentence.
-SessionListModel* shownRows(AppModel* model) { return model->sessions().shownModel(); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- texts
 
@@ -65,28 +59,14 @@ QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageI
 
 // ---------------------------------------------------------------- overview
 
-QObject* OverviewState::model() const { return model_; }
-
-void OverviewState::setModel(QObject* value) {
-    auto* model = qobject_cast<AppModel*>(value);
-    if (model == model_) return;
-    if (model_) {
-        disconnect(model_, nullptr, this, nullptr);
-        disconnect(&model_->sessions(), nullptr, this, nullptr);
-        disconnect(&model_->integrations(), nullptr, this, nullptr);
-    }
-    model_ = model;
-    if (model_) {
-        for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
-            connect(&model_->sessions(), signal, this, &OverviewState::recompute);
-        for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
-            connect(model_, signal, this, &OverviewState::recompute);
-        // The empty list names an agent whose first events are awaited or missing.
-        for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
-            connect(&model_->integrations(), signal, this, &OverviewState::recompute);
-    }
-    emit modelChanged();
-    recompute();
+void OverviewState::followModel(AppModel& model) {
+    for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
+        follow(&model.sessions(), signal, &OverviewState::recompute);
+    for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
+        follow(&model, signal, &OverviewState::recompute);
+    // The empty list names an agent whose first events are awaited or missing.
+    for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
+        follow(&model.integrations(), signal, &OverviewState::recompute);
 }
 
 void OverviewState::recompute() {
@@ -109,26 +89,17 @@ void OverviewState::recompute() {
 
 // ---------------------------------------------------------------- detail
 
-QObject* SessionDetail::model() const { return model_; }
+void SessionDetail::followModel(AppModel& model) {
+    // The shown rows carry the display status and the sentence; they
+    // change whenever a session, the clock or the threshold does.
+    follow(model.sessions().shownModel(), &RowListModel::rowsChanged, [this] {
+        recompute();
+        checkPath();
+    });
+    follow(&model.navigation(), &Navigation::terminalJumpChanged, &SessionDetail::recompute);
+}
 
-void SessionDetail::setModel(QObject* value) {
-    auto* model = qobject_cast<AppModel*>(value);
-    if (model == model_) return;
-    if (model_) {
-        disconnect(model_, nullptr, this, nullptr);
-        disconnect(shownRows(model_), nullptr, this, nullptr);
-    }
-    model_ = model;
-    if (model_) {
-        // The shown rows carry the display status and the sentence; they
-        // change whenever a session, the clock or the threshold does.
-        connect(shownRows(model_), &RowListModel::rowsChanged, this, [this] {
-            recompute();
-            checkPath();
-        });
-        connect(&model_->navigation(), &Navigation::terminalJumpChanged, this, &SessionDetail::recompute);
-    }
-    emit modelChanged();
+void SessionDetail::modelReplaced() {
     recompute();
     checkPath();
 }
@@ -300,15 +271,6 @@ QHash<int, QByteArray> EventRows::roleNames() const {
 }
 
 // ---------------------------------------------------------------- stored width
-
-QObject* StoredWidth::model() const { return model_; }
-
-void StoredWidth::setModel(QObject* value) {
-    auto* model = qobject_cast<AppModel*>(value);
-    if (model == model_) return;
-    model_ = model;
-    emit changed();
-}
 
 void StoredWidth::setKey(const QString& value) {
     if (value == key_) return;

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -21,6 +20,7 @@
 
 #include "app/model/Sessions.h"
 #include "app/model/SettingChoices.h"
+#include "app/qml/types/ModelPresenter.h"
 #include "core/sessions/SessionSnapshot.h"
 
 namespace harkwell {
@@ -47,10 +47,9 @@ public:
 };
 
 // The overview's subtitle, error strip and the list's empty state.
-class OverviewState : public QObject {
+class OverviewState : public harkwell::ModelPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
@@ -58,9 +57,7 @@ class OverviewState : public QObject {
     Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY changed)
     Q_PROPERTY(bool emptyOffersActions READ emptyOffersActions NOTIFY changed)
 public:
-    using QObject::QObject;
-    QObject* model() const;
-    void setModel(QObject* value);
+    using ModelPresenter::ModelPresenter;
     QString subtitle() const { return subtitle_; }
     QString errorText() const { return errorText_; }
     QString emptyTitle() const { return emptyTitle_; }
@@ -68,14 +65,11 @@ public:
     QString emptyDescription() const { return emptyDescription_; }
     bool emptyOffersActions() const { return emptyOffersActions_; }
 
-signals:
-    void modelChanged();
-    void changed();
-
 private:
+    void followModel(AppModel& model) override;
+    void modelReplaced() override { recompute(); }
     void recompute();
 
-    QPointer<AppModel> model_;
     QString subtitle_, errorText_, emptyTitle_, emptySymbol_, emptyDescription_;
     bool emptyOffersActions_ = false;
 };
@@ -84,10 +78,9 @@ private:
 // sentence and facts, the latest jump's message when it was for this session,
 // and whether its folder exists (checked off the main thread, remembered per
 // folder, refreshed whenever the session list reloads).
-class SessionDetail : public QObject {
+class SessionDetail : public harkwell::ModelPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString sessionID READ sessionID WRITE setSessionID NOTIFY sessionIDChanged)
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(QString projectLabel READ projectLabel NOTIFY changed)
@@ -111,9 +104,7 @@ class SessionDetail : public QObject {
     Q_PROPERTY(QString jumpMessage READ jumpMessage NOTIFY changed)
     Q_PROPERTY(bool pathExists READ pathExists NOTIFY pathExistsChanged)
 public:
-    using QObject::QObject;
-    QObject* model() const;
-    void setModel(QObject* value);
+    using ModelPresenter::ModelPresenter;
     QString sessionID() const { return sessionID_; }
     void setSessionID(const QString& value);
 
@@ -147,18 +138,17 @@ public:
     Q_INVOKABLE void clearHistory() const;
 
 signals:
-    void modelChanged();
     void sessionIDChanged();
-    void changed();
     void pathExistsChanged();
 
 private:
+    void followModel(AppModel& model) override;
+    void modelReplaced() override;
     void recompute();
     void checkPath();
     void setPathExists(bool value);
     QString path() const;  // the folder itself, for the file system and the clipboard
 
-    QPointer<AppModel> model_;
     QString sessionID_;
     std::optional<SessionSnapshot> session_;
     QString statusName_, explanation_, jumpMessage_;
@@ -218,17 +208,14 @@ private:
 
 // A width kept in the app's settings under `key`; `defaultValue` when the
 // key is missing or its value is not a finite number.
-class StoredWidth : public QObject {
+class StoredWidth : public harkwell::ModelPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY changed)
     Q_PROPERTY(QString key READ key WRITE setKey NOTIFY changed)
     Q_PROPERTY(double defaultValue READ defaultValue WRITE setDefaultValue NOTIFY changed)
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY changed)
 public:
-    using QObject::QObject;
-    QObject* model() const;
-    void setModel(QObject* value);
+    using ModelPresenter::ModelPresenter;
     QString key() const { return key_; }
     void setKey(const QString& value);
     double defaultValue() const { return defaultValue_; }
@@ -236,11 +223,11 @@ public:
     double value() const;
     void setValue(double value);
 
-signals:
-    void changed();
-
 private:
-    QPointer<AppModel> model_;
+    // The width is read when asked: nothing of the model to follow.
+    void followModel(AppModel&) override {}
+    void modelReplaced() override { emit changed(); }
+
     QString key_;
     double defaultValue_ = 0;
 };

@@ -45,30 +45,17 @@ std::vector<ValueListModel<ChecklistEntry>::Role> entryRoles() {
 }  // namespace
 
 WelcomeChecklist::WelcomeChecklist(QObject* parent)
-    : QObject(parent), rows_(std::make_unique<ValueListModel<ChecklistEntry>>(entryRoles())) {}
+    : ModelPresenter(parent), rows_(std::make_unique<ValueListModel<ChecklistEntry>>(entryRoles())) {}
 
 WelcomeChecklist::~WelcomeChecklist() = default;
 
-QObject* WelcomeChecklist::model() const { return model_; }
 QObject* WelcomeChecklist::rows() const { return rows_.get(); }
 const std::vector<ChecklistEntry>& WelcomeChecklist::entries() const { return rows_->rows(); }
 
-void WelcomeChecklist::setModel(QObject* value) {
-    auto* model = qobject_cast<AppModel*>(value);
-    if (model == model_) return;
-    if (model_) {
-        disconnect(model_, nullptr, this, nullptr);
-        disconnect(&model_->notifications(), nullptr, this, nullptr);
-        disconnect(&model_->integrations(), nullptr, this, nullptr);
-    }
-    model_ = model;
-    if (model_) {
-        connect(model_, &AppModel::nowChanged, this, &WelcomeChecklist::recompute);
-        connect(&model_->notifications(), &Notifications::authorizationChanged, this, &WelcomeChecklist::recompute);
-        connect(&model_->integrations(), &Integrations::rowsChanged, this, &WelcomeChecklist::recompute);
-    }
-    emit modelChanged();
-    recompute();
+void WelcomeChecklist::followModel(AppModel& model) {
+    follow(&model, &AppModel::nowChanged, &WelcomeChecklist::recompute);
+    follow(&model.notifications(), &Notifications::authorizationChanged, &WelcomeChecklist::recompute);
+    follow(&model.integrations(), &Integrations::rowsChanged, &WelcomeChecklist::recompute);
 }
 
 void WelcomeChecklist::recompute() {

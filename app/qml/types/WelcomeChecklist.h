@@ -5,7 +5,6 @@
 // whenever one of its inputs changes; the QML only lays it out.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/qml/types/ModelPresenter.h"
 #include "app/views/WelcomeViews.h"
 
 namespace harkwell {
@@ -30,10 +30,9 @@ struct ChecklistEntry {
     bool operator==(const ChecklistEntry&) const = default;
 };
 
-class WelcomeChecklist : public QObject {
+class WelcomeChecklist : public harkwell::ModelPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
     // provider (a name), title, detail, note, symbol, colourRole, checking,
     // accessibilityLabel, offersSetUp, actionTitle, offersDetails, isNext
     Q_PROPERTY(QObject* rows READ rows CONSTANT)
@@ -53,8 +52,6 @@ public:
     explicit WelcomeChecklist(QObject* parent = nullptr);
     ~WelcomeChecklist() override;
 
-    QObject* model() const;
-    void setModel(QObject* value);
     QObject* rows() const;
     const std::vector<ChecklistEntry>& entries() const;
     static QString notificationTitle() { return QStringLiteral("Notifications"); }
@@ -78,14 +75,11 @@ public:
     static std::string_view statusSymbol(StepStatus status);
     static std::string_view statusColourRole(StepStatus status);
 
-signals:
-    void modelChanged();
-    void changed();
-
 private:
+    void followModel(AppModel& model) override;
+    void modelReplaced() override { recompute(); }
     void recompute();
 
-    QPointer<AppModel> model_;
     std::unique_ptr<ValueListModel<ChecklistEntry>> rows_;
     NotificationRow notification_;
     bool notificationIsNext_ = false;
