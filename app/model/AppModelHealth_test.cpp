@@ -71,7 +71,8 @@ TEST_F(HealthTest, WaitingThenSilentByTheModelClockUntilALiveEvent) {
     const QModelIndex claude = model.integrations().index(0);
     EXPECT_EQ(claude.data(Integrations::HealthKindRole).value<Integrations::HealthKind>(),
               Integrations::HealthKind::Silent);
-    EXPECT_EQ(model.integrations().qmlSilentProviders(), QStringList{"claudeCode"});
+    EXPECT_EQ(model.integrations().qmlSilentProviderLine(),
+              "No Claude Code events since setup. Open Harkwell \u203a Integrations.");
 
     // A live event after the set-up: receiving at once.
     const Date live = start + 950s;

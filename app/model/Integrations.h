@@ -105,8 +105,8 @@ class Integrations final : public QAbstractListModel {
     Q_PROPERTY(HelperState helperStatus READ helperState NOTIFY helperStatusChanged)
     Q_PROPERTY(bool hasBundledHelper READ hasBundledHelper NOTIFY rowsChanged)
     Q_PROPERTY(harkwell::SetupReviewModel* review READ review CONSTANT)
-    // The silent agents' raw values, in the agents' order (the tray panel's line).
-    Q_PROPERTY(QStringList silentProviders READ qmlSilentProviders NOTIFY rowsChanged)
+    // The tray panel's line naming a silent agent; empty while none is silent.
+    Q_PROPERTY(QString silentProviderLine READ qmlSilentProviderLine NOTIFY rowsChanged)
     // The installed editors of the VS Code family, as of the last look: name,
     // hasExtension, installTitle, installToolTip, bundleIdentifier (a name).
     Q_PROPERTY(QObject* editors READ editors CONSTANT)
@@ -220,7 +220,7 @@ public:
     // ---- health (model clock)
     IntegrationHealth integrationHealth(Provider provider) const;
     std::vector<Provider> silentProviders() const;
-    QStringList qmlSilentProviders() const;
+    QString qmlSilentProviderLine() const;
     std::vector<Provider> waitingProviders() const;
     void noteLiveEvents(const std::map<Provider, Date>& latest);
     void noteSetUp(Provider provider);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/model/PreferenceStore.h"
+#include "app/views/MenuBarRules.h"
 
 namespace harkwell {
 
@@ -33,11 +34,7 @@ std::vector<Provider> Integrations::silentProviders() const {
     return providersWhere(IntegrationHealth::Kind::silent, [this](Provider p) { return integrationHealth(p); });
 }
 
-QStringList Integrations::qmlSilentProviders() const {
-    QStringList list;
-    for (Provider provider : silentProviders()) list.append(qtext(rawValue(provider)));
-    return list;
-}
+QString Integrations::qmlSilentProviderLine() const { return qtext(silentProviderLine(silentProviders())); }
 
 std::vector<Provider> Integrations::waitingProviders() const {
     return providersWhere(IntegrationHealth::Kind::waiting, [this](Provider p) { return integrationHealth(p); });

@@ -13,7 +13,9 @@
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/shell/IslandController.h"
+#include "app/platform/QtValues.h"
 #include "app/shell/ShellTestSupport.h"
+#include "app/views/MenuBarRules.h"
 
 namespace harkwell {
 namespace {
@@ -143,7 +145,7 @@ TEST_F(MenuBarItemTest, ThePanelWithNobodyWaitingAndItsNotes) {
     // Both agents silent: only the first is named. Notifications not asked for yet.
     QObject* view = panel->findChild<QObject*>("menuBarView");
     ASSERT_TRUE(view);
-    view->setProperty("silentProviders", QStringList{"claudeCode", "codexCLI"});
+    view->setProperty("silentProviderLine", qtext(*silentProviderLine({Provider::claudeCode, Provider::codexCLI})));
     app->model().notifications().setAuthorization(NotificationAuthorization::notDetermined);
     settle();
     keepScreenshot(panel, "panel-empty-with-notes");

@@ -8,8 +8,7 @@ FormRow {
     id: stepper
     property real value
     property string valueText
-    // "dedupe" or "staleThreshold".
-    property string range
+    property int range: SetupViewTexts.StaleThreshold  // a SetupViewTexts.Range
     signal stepped(real value)
 
     Label {

@@ -1,5 +1,5 @@
-// The last test event of an agent: its message under a check mark (green) or
-// a warning sign (orange).
+// The last test event of an agent: its message under a check mark in the
+// completed status's colour or a warning sign in the waiting one's.
 import QtQuick
 import Harkwell
 
@@ -9,6 +9,6 @@ SymbolLabel {
 
     symbol: succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
     text: message
-    color: SetupViewTexts.color(succeeded ? "green" : "orange", Appearance.dark)
+    color: ViewTexts.statusColor(succeeded ? Sessions.Completed : Sessions.NeedsAttention, Appearance.dark)
     pixelSize: 12
 }

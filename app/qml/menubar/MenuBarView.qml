@@ -12,8 +12,8 @@ Pane {
     width: 320
     padding: 12
 
-    // Provider raw values, in the agents' order.
-    property var silentProviders: []
+    // The line naming a silent agent; empty while none is silent.
+    property string silentProviderLine
     // After an action that leaves the panel (opening the window, quitting).
     signal actionTaken()
 
@@ -137,7 +137,7 @@ Pane {
         }
 
         Label {
-            readonly property string line: ViewTexts.silentProviderLine(view.silentProviders)
+            readonly property string line: view.silentProviderLine
             visible: line !== ""
             text: line
             textFormat: Text.PlainText

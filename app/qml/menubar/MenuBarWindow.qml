@@ -24,7 +24,7 @@ AppWindow {
 
     MenuBarView {
         id: view
-        silentProviders: App.integrations.silentProviders
+        silentProviderLine: App.integrations.silentProviderLine
         onActionTaken: panel.close()
     }
 

@@ -169,7 +169,7 @@ Item {
                     label: "Suppress repeats for the same session within"
                     value: App.settings.dedupeInterval
                     valueText: SetupViewTexts.dedupeText(App.settings.dedupeInterval)
-                    range: "dedupe"
+                    range: SetupViewTexts.Dedupe
                     onStepped: v => App.settings.dedupeInterval = v
                 }
                 SettingSwitch {

@@ -126,7 +126,7 @@ Item {
                     label: "Mark a working session stale after"
                     value: App.settings.staleThresholdMinutes
                     valueText: SetupViewTexts.staleThresholdText(App.settings.staleThresholdMinutes)
-                    range: "staleThreshold"
+                    range: SetupViewTexts.StaleThreshold
                     onStepped: v => App.settings.staleThresholdMinutes = v
                 }
             }

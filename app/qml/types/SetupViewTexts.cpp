@@ -1,5 +1,7 @@
 #include "app/qml/types/SetupViewTexts.h"
 
+#include <optional>
+
 #include "app/platform/QtValues.h"
 #include "app/style/Style.h"
 #include "app/views/SettingsViews.h"
@@ -8,7 +10,13 @@
 namespace harkwell {
 namespace {
 
-StepperRange rangeNamed(const QString& name) { return name == "dedupe" ? dedupeRange : staleThresholdRange; }
+std::optional<StepperRange> stepperRange(SetupViewTexts::Range range) {
+    switch (range) {
+        case SetupViewTexts::Range::Dedupe: return dedupeRange;
+        case SetupViewTexts::Range::StaleThreshold: return staleThresholdRange;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -43,11 +51,13 @@ int SetupViewTexts::minuteOf(qint64 minute) const { return timeOfDay(minute).min
 qint64 SetupViewTexts::minuteOfDay(int hour, int minute) const { return harkwell::minuteOfDay({hour, minute}); }
 QString SetupViewTexts::timeOfDayText(qint64 minute) const { return qtext(harkwell::timeOfDayText(minute)); }
 
-double SetupViewTexts::stepped(double value, int direction, const QString& range) const {
-    return harkwell::stepped(value, direction, rangeNamed(range));
+double SetupViewTexts::stepped(double value, int direction, Range range) const {
+    const auto bounds = stepperRange(range);
+    return bounds ? harkwell::stepped(value, direction, *bounds) : value;
 }
-bool SetupViewTexts::canStep(double value, int direction, const QString& range) const {
-    return harkwell::canStep(value, direction, rangeNamed(range));
+bool SetupViewTexts::canStep(double value, int direction, Range range) const {
+    const auto bounds = stepperRange(range);
+    return bounds && harkwell::canStep(value, direction, *bounds);
 }
 QString SetupViewTexts::dedupeText(double seconds) const { return qtext(harkwell::dedupeText(seconds)); }
 QString SetupViewTexts::staleThresholdText(qint64 minutes) const { return qtext(harkwell::staleThresholdText(minutes)); }

@@ -38,6 +38,10 @@ class SetupViewTexts final : public QObject {
 public:
     using QObject::QObject;
 
+    // The bounds and step a settings stepper moves within.
+    enum class Range { Dedupe, StaleThreshold };
+    Q_ENUM(Range)
+
     // ---- colours: "green", "blue", "orange", "red", "yellow", "secondary", "tertiary"
     Q_INVOKABLE QColor color(const QString& role, bool dark) const;
 
@@ -51,9 +55,9 @@ public:
     Q_INVOKABLE int minuteOf(qint64 minuteOfDay) const;
     Q_INVOKABLE qint64 minuteOfDay(int hour, int minute) const;
     Q_INVOKABLE QString timeOfDayText(qint64 minuteOfDay) const;
-    // `range` is "dedupe" or "staleThreshold".
-    Q_INVOKABLE double stepped(double value, int direction, const QString& range) const;
-    Q_INVOKABLE bool canStep(double value, int direction, const QString& range) const;
+    // A number that is no Range's case does not step.
+    Q_INVOKABLE double stepped(double value, int direction, harkwell::SetupViewTexts::Range range) const;
+    Q_INVOKABLE bool canStep(double value, int direction, harkwell::SetupViewTexts::Range range) const;
     Q_INVOKABLE QString dedupeText(double seconds) const;
     Q_INVOKABLE QString staleThresholdText(qint64 minutes) const;
 

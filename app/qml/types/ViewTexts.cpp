@@ -6,7 +6,6 @@
 
 #include "app/model/DateStyles.h"
 #include "app/platform/QtValues.h"
-#include "app/state/AppEnums.h"
 #include "app/style/Style.h"
 #include "app/views/IslandRules.h"
 #include "app/views/MenuBarRules.h"
@@ -20,13 +19,6 @@ QString ViewTexts::age(const QJSValue& from, const QJSValue& now) const {
     if (!std::isfinite(fromMs) || !std::isfinite(nowMs)) return {};
     auto date = [](double ms) { return Date(std::chrono::milliseconds(std::llround(ms))); };
     return qtext(SessionViews::age(date(fromMs), date(nowMs), DateStyles::writing()));
-}
-
-QString ViewTexts::silentProviderLine(const QStringList& providers) const {
-    std::vector<Provider> list;
-    for (const QString& raw : providers)
-        if (auto provider = enumFromRaw<Provider>(raw.toStdString())) list.push_back(*provider);
-    return qtext(harkwell::silentProviderLine(list));
 }
 
 QString ViewTexts::notificationsOffLine(Notifications::Authorization authorization) const {

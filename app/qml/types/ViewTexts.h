@@ -25,7 +25,6 @@ public:
     // argument would cost two local-time conversions on every call, and
     // every age re-runs whenever the model clock moves.
     Q_INVOKABLE QString age(const QJSValue& from, const QJSValue& now) const;
-    Q_INVOKABLE QString silentProviderLine(const QStringList& providers) const;
     Q_INVOKABLE QString notificationsOffLine(harkwell::Notifications::Authorization authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
     Q_INVOKABLE QString islandOverflow(int listedCount) const;
