@@ -17,9 +17,7 @@ namespace harkwell {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
-using testing::hookEvent;
-using testing::waitFor;
+using namespace testing;
 
 class HistoryTest : public ::testing::Test, protected AppFixture {
 protected:

@@ -20,9 +20,7 @@ namespace harkwell {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
-using testing::hookEvent;
-using testing::waitFor;
+using namespace testing;
 
 class AppModelQmlTest : public ::testing::Test, protected AppFixture {};
 

@@ -20,11 +20,7 @@
 namespace harkwell {
 namespace {
 
-using testing::keepScreenshot;
-using testing::settle;
-using testing::ShellFixture;
-using testing::visibleTexts;
-using testing::waitFor;
+using namespace testing;
 
 class MenuBarItemTest : public ::testing::Test, protected ShellFixture {
 protected:
