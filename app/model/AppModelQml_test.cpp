@@ -10,11 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "app/model/AppModel.h"
-#include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/Diagnostics.h"
+#include "app/model/Integrations.h"
+#include "app/model/Navigation.h"
+#include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
+#include "app/model/SetupReviewModel.h"
 
 namespace harkwell {
 namespace {
@@ -33,6 +40,26 @@ std::unique_ptr<QObject> createView(QQmlEngine& engine, AppModel& model, const Q
     std::unique_ptr<QObject> view(component.create());
     if (!view) ADD_FAILURE() << component.errorString().toStdString();
     return view;
+}
+
+TEST_F(AppModelQmlTest, EveryPartsEnumCasesHaveNamesOfTheirOwn) {
+    // QML names an enum case by its type and case alone (`Sessions.Working`),
+    // so two enums of one part sharing a case name make that name mean
+    // either, and a filter button could store a status's number.
+    for (const QMetaObject* part :
+         {&Sessions::staticMetaObject, &Navigation::staticMetaObject, &Notifications::staticMetaObject,
+          &Integrations::staticMetaObject, &SetupReviewModel::staticMetaObject, &Settings::staticMetaObject,
+          &Diagnostics::staticMetaObject}) {
+        std::map<std::string, std::string> owner;
+        for (int e = part->enumeratorOffset(); e < part->enumeratorCount(); ++e) {
+            const QMetaEnum enumerator = part->enumerator(e);
+            for (int k = 0; k < enumerator.keyCount(); ++k) {
+                const auto [at, added] = owner.emplace(enumerator.key(k), enumerator.name());
+                EXPECT_TRUE(added) << part->className() << "." << enumerator.key(k) << " names a case of both "
+                                   << at->second << " and " << enumerator.name();
+            }
+        }
+    }
 }
 
 TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
@@ -61,9 +88,9 @@ TEST_F(AppModelQmlTest, BindingsFollowTheModel) {
     ASSERT_TRUE(waitFor([&] { return view->property("listed").toInt() == 2; }));
     EXPECT_EQ(view->property("waiting").toInt(), 1);
 
-    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, int(Sessions::Filter::Problems)));
+    QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, int(Sessions::Filter::ShowProblems)));
     EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);
-    EXPECT_EQ(view->property("filter").toInt(), int(Sessions::Filter::Problems));
+    EXPECT_EQ(view->property("filter").toInt(), int(Sessions::Filter::ShowProblems));
     QMetaObject::invokeMethod(view.get(), "showFilter", Q_ARG(QVariant, 99));
     EXPECT_EQ(model.sessions().statusFilter(), StatusFilter::problems);  // no case's form: ignored
     EXPECT_EQ(view->property("listed").toInt(), 0);

@@ -9,11 +9,11 @@ namespace harkwell {
 namespace {
 
 constexpr QmlEnumTable<StatusFilter, Sessions::Filter, 5> statusFilterForms{{
-    {StatusFilter::all, Sessions::Filter::All},
-    {StatusFilter::needsAttention, Sessions::Filter::NeedsAttention},
-    {StatusFilter::working, Sessions::Filter::Working},
-    {StatusFilter::completed, Sessions::Filter::Completed},
-    {StatusFilter::problems, Sessions::Filter::Problems},
+    {StatusFilter::all, Sessions::Filter::ShowAll},
+    {StatusFilter::needsAttention, Sessions::Filter::ShowNeedsAttention},
+    {StatusFilter::working, Sessions::Filter::ShowWorking},
+    {StatusFilter::completed, Sessions::Filter::ShowCompleted},
+    {StatusFilter::problems, Sessions::Filter::ShowProblems},
 }};
 static_assert(pairsAllCases(statusFilterForms));
 

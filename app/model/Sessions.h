@@ -118,8 +118,11 @@ public:
     bool exitDemo();
 
     // ---- list inputs
-    // The QML form of StatusFilter (see QmlEnumTable.h).
-    enum class Filter { All, NeedsAttention, Working, Completed, Problems };
+    // The QML form of StatusFilter (see QmlEnumTable.h). QML reaches every
+    // enum of one type by its case alone (`Sessions.Working`), so a case
+    // named like one of Status's would name either: the filter's cases say
+    // what they show.
+    enum class Filter { ShowAll, ShowNeedsAttention, ShowWorking, ShowCompleted, ShowProblems };
     Q_ENUM(Filter)
     // The QML form of SessionStatus: a status as a session shows it, which
     // names its colour, symbol and name.

@@ -156,6 +156,26 @@ TEST_F(OverviewRender, EndedCodexSessionShowsItsAgentEndAndTimeline) {
     EXPECT_TRUE(shownItem(window, "clearSessionHistory"));
 }
 
+TEST_F(OverviewRender, EverySegmentOfTheStatusFilterStoresItsFilterAndAloneShowsChosen) {
+    QQuickWindow* window = launch({"--dev-demo"});
+    ASSERT_TRUE(window);
+    const std::vector<std::pair<const char*, StatusFilter>> segments{
+        {"all", StatusFilter::all},
+        {"needsAttention", StatusFilter::needsAttention},
+        {"working", StatusFilter::working},
+        {"completed", StatusFilter::completed},
+        {"problems", StatusFilter::problems},
+    };
+    for (const auto& [name, filter] : segments) {
+        click(window, shownItem(window, QStringLiteral("segment:%1").arg(name)));
+        EXPECT_EQ(model().sessions().statusFilter(), filter) << name;
+        for (const auto& [other, unused] : segments)
+            EXPECT_EQ(shownItem(window, QStringLiteral("segment:%1").arg(other))->property("checked").toBool(),
+                      std::string_view(other) == name)
+                << other << " after choosing " << name;
+    }
+}
+
 TEST_F(OverviewRender, ProblemsFilterAndAFruitlessSearchKeepTheSubtitleAndTheDetail) {
     QQuickWindow* window = launch({"--dev-demo"});
     ASSERT_TRUE(window);

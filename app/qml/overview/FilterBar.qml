@@ -19,11 +19,11 @@ Item {
             objectName: "statusFilter"
             value: App.sessions.statusFilter
             options: [
-                { value: Sessions.All, name: "all", label: "All" },
-                { value: Sessions.NeedsAttention, name: "needsAttention", label: "Needs Attention" },
-                { value: Sessions.Working, name: "working", label: "Working" },
-                { value: Sessions.Completed, name: "completed", label: "Completed" },
-                { value: Sessions.Problems, name: "problems", label: "Failed / Stale" }
+                { value: Sessions.ShowAll, name: "all", label: "All" },
+                { value: Sessions.ShowNeedsAttention, name: "needsAttention", label: "Needs Attention" },
+                { value: Sessions.ShowWorking, name: "working", label: "Working" },
+                { value: Sessions.ShowCompleted, name: "completed", label: "Completed" },
+                { value: Sessions.ShowProblems, name: "problems", label: "Failed / Stale" }
             ]
             onPicked: (value) => App.sessions.statusFilter = value
         }

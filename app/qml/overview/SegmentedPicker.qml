@@ -23,7 +23,12 @@ Row {
             rightPadding: 8
             topPadding: 4
             bottomPadding: 4
-            onClicked: picker.picked(modelData.value)
+            onClicked: {
+                picker.picked(modelData.value)
+                // A click toggles a checkable button and drops the binding:
+                // choosing the chosen segment again must leave it chosen.
+                checked = Qt.binding(() => picker.value === modelData.value)
+            }
         }
     }
 }
