@@ -31,7 +31,6 @@ namespace harkwell {
 namespace {
 
 constexpr unsigned watchdogSeconds = 3;
-constexpr int64_t logLimitBytes = 262144;
 
 const SpoolConfiguration hookSpool{
     .maxActiveFileBytes = 2097152,
@@ -97,7 +96,7 @@ public:
     explicit HookRun(const CommandLine& command)
         : command_(command),
           paths_(command.homeOverride ? *command.homeOverride : HarkwellPaths::defaultHome()),
-          log_(paths_.helperLogFile(), logLimitBytes) {}
+          log_(paths_.helperLogFile(), DiagnosticLog::standardMaxBytes) {}
 
     std::optional<PayloadSource> source() {
         std::optional<PayloadSource> source;

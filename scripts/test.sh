@@ -10,6 +10,8 @@ scripts/deps.sh test
 
 jobs=$(nproc)
 summary=$(mktemp)
+lint_log=$(mktemp)
+trap 'rm -f "$summary" "$lint_log"' EXIT
 # run_ctest STAGE ARGS...: runs ctest and keeps its output, marked with the
 # stage, for the closing line.
 run_ctest() {
@@ -30,7 +32,6 @@ cmake --build build/test -j "$jobs"
 echo "== qmllint =="
 # The whole QML module, with the types it sees from C++. Any warning fails,
 # whatever qmllint's exit status says of it.
-lint_log=$(mktemp)
 if ! cmake --build build/test --target HarkwellQml_qmllint >"$lint_log" 2>&1 \
     || grep -qE '^(Warning|Error|Critical)' "$lint_log"; then
   grep -vE '^\[[0-9]+/[0-9]+\]' "$lint_log"

@@ -14,8 +14,6 @@ namespace harkwell {
 
 namespace {
 
-constexpr int64_t kAppLogMaxBytes = 262144;
-
 std::string describeReadFailure(const std::exception& error) {
     if (auto fs = dynamic_cast<const std::system_error*>(&error)) {
         return "errno=" + std::to_string(fs->code().value());
@@ -30,7 +28,7 @@ IngestionEngine::IngestionEngine(EventStore store, SpoolDrainer drainer, Session
     : store_(std::move(store)),
       drainer_(std::move(drainer)),
       reducer_(reducer),
-      log_(log ? std::move(*log) : DiagnosticLog(drainer_.paths.appLogFile(), kAppLogMaxBytes)) {
+      log_(log ? std::move(*log) : DiagnosticLog(drainer_.paths.appLogFile(), DiagnosticLog::standardMaxBytes)) {
     loadSessions();
 }
 

@@ -24,8 +24,6 @@
 namespace harkwell {
 namespace {
 
-constexpr int64_t appLogCap = 262'144;
-
 // The installed layout: bin/harkwell next to libexec/harkwell/harkwell-hook.
 std::string defaultBundledHelper() {
     const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
@@ -53,7 +51,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       settings_(std::make_unique<Settings>(options.settingsFile.isEmpty() ? PreferenceStore::defaultFile()
                                                                          : options.settingsFile)),
       // 2. The app log.
-      log_(paths_.appLogFile(), appLogCap),
+      log_(paths_.appLogFile(), DiagnosticLog::standardMaxBytes),
       pollInterval_(options.pollInterval),
       tickInterval_(options.tickInterval),
       now_(clock_->now()) {

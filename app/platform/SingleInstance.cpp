@@ -12,12 +12,6 @@
 #include "core/capture/SpoolSignal.h"
 
 namespace harkwell {
-namespace {
-
-// The app log's size limit, the same as the app model's.
-constexpr int64_t appLogMaxBytes = 262'144;
-
-}  // namespace
 
 SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
     const std::string lockFile = paths.appLockFile();
@@ -88,7 +82,8 @@ std::optional<int> SingleInstance::exitStatusForSecondLaunch() const {
     const std::string why =
         "could not lock its data folder (" + error_ + "), so it cannot tell whether another copy is running";
     (void)writeAll(STDERR_FILENO, "Harkwell " + why + ". It did not start.\n");
-    DiagnosticLog(paths_.appLogFile(), appLogMaxBytes).append("app: not started: " + why, currentDate());
+    DiagnosticLog(paths_.appLogFile(), DiagnosticLog::standardMaxBytes)
+        .append("app: not started: " + why, currentDate());
     return 1;
 }
 

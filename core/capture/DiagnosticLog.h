@@ -16,6 +16,9 @@ struct DiagnosticLog {
     std::string url;   // the log file
     int64_t maxBytes;  // above this size the file is moved to url + ".1" before the next entry
 
+    // The size at which the hook's and the app's logs move aside: 256 KiB.
+    static constexpr int64_t standardMaxBytes = 262'144;
+
     DiagnosticLog(std::string url, int64_t maxBytes) : url(std::move(url)), maxBytes(maxBytes) {}
 
     // Writes one entry stamped with `date`. Never throws. Writes nothing where
