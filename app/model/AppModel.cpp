@@ -1,5 +1,5 @@
 // The app model: construction, teardown, the plain fields and their QML forms.
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,10 +14,12 @@
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
 #include "app/model/PreferenceStore.h"
+#include "app/model/PropertyValues.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "app/model/Updater.h"
+#include "app/platform/QtValues.h"
 #include "core/capture/ExecutableSearch.h"
 #include "core/terminal/TerminalJumper.h"
 
@@ -167,20 +169,20 @@ Updater* AppModel::updaterObject() { return updater_.get(); }
 
 // ---------------------------------------------------------------- fields
 
-void AppModel::setIsIngesting(bool value) { assign(isIngesting_, value, &AppModel::isIngestingChanged); }
-void AppModel::setIngestRequested(bool value) { assign(ingestRequested_, value, &AppModel::ingestRequestedChanged); }
+void AppModel::setIsIngesting(bool value) { assignNotifying(this, isIngesting_, value, &AppModel::isIngestingChanged); }
+void AppModel::setIngestRequested(bool value) { assignNotifying(this, ingestRequested_, value, &AppModel::ingestRequestedChanged); }
 
 void AppModel::setStartupError(std::optional<std::string> value) {
-    assign(startupError_, std::move(value), &AppModel::startupErrorChanged);
+    assignNotifying(this, startupError_, std::move(value), &AppModel::startupErrorChanged);
 }
 
 void AppModel::setLastIngestionError(std::optional<std::string> value) {
-    assign(lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
+    assignNotifying(this, lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
 }
 
 void AppModel::setNow(Date value) {
     const bool listsChange = sessions_->clockChangesLists(value);
-    if (assign(now_, value, &AppModel::nowChanged) && listsChange) sessions_->refresh();
+    if (assignNotifying(this, now_, value, &AppModel::nowChanged) && listsChange) sessions_->refresh();
 }
 
 // ---------------------------------------------------------------- QML forms

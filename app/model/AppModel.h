@@ -188,7 +188,6 @@ public:
     // records and the QML types' own keys.
     PreferenceStore& preferenceStore();
     IngestionService* ingestion() { return ingestion_.get(); }
-    AppServices& services() { return *services_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool isIngesting() const { return isIngesting_; }
     bool ingestRequested() const { return ingestRequested_; }
@@ -204,7 +203,6 @@ public:
     // launch all come through openMainWindow(). Without an action it does
     // nothing (tests, a headless run).
     void setOpenMainWindow(std::function<void()> action) { openMainWindow_ = std::move(action); }
-    bool hasOpenMainWindow() const { return static_cast<bool>(openMainWindow_); }
     Q_INVOKABLE void openMainWindow() {
         if (openMainWindow_) openMainWindow_();
     }
@@ -257,10 +255,7 @@ signals:
     // An ingestion loop (one or more passes) ended.
     void ingestionFinished();
 
-
 private:
-    // Stores `value` and emits `changed` only when it differs.
-    template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
 
     void start();
     void continueStart();

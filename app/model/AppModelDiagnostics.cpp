@@ -2,7 +2,7 @@
 // state of the moment (stored sessions by the status they show, the agents'
 // integrations and health, the permission, the stored events). Demo data
 // never enters it.
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
 #include "app/model/Diagnostics.h"
 #include "app/model/Integrations.h"

@@ -1,6 +1,6 @@
 // Ingestion passes. What a pass changed goes to the sessions part, which
 // puts it in place, and its notification records to the notifications part.
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
 #include <QTimer>
 

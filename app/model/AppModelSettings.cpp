@@ -1,7 +1,7 @@
 // What the model does about the user's settings: each assignment (also of an
 // equal value) is applied where it matters. The screens read the settings
 // themselves (App.settings).
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
 #include <QTimer>
 

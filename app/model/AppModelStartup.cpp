@@ -1,5 +1,5 @@
 // Start-up, the periodic loop and the launch switches.
-#include "app/model/AppModelInternal.h"
+#include "app/model/AppModel.h"
 
 #include <QTimer>
 

@@ -26,7 +26,6 @@ void DeliveryQueue::run() {
         });
     }
     inLoop_ = false;
-    if (!busy() && onIdle_) onIdle_();
 }
 
 }  // namespace harkwell

@@ -29,8 +29,6 @@ public:
     void push(std::vector<Item> items);
     // An item is running or waiting.
     bool busy() const { return running_ || !items_.empty(); }
-    // Called each time the last item has finished.
-    void setOnIdle(std::function<void()> onIdle) { onIdle_ = std::move(onIdle); }
 
 private:
     void run();
@@ -41,7 +39,6 @@ private:
     bool running_ = false;
     // Items that finish at once are looped rather than nested.
     bool inLoop_ = false;
-    std::function<void()> onIdle_;
 };
 
 }  // namespace harkwell

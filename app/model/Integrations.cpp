@@ -2,12 +2,12 @@
 // whenever a value it is made from changes, announced row by row, and the
 // operations its buttons call by row.
 #include "app/model/Integrations.h"
-#include "app/model/IntegrationsInternal.h"
 
 #include <array>
 
 #include "app/model/DateStyles.h"
 #include "app/model/PreferenceStore.h"
+#include "app/model/PropertyValues.h"
 #include "app/model/SetupReviewModel.h"
 #include "app/model/ValueListModel.h"
 
@@ -61,8 +61,13 @@ struct Integrations::RowLists {
 Integrations::Integrations(IntegrationsContext context, QObject* parent)
     : QAbstractListModel(parent), context_(std::move(context)) {
     healthRecords_ = context_.store->healthRecords();
+    const CommandLineTools tools = installedTools(context_.appProgramFolder);
+    const bool bundled = hasBundledHelper();
     for (Provider provider : allCases<Provider>()) {
-        rows_.push_back(computeRow(provider));
+        const auto steps = setupSteps(provider, tools);
+        for (size_t i = 0; i < steps.size(); ++i)
+            steps_[provider].push_back({numberedStepText(i, steps[i]), steps[i].command});
+        rows_.push_back(computeRow(provider, bundled));
         auto lists = std::make_unique<RowLists>();
         lists->coverage.setRows(coverageItems(provider));
         lists->buttons.setRows(rows_.back().buttons);
@@ -92,29 +97,29 @@ Integrations::~Integrations() = default;
 // ---------------------------------------------------------------- fields
 
 void Integrations::setDetections(std::vector<ProviderDetection> value) {
-    assign(detections_, std::move(value), &Integrations::detectionsChanged);
+    assignNotifying(this, detections_, std::move(value), &Integrations::detectionsChanged);
 }
 void Integrations::setIntegrationStates(std::map<Provider, HookInstallState> value) {
-    assign(integrationStates_, std::move(value), &Integrations::integrationStatesChanged);
+    assignNotifying(this, integrationStates_, std::move(value), &Integrations::integrationStatesChanged);
 }
 void Integrations::setIntegrationErrors(std::map<Provider, std::string> value) {
-    assign(integrationErrors_, std::move(value), &Integrations::integrationErrorsChanged);
+    assignNotifying(this, integrationErrors_, std::move(value), &Integrations::integrationErrorsChanged);
 }
-void Integrations::setIsDetecting(bool value) { assign(isDetecting_, value, &Integrations::isDetectingChanged); }
+void Integrations::setIsDetecting(bool value) { assignNotifying(this, isDetecting_, value, &Integrations::isDetectingChanged); }
 void Integrations::setDetectionRequested(bool value) {
-    assign(detectionRequested_, value, &Integrations::detectionRequestedChanged);
+    assignNotifying(this, detectionRequested_, value, &Integrations::detectionRequestedChanged);
 }
 void Integrations::setHelperStatus(std::optional<HelperStatus> value) {
-    assign(helperStatus_, value, &Integrations::helperStatusChanged);
+    assignNotifying(this, helperStatus_, value, &Integrations::helperStatusChanged);
 }
 void Integrations::setBackups(std::map<Provider, std::vector<ConfigBackup>> value) {
-    assign(backups_, std::move(value), &Integrations::backupsChanged);
+    assignNotifying(this, backups_, std::move(value), &Integrations::backupsChanged);
 }
 void Integrations::setTestingProviders(std::set<Provider> value) {
-    assign(testingProviders_, std::move(value), &Integrations::testingProvidersChanged);
+    assignNotifying(this, testingProviders_, std::move(value), &Integrations::testingProvidersChanged);
 }
 void Integrations::setHealthRecords(std::map<Provider, IntegrationHealthRecord> value) {
-    assign(healthRecords_, std::move(value), &Integrations::healthRecordsChanged);
+    assignNotifying(this, healthRecords_, std::move(value), &Integrations::healthRecordsChanged);
     context_.store->saveHealthRecords(healthRecords_);
 }
 
@@ -125,7 +130,7 @@ Integrations::HelperState Integrations::helperState() const {
 
 // ---------------------------------------------------------------- rows
 
-IntegrationRow Integrations::computeRow(Provider provider) const {
+IntegrationRow Integrations::computeRow(Provider provider, bool bundled) const {
     IntegrationRow row;
     row.provider = provider;
     row.configPath = configURL(provider).string();
@@ -144,7 +149,6 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
     row.health =
         healthNote(provider, integrationHealth(provider), context_.now(), dates().shortTime, dates().dateShortTime);
     row.testing = testingProviders_.contains(provider);
-    const bool bundled = hasBundledHelper();
     row.buttons = setupButtons(row.need, bundled, row.testing);
     row.helperNote = helperNote(row.need, state, helperStatus_);
     row.missingHelperText = missingHelperText(row.need, bundled);
@@ -154,8 +158,7 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
             row.restoreItems.push_back({backup.url.string(), dates().dateStandardTime(backup.createdAt)});
         }
     }
-    const auto steps = setupSteps(provider, installedTools(context_.appProgramFolder));
-    for (size_t i = 0; i < steps.size(); ++i) row.steps.push_back({numberedStepText(i, steps[i]), steps[i].command});
+    row.steps = steps_.at(provider);
     if (auto result = testEventResults_.find(provider); result != testEventResults_.end())
         row.testResult = result->second;
     return row;
@@ -163,13 +166,13 @@ IntegrationRow Integrations::computeRow(Provider provider) const {
 
 void Integrations::refresh() {
     bool changed = false;
+    const bool bundled = hasBundledHelper();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        IntegrationRow row = computeRow(rows_[i].provider);
+        IntegrationRow row = computeRow(rows_[i].provider, bundled);
         if (row == rows_[i]) continue;
         rows_[i] = std::move(row);
         lists_[i]->buttons.setRows(rows_[i].buttons);
         lists_[i]->restoreItems.setRows(rows_[i].restoreItems);
-        lists_[i]->steps.setRows(rows_[i].steps);
         const QModelIndex at = index(static_cast<int>(i));
         emit dataChanged(at, at);
         changed = true;

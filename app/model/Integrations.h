@@ -263,8 +263,9 @@ signals:
     void rowsChanged();
 
 private:
-    template <class T> bool assign(T& field, T value, void (Integrations::*changed)());
-    IntegrationRow computeRow(Provider provider) const;
+    // `bundled`: whether the hook program ships beside the app, looked up
+    // once for all rows.
+    IntegrationRow computeRow(Provider provider, bool bundled) const;
     std::optional<Provider> providerAt(int row) const;
 
     struct TestEventRun;
@@ -296,6 +297,9 @@ private:
     struct RowLists;
     std::vector<IntegrationRow> rows_;
     std::vector<std::unique_ptr<RowLists>> lists_;
+    // Each agent's command-line steps: they name only the installed
+    // programs, which stay where they are for the whole run.
+    std::map<Provider, std::vector<SetupStep>> steps_;
     std::unique_ptr<SetupReviewModel> review_;
     std::unique_ptr<ValueListModel<EditorRow>> editors_;
 };

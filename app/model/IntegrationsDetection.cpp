@@ -4,7 +4,7 @@
 //
 //   refreshDetections -> [IntegrationSnapshot::read, detached] -> storeDetections
 //                     -> reconcileHealth -> (one more pass when asked for)
-#include "app/model/IntegrationsInternal.h"
+#include "app/model/Integrations.h"
 
 #include <exception>
 

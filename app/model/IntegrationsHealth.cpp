@@ -2,11 +2,12 @@
 // record per agent (set-up time, newest live event) kept in the settings,
 // moved by ingestion, set-up and detection; the health itself is derived
 // against the model clock.
-#include "app/model/IntegrationsInternal.h"
+#include "app/model/Integrations.h"
 
 #include <algorithm>
 
 #include "app/model/PreferenceStore.h"
+#include "app/model/PropertyValues.h"
 #include "app/views/MenuBarRules.h"
 
 namespace harkwell {
@@ -46,7 +47,7 @@ void Integrations::noteLiveEvents(const std::map<Provider, Date>& latest) {
     for (const auto& [provider, at] : latest) records[provider].noteLiveEvent(at);
     // An unchanged map is neither stored nor announced. A changed one moves
     // on every pass of a burst: the file is written once for the burst.
-    if (!assign(healthRecords_, std::move(records), &Integrations::healthRecordsChanged)) return;
+    if (!assignNotifying(this, healthRecords_, std::move(records), &Integrations::healthRecordsChanged)) return;
     context_.store->saveHealthRecordsSoon(healthRecords_);
 }
 

@@ -6,11 +6,12 @@
 //   beginSetup -> loadSetupPreview -> [plan, detached] -> planReady
 //   applySetup -> [copy hook program, write file, detached] -> applyFinished
 //              -> refreshDetections
-#include "app/model/IntegrationsInternal.h"
+#include "app/model/Integrations.h"
 
 #include <exception>
 
 #include "app/model/Detached.h"
+#include "app/model/PropertyValues.h"
 #include "core/capture/ExecutableSearch.h"
 #include "core/capture/HarkwellPaths.h"
 
@@ -60,7 +61,7 @@ PlanResult computePlan(const SetupAction& action, Provider provider, const std::
 }  // namespace
 
 void Integrations::setSetupReview(std::optional<SetupReview> value) {
-    assign(setupReview_, std::move(value), &Integrations::setupReviewChanged);
+    assignNotifying(this, setupReview_, std::move(value), &Integrations::setupReviewChanged);
 }
 
 SetupNeed Integrations::setupNeed(Provider provider) const {

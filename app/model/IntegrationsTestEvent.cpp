@@ -5,7 +5,7 @@
 //   sendTestEvent -> [hook program as a child, detached] -> testEventRan
 //     -> lookForTestSession (ingest, look, pause; at most 50 times)
 //     -> testSessionFound -> [delete the test session] -> reload -> finishTestEvent
-#include "app/model/IntegrationsInternal.h"
+#include "app/model/Integrations.h"
 
 #include <QTimer>
 
@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "app/model/Detached.h"
+#include "app/model/PropertyValues.h"
 #include "app/model/Sessions.h"
 #include "core/integration/ProcessRunner.h"
 
@@ -45,7 +46,7 @@ std::string lowercase(std::string text) {
 }  // namespace
 
 void Integrations::setTestEventResults(std::map<Provider, TestEventResult> value) {
-    assign(testEventResults_, std::move(value), &Integrations::testEventResultsChanged);
+    assignNotifying(this, testEventResults_, std::move(value), &Integrations::testEventResultsChanged);
 }
 
 void Integrations::sendTestEvent(Provider provider, std::function<void()> done) {

@@ -139,9 +139,6 @@ std::vector<SessionSnapshot> Sessions::attentionSessions() const {
     return SessionLists::attentionSessions(listInputs());
 }
 const std::vector<StoredEvent>& Sessions::shownActivity() const { return SessionLists::shownActivity(listInputs()); }
-SessionStatus Sessions::displayStatus(const SessionSnapshot& session) const {
-    return SessionLists::displayStatus(session, listInputs());
-}
 std::string Sessions::explanation(const SessionSnapshot& session) const {
     return SessionLists::explanation(session, listInputs(), lists_.formatTime());
 }

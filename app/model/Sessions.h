@@ -147,7 +147,6 @@ public:
     std::vector<SessionSnapshot> visibleSessions() const;
     std::vector<SessionSnapshot> attentionSessions() const;
     const std::vector<StoredEvent>& shownActivity() const;
-    SessionStatus displayStatus(const SessionSnapshot& session) const;
     std::string explanation(const SessionSnapshot& session) const;
     int64_t count(SessionStatus status) const;
     // Counted afresh, against the real time.
