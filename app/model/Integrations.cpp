@@ -8,6 +8,7 @@
 #include "app/model/DateStyles.h"
 #include "app/model/PreferenceStore.h"
 #include "app/model/PropertyValues.h"
+#include "app/model/QmlEnumTable.h"
 #include "app/model/SetupReviewModel.h"
 #include "app/model/ValueListModel.h"
 
@@ -16,20 +17,20 @@ namespace {
 
 const DateWriting& dates() { return DateStyles::writing(); }
 
-// The QML-facing enums, one case per case of the value they show.
-constexpr std::array<HookInstallState::Kind, 4> hookKinds{
-    HookInstallState::Kind::partial, HookInstallState::Kind::needsRepair, HookInstallState::Kind::notConfigured,
-    HookInstallState::Kind::installed};
-static_assert(hookKinds.size() == allCases<HookInstallState::Kind>().size());
-constexpr std::array<HelperStatus, 4> helperStatuses{HelperStatus::current, HelperStatus::missing,
-                                                     HelperStatus::outdated, HelperStatus::notExecutable};
-static_assert(helperStatuses.size() == allCases<HelperStatus>().size());
-
-template <class E, size_t N> int caseIndex(const std::array<E, N>& cases, E value) {
-    for (size_t i = 0; i < N; ++i)
-        if (cases[i] == value) return static_cast<int>(i);
-    return -1;
-}
+constexpr QmlEnumTable<HookInstallState::Kind, Integrations::HookState, 4> hookStateForms{{
+    {HookInstallState::Kind::partial, Integrations::HookState::Partial},
+    {HookInstallState::Kind::needsRepair, Integrations::HookState::NeedsRepair},
+    {HookInstallState::Kind::notConfigured, Integrations::HookState::NotConfigured},
+    {HookInstallState::Kind::installed, Integrations::HookState::Installed},
+}};
+static_assert(pairsAllCases(hookStateForms));
+constexpr QmlEnumTable<HelperStatus, Integrations::HelperState, 4> helperStateForms{{
+    {HelperStatus::current, Integrations::HelperState::Current},
+    {HelperStatus::missing, Integrations::HelperState::Missing},
+    {HelperStatus::outdated, Integrations::HelperState::Outdated},
+    {HelperStatus::notExecutable, Integrations::HelperState::NotExecutable},
+}};
+static_assert(pairsAllCases(helperStateForms));
 
 }  // namespace
 
@@ -125,7 +126,7 @@ void Integrations::setHealthRecords(std::map<Provider, IntegrationHealthRecord> 
 
 Integrations::HelperState Integrations::helperState() const {
     if (!helperStatus_) return HelperState::NotChecked;
-    return static_cast<HelperState>(caseIndex(helperStatuses, *helperStatus_) + 1);
+    return qmlForm(helperStateForms, *helperStatus_);
 }
 
 // ---------------------------------------------------------------- rows
@@ -241,8 +242,7 @@ QVariant Integrations::data(const QModelIndex& index, int role) const {
         case ConfigPathRole: return qtext(r.configPath);
         case IntegrationTextRole: return qtext(r.integrationText);
         case HookStateRole:
-            return QVariant::fromValue(r.hookState ? static_cast<HookState>(caseIndex(hookKinds, *r.hookState) + 1)
-                                                   : HookState::Unknown);
+            return QVariant::fromValue(r.hookState ? qmlForm(hookStateForms, *r.hookState) : HookState::Unknown);
         case HasErrorRole: return r.error.has_value();
         case ErrorRole: return qtext(r.error);
         case LastEventTextRole: return qtext(r.lastEventText);
