@@ -56,7 +56,9 @@ void Sessions::setSessions(std::vector<SessionSnapshot> value) {
 }
 
 void Sessions::setActivity(std::vector<StoredEvent> value) {
-    if (assignNotifying(this, activity_, std::move(value), &Sessions::activityChanged)) refresh();
+    // Only the activity list is drawn from it; the session lists stay.
+    if (assignNotifying(this, activity_, std::move(value), &Sessions::activityChanged))
+        activityModel_.setRows(shownActivity());
 }
 
 void Sessions::setSelectedEvents(std::vector<StoredEvent> value, std::optional<std::string> of) {
