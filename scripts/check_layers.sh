@@ -1,37 +1,56 @@
 #!/usr/bin/env bash
-# Fails when an include points up the house. The app's folders sit on floors,
-# and a file may include its own folder or a folder on a lower floor; the core
-# and the store never include the app. Upward includes are how a small change
-# at the top came to rebuild everything and how the OS layer came to depend on
-# the screens, so the gate keeps them out rather than a review.
+# Fails when an include points up the house. Every folder sits on a floor, and
+# a file may include its own folder or a folder on a lower floor. Upward
+# includes are how a small change at the top came to rebuild everything, how
+# the OS layer came to depend on the screens and how two core folders came to
+# need each other, so the gate keeps them out rather than a review.
+# Usage: scripts/check_layers.sh [source root]   (default: this checkout)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=${1:-"$(dirname "$0")/.."}
+cd "$root"
 
-# Floors of the app's folders, lowest first. Folders on one floor don't
-# include each other.
+# Floors, lowest first. Folders on one floor don't include each other. The
+# core's folders all stand on capture; the store and the two small programs
+# on the core (only the app opens the store); the app's folders above them.
 declare -A floor=(
-  [app/state]=1
-  [app/views]=2 [app/style]=2 [app/platform]=2 [app/testing]=2
-  [app/model]=3
-  [app/qml]=4
-  [app/shell]=5
-  [app/roads]=6 [app/bench]=6 [app/install]=6 [app]=6
+  [core/capture]=1
+  [core/terminal]=2 [core/sessions]=2 [core/integration]=2
+  [core/diagnostics]=3
+  [core/testing]=4
+  [store]=5 [hook]=5 [ctl]=5
+  [app/state]=6
+  [app/views]=7 [app/style]=7 [app/platform]=7 [app/testing]=7
+  [app/model]=8
+  [app/qml]=9
+  [app/shell]=10
+  [app/roads]=11 [app/bench]=11 [app/install]=11 [app]=11
 )
 # Folders whose rules are plain C++: no Qt header.
 qt_free="app/state app/views"
 
-folder_of() {  # app/model/X.h -> app/model ; app/main.cpp -> app
-  local d=${1%/*}
-  case $d in app/*/*) d=${d%/*} ;; esac
-  echo "$d"
+# The folder a file or include belongs to: core/capture/platform/X.h ->
+# core/capture, store/testing/X.h -> store, app/main.cpp -> app. Nothing for a
+# path outside the house (a generated or system header).
+folder_of() {
+  local path=$1 first rest second
+  first=${path%%/*}
+  [ "$first" != "$path" ] || return 0
+  rest=${path#*/}
+  case $first in
+    core | app)
+      second=${rest%%/*}
+      if [ "$second" = "$rest" ]; then echo "$first"; else echo "$first/$second"; fi ;;
+    store | hook | ctl) echo "$first" ;;
+  esac
 }
 
-# The tracked sources; a copy without git (an unpacked archive) gives them all.
+# The tracked sources; a copy without git (an unpacked archive, a test's
+# fixture) gives them all.
 sources() {
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files 'app/*.h' 'app/*.cpp' 'core/*.h' 'core/*.cpp' 'store/*.h' 'store/*.cpp'
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    git ls-files -- '*.h' '*.cpp' | grep -E '^(app|core|store|hook|ctl)/' || true
   else
-    find app core store -name '*.h' -o -name '*.cpp' | sort
+    find app core store hook ctl \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort
   fi
 }
 
@@ -40,26 +59,19 @@ fail() { echo "layers: $1"; failures=$((failures + 1)); }
 
 while IFS= read -r file; do
   dir=$(folder_of "$file")
+  if [ -z "${floor[$dir]:-}" ]; then
+    fail "$file is in a folder without a floor (add $dir to ${0##*/})"
+    continue
+  fi
   while IFS= read -r target; do
-    case $file in
-      core/* | store/*)
-        case $target in app/*) fail "$file includes $target (the core never includes the app)" ;; esac
-        case $file:$target in
-          core/terminal/*:core/integration/* | core/capture/*:core/integration/*)
-            fail "$file includes $target (terminal and capture sit below the integrations)" ;;
-        esac
-        ;;
-      app/*)
-        case $target in app/*) ;; *) continue ;; esac
-        tdir=$(folder_of "$target")
-        [ "$tdir" = "$dir" ] && continue
-        if [ -z "${floor[$tdir]:-}" ] || [ -z "${floor[$dir]:-}" ]; then
-          fail "$file includes $target (a folder without a floor: add it to ${0##*/})"
-        elif [ "${floor[$tdir]}" -ge "${floor[$dir]}" ]; then
-          fail "$file includes $target ($dir is not above $tdir)"
-        fi
-        ;;
-    esac
+    tdir=$(folder_of "$target")
+    [ -n "$tdir" ] || continue
+    [ "$tdir" = "$dir" ] && continue
+    if [ -z "${floor[$tdir]:-}" ]; then
+      fail "$file includes $target (a folder without a floor: add $tdir to ${0##*/})"
+    elif [ "${floor[$tdir]}" -ge "${floor[$dir]}" ]; then
+      fail "$file includes $target ($dir is not above $tdir)"
+    fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   case $dir in app/platform)
     grep -q '#[[:space:]]*include[[:space:]]*"core/integration/' "$file" &&

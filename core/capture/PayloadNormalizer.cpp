@@ -1,7 +1,7 @@
 #include "core/capture/PayloadNormalizer.h"
 
 #include "core/capture/PayloadScanner.h"
-#include "core/terminal/ControllingTerminal.h"
+#include "core/capture/TerminalName.h"
 
 namespace harkwell {
 

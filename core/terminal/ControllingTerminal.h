@@ -8,19 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/capture/TerminalName.h"
 #include "core/terminal/platform/ProcessTable.h"
 
 namespace harkwell::ControllingTerminal {
 
 inline constexpr int maxAncestors = 6;
-
-// True for the terminal names that may reach a path or a script: "tty"
-// followed by digits and lower-case ASCII letters (4 to 16 bytes in all), or a
-// pseudo-terminal "pts/" followed by 1 to 10 digits.
-bool isValidName(std::string_view name);
-
-// The name unchanged when it is valid, else nothing.
-std::optional<std::string> sanitize(const std::optional<std::string>& name);
 
 // The terminal of `pid` or of the first of up to `maxAncestors` ancestors that
 // has one. The first terminal found decides, even when its name is not valid
