@@ -248,6 +248,9 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
         const char* name;
         std::function<void(AgentEvent&)> change;
         bool read;
+        // The line's length, line feed included, padded with white space
+        // inside the object (every field stays within its bounds); 0: as encoded.
+        int64_t paddedTo = 0;
     };
     const Row rows[] = {
         {"as the hook writes it", [](AgentEvent&) {}, true},
@@ -275,6 +278,9 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
         {"a pseudo-terminal", [](AgentEvent& e) { e.tty = "pts/3"; }, true},
         {"an adapter version with a space", [](AgentEvent& e) { e.adapterVersion = "0.1 0"; }, false},
         {"observed long ago", [](AgentEvent& e) { e.observedAt = *EventCoding::parseTimestamp("2001-01-01T00:00:00Z"); }, true},
+        // The hook never writes a longer line: it is not even parsed.
+        {"a line of 16 KiB", [](AgentEvent&) {}, true, hookMaxLineBytes},
+        {"a line one byte longer", [](AgentEvent&) {}, false, hookMaxLineBytes + 1},
     };
     TempFolder tmp;
     HarkwellPaths paths(tmp.path());
@@ -284,41 +290,16 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
         SCOPED_TRACE(row.name);
         AgentEvent before = sampleEvent("Before"), line = sampleEvent(), after = sampleEvent("After");
         row.change(line);
+        std::string encoded = EventCoding::encodeLine(line);
+        if (row.paddedTo > 0) {
+            encoded.insert(1, static_cast<size_t>(row.paddedTo) - encoded.size(), ' ');
+            ASSERT_EQ(static_cast<int64_t>(encoded.size()), row.paddedTo);
+        }
         const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
-        writeFile(segment, EventCoding::encodeLine(before) + EventCoding::encodeLine(line) + EventCoding::encodeLine(after));
+        writeFile(segment, EventCoding::encodeLine(before) + encoded + EventCoding::encodeLine(after));
         SpoolReadResult result = drainer.readEvents(segment, currentDate());
         std::vector<AgentEvent> expected{before};
         if (row.read) expected.push_back(line);
-        expected.push_back(after);
-        EXPECT_EQ(result.events, expected);
-        EXPECT_EQ(result.invalidLineCount, row.read ? 0 : 1);
-    }
-}
-
-// The hook never writes a line longer than 16 KiB, line feed included: a
-// longer one is not even parsed, however valid the event it holds.
-TEST(SpoolDrainer, ALineLongerThanTheHookWritesIsCountedInvalid) {
-    struct Row {
-        int64_t length;  // line feed included
-        bool read;
-    };
-    const Row rows[] = {{hookMaxLineBytes, true}, {hookMaxLineBytes + 1, false}};
-    TempFolder tmp;
-    HarkwellPaths paths(tmp.path());
-    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
-    SpoolDrainer drainer(paths, 2.0);
-    const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.length);
-        AgentEvent before = sampleEvent("Before"), event = sampleEvent(), after = sampleEvent("After");
-        // Padded with white space inside the object: every field stays within its bounds.
-        std::string line = EventCoding::encodeLine(event);
-        line.insert(1, static_cast<size_t>(row.length) - line.size(), ' ');
-        ASSERT_EQ(static_cast<int64_t>(line.size()), row.length);
-        writeFile(segment, EventCoding::encodeLine(before) + line + EventCoding::encodeLine(after));
-        SpoolReadResult result = drainer.readEvents(segment, currentDate());
-        std::vector<AgentEvent> expected{before};
-        if (row.read) expected.push_back(event);
         expected.push_back(after);
         EXPECT_EQ(result.events, expected);
         EXPECT_EQ(result.invalidLineCount, row.read ? 0 : 1);
