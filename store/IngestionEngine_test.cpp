@@ -8,7 +8,6 @@
 #include <cstring>
 #include <set>
 
-#include "core/capture/PayloadNormalizer.h"
 #include "store/IngestionTestSupport.h"
 
 namespace harkwell {
@@ -243,7 +242,7 @@ TEST(IngestionEngine, LatestLiveEventIsTheLatestObservationNotTheLastProcessed) 
 }
 
 // A line the hook could not have written is skipped and counted like a
-// malformed one; the time it claims is judged against the pass's own.
+// malformed one.
 TEST(IngestionEngine, LinesBeyondTheHooksBoundsAreSkippedAndCounted) {
     DataFolder folder;
     AgentEvent fine = event(Provider::claudeCode, "s1", C::attentionRequested, 10);
@@ -251,20 +250,58 @@ TEST(IngestionEngine, LinesBeyondTheHooksBoundsAreSkippedAndCounted) {
     huge.cwd = "/" + std::string(1 << 20, 'a');
     AgentEvent control = event(Provider::claudeCode, "s3", C::attentionRequested, 12);
     control.cwd = "/work/\x1B[2Jshop";
-    AgentEvent future = event(Provider::claudeCode, "s4", C::attentionRequested, 13);
-    future.observedAt = passTime() + std::chrono::hours(24 * 365 * 100);
-    AgentEvent ahead = event(Provider::claudeCode, "s5", C::attentionRequested, 0);
-    ahead.observedAt = passTime() + PayloadNormalizer::maxClockSkew;  // the clock set back a little: still read
-    for (const AgentEvent& e : {fine, huge, control, future, ahead}) folder.writeRaw(EventCoding::encodeLine(e));
+    AgentEvent later = event(Provider::claudeCode, "s4", C::attentionRequested, 13);
+    for (const AgentEvent& e : {fine, huge, control, later}) folder.writeRaw(EventCoding::encodeLine(e));
 
     IngestionEngine engine(folder.paths);
     IngestionOutcome outcome = runPass(engine);
     EXPECT_EQ(outcome.claimedFiles, 1);
-    EXPECT_EQ(outcome.invalidLines, 3);
+    EXPECT_EQ(outcome.invalidLines, 2);
     EXPECT_EQ(outcome.newEvents, 2);
-    EXPECT_EQ(storedIDsInOrder(engine.store()), (std::vector<Uuid>{fine.id, ahead.id}));
+    EXPECT_EQ(storedIDsInOrder(engine.store()), (std::vector<Uuid>{fine.id, later.id}));
     EXPECT_EQ(outcome.notifications.size(), 2u);
     EXPECT_EQ(SpoolFileName::pendingFiles(folder.paths.spoolDirectory()).size(), 0u);
+}
+
+// The hooks ran, then the clock was set back ten minutes before the app read
+// their events (a time sync, a machine waking with a wrong clock). They are
+// real events of this machine: all are stored, in the order they were
+// spooled, and the session's next event, stamped by the clock as it is now,
+// still applies instead of looking older than them.
+TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesStillApply) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    std::vector<AgentEvent> spooled = {
+        event(claude, "set-back", C::sessionStarted, 0), event(claude, "set-back", C::promptSubmitted, 1),
+        event(claude, "set-back", C::attentionRequested, 2), event(claude, "set-back", C::activity, 3),
+        event(claude, "set-back", C::turnCompleted, 4),
+    };
+    for (size_t i = 0; i < spooled.size(); ++i) {
+        spooled[i].observedAt = passTime() + std::chrono::minutes(10) + std::chrono::seconds(i);
+    }
+    folder.write(spooled);
+
+    IngestionEngine engine(folder.paths);
+    IngestionOutcome outcome = runPass(engine);
+    EXPECT_EQ(outcome.newEvents, 5);
+    EXPECT_EQ(outcome.invalidLines, 0);
+    std::vector<Uuid> ids;
+    for (const AgentEvent& e : spooled) ids.push_back(e.id);
+    EXPECT_EQ(storedIDsInOrder(engine.store()), ids);
+    const SessionKey key(claude, "set-back");
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, passTime());
+
+    AgentEvent next = event(claude, "set-back", C::promptSubmitted, 61);
+    folder.write({next});
+    outcome = engine.ingestPending(preferences(), at(62), utc());
+    EXPECT_EQ(outcome.newEvents, 1);
+    EXPECT_EQ(outcome.invalidLines, 0);
+    const StoredEvent stored = engine.store().events(key, 1).at(0);
+    EXPECT_EQ(stored.event.id, next.id);
+    EXPECT_EQ(stored.effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::working);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, at(61));
 }
 
 TEST(IngestionEngine, RetentionAndDeletionsKeepTheMapInStepWithTheTable) {

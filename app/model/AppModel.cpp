@@ -87,6 +87,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     // 6. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
     if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
+    if (const auto& why = settings_->store().problem())
+        appendLog("app: settings file not used, starting with the defaults: " + *why);
 
     sessions_->refresh();
     integrations_->refresh();

@@ -143,7 +143,8 @@ TEST_F(HealthTest, StoredLiveSessionsAndTheLastEventDate) {
     EXPECT_FALSE(model.integrations().lastEventDate(Provider::codexCLI));
     model.exitDemo();
 
-    // Test sessions do not either; live ones do.
+    // Test sessions do not either; live ones do. The hooks ran until now.
+    clock->set(start + 10s);
     ingest(model, {hookEvent("probe", EventCategory::sessionStarted, start + 5s, std::nullopt, EventOrigin::test),
                    hookEvent("real", EventCategory::sessionStarted, start + 10s)});
     ASSERT_EQ(model.sessions().stored().size(), 2u);

@@ -105,6 +105,19 @@ TEST_F(AppModelNotificationsTest, APassKeepsTheTextOfItsLastShownRecordAndLogsIn
     EXPECT_EQ(server->requests[0].body, "project \u2014 waiting for approval to use Bash.");
 }
 
+// A folder name from the spool reaches the server isolated from Harkwell's own
+// words: the paragraph separator in it, which would end the isolate and let
+// the right-to-left words after it reorder the body, is gone.
+TEST_F(AppModelNotificationsTest, AParagraphSeparatorInAFolderNameNeverReachesTheBody) {
+    auto model = makeModel();
+    const std::string hebrew = "\u05D4\u05E8\u05E9\u05D0\u05D4";
+    spoolWaiting("paragraph", clock->now(), "/work/ok\u2029" + hebrew + " rm -rf ~");
+    ingest(*model);
+    ASSERT_EQ(server->requests.size(), 1u);
+    EXPECT_EQ(server->requests[0].body,
+              "\u2068ok" + hebrew + " rm -rf ~\u2069 \u2014 waiting for approval to use Bash.");
+}
+
 // A server that lets a delivery time out is not asked again for the records
 // that waited behind it; a later pass asks it again.
 TEST_F(AppModelNotificationsTest, AfterATimeOutTheRestOfThePassFailsWithoutAsking) {

@@ -1,20 +1,58 @@
 #include "app/model/PreferenceStore.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "app/platform/QtValues.h"
 #include "core/capture/EventCoding.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 
 namespace harkwell {
 namespace {
+
+// Why the settings path must not be handed to QSettings, or nothing. QSettings
+// opens the file in blocking mode, so a named pipe would hold the app in
+// its first read, and it writes through a new file renamed over the old one,
+// so a device at the end of a link would be replaced. Only the path's status
+// is looked at, links followed; nothing is opened.
+std::optional<std::string> whyNotUsable(const QString& file) {
+    const std::string path = file.toStdString();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        // No file yet, or a link to none: QSettings makes it.
+        if (errno == ENOENT) return std::nullopt;
+        return path + ": " + errnoText(errno);
+    }
+    const FileType type = fileTypeOf(status.st_mode);
+    if (type == FileType::regular) return std::nullopt;
+    return path + " is " + std::string(describe(type)) + ", not a regular file";
+}
+
+// QSettings writes its file on its own too: on the event loop after a change,
+// and as it goes away with changes unwritten. Here every write goes through
+// the store's flush(), which looks at the path first, and leaves no change
+// unwritten, so its own turn is skipped.
+class SettingsFile final : public QSettings {
+public:
+    using QSettings::QSettings;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) return true;
+        return QSettings::event(event);
+    }
+};
 
 int64_t clampedInteger(double value) {
     if (std::isnan(value)) return 0;
@@ -81,21 +119,43 @@ QString PreferenceStore::defaultFile() {
 }
 
 PreferenceStore::PreferenceStore(const QString& file)
-    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)), pendingTimer_(std::make_unique<QTimer>()) {
+    : file_(file), problem_(whyNotUsable(file)), pendingTimer_(std::make_unique<QTimer>()) {
+    if (!problem_) settings_ = std::make_unique<SettingsFile>(file, QSettings::IniFormat);
     pendingTimer_->setSingleShot(true);
     pendingTimer_->setInterval(1000);
     pendingTimer_->callOnTimeout([this] { writePending(); });
 }
 
-// QSettings writes the file as it goes away.
 PreferenceStore::~PreferenceStore() { writePending(); }
 
 void PreferenceStore::writePending() {
     pendingTimer_->stop();
-    for (const auto& [key, text] : std::exchange(pending_, {})) settings_->setValue(qtext(key), QString::fromStdString(text));
+    for (const auto& [key, text] : std::exchange(pending_, {}))
+        unwritten_.insert_or_assign(key, QString::fromStdString(text));
+    flush();
 }
 
-QString PreferenceStore::file() const { return settings_->fileName(); }
+QString PreferenceStore::file() const { return file_; }
+
+QVariant PreferenceStore::value(std::string_view key) const {
+    if (auto found = unwritten_.find(key); found != unwritten_.end()) return found->second;
+    return settings_ ? settings_->value(qtext(key)) : QVariant();
+}
+
+void PreferenceStore::write(std::string_view key, QVariant value) {
+    unwritten_.insert_or_assign(std::string(key), std::move(value));
+    flush();
+}
+
+void PreferenceStore::flush() {
+    // Refused at launch, the path stays out of this run, as the log said;
+    // the next launch looks again.
+    if (!settings_) return;
+    problem_ = whyNotUsable(file_);
+    if (problem_) return;
+    for (const auto& [key, value] : std::exchange(unwritten_, {})) settings_->setValue(qtext(key), value);
+    settings_->sync();
+}
 
 int64_t PreferenceStore::integerValue(const QVariant& value) {
     switch (value.typeId()) {
@@ -162,27 +222,27 @@ bool PreferenceStore::booleanValue(const QVariant& value) {
 }
 
 bool PreferenceStore::contains(std::string_view key) const {
-    return pending_.contains(key) || settings_->contains(qtext(key));
+    return pending_.contains(key) || value(key).isValid();
 }
 
 int64_t PreferenceStore::integer(std::string_view key, int64_t defaultValue) const {
-    QVariant value = settings_->value(qtext(key));
-    if (!value.isValid()) return defaultValue;
-    return integerValue(value);
+    QVariant stored = value(key);
+    if (!stored.isValid()) return defaultValue;
+    return integerValue(stored);
 }
 
 bool PreferenceStore::boolean(std::string_view key, bool defaultValue) const {
-    QVariant value = settings_->value(qtext(key));
-    if (!value.isValid()) return defaultValue;
-    return booleanValue(value);
+    QVariant stored = value(key);
+    if (!stored.isValid()) return defaultValue;
+    return booleanValue(stored);
 }
 
 std::optional<std::string> PreferenceStore::string(std::string_view key) const {
     if (auto pending = pending_.find(key); pending != pending_.end()) return pending->second;
-    QVariant value = settings_->value(qtext(key));
-    switch (value.typeId()) {
-        case QMetaType::QString: return value.toString().toStdString();
-        case QMetaType::QByteArray: return value.toByteArray().toStdString();
+    QVariant stored = value(key);
+    switch (stored.typeId()) {
+        case QMetaType::QString: return stored.toString().toStdString();
+        case QMetaType::QByteArray: return stored.toByteArray().toStdString();
         default: return std::nullopt;  // missing, a list ("a, b" in INI) or a typed value
     }
 }
@@ -191,23 +251,16 @@ std::optional<std::string> PreferenceStore::json(std::string_view key) const { r
 
 void PreferenceStore::setJSON(std::string_view key, const std::string& text) {
     if (auto pending = pending_.find(key); pending != pending_.end()) pending_.erase(pending);
-    settings_->setValue(qtext(key), QString::fromStdString(text));
+    write(key, QString::fromStdString(text));
 }
 
-void PreferenceStore::setInteger(std::string_view key, int64_t value) {
-    settings_->setValue(qtext(key), static_cast<qlonglong>(value));
-}
+void PreferenceStore::setInteger(std::string_view key, int64_t value) { write(key, static_cast<qlonglong>(value)); }
 
-void PreferenceStore::setBoolean(std::string_view key, bool value) { settings_->setValue(qtext(key), value); }
+void PreferenceStore::setBoolean(std::string_view key, bool value) { write(key, value); }
 
-void PreferenceStore::setString(std::string_view key, std::string_view value) {
-    settings_->setValue(qtext(key), qtext(value));
-}
+void PreferenceStore::setString(std::string_view key, std::string_view value) { write(key, qtext(value)); }
 
-void PreferenceStore::sync() {
-    writePending();
-    settings_->sync();
-}
+void PreferenceStore::sync() { writePending(); }
 
 NotificationPreferences PreferenceStore::notificationPreferences() const {
     auto text = json(SettingsKey::notificationPreferences);

@@ -4,6 +4,14 @@
 // are converted here by fixed rules (a number's text gives that number, other
 // text 0 or false) rather than by QVariant's lenient conversions. The two
 // structured settings are stored as JSON text.
+//
+// The file is read and written only while its path holds a regular file (a
+// link to one is followed: the target is written and the link stays) or
+// nothing yet. Anything else there (a named pipe, which would hold the app
+// in its first read, a device, a folder) is never opened or replaced: the
+// store starts from the defaults, says why in problem(), and keeps what is
+// set in memory for the run. A path that stops being a file while the app
+// runs is looked at before every write and written again once it is one.
 
 #include <QString>
 #include <QVariant>
@@ -49,6 +57,8 @@ public:
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     QString file() const;
+    // Why the file is not read or written, or nothing when it is.
+    const std::optional<std::string>& problem() const { return problem_; }
 
     // The stored preferences, or the built-in ones when the key is missing or
     // its JSON does not decode as a whole.
@@ -89,9 +99,19 @@ public:
     static bool booleanValue(const QVariant& value);
 
 private:
+    QVariant value(std::string_view key) const;
+    // Sets the value and writes everything set since the last write, when
+    // the path may be written.
+    void write(std::string_view key, QVariant value);
+    void flush();
     void writePending();
 
+    QString file_;
+    // None when the path held something other than a file from the start.
     std::unique_ptr<QSettings> settings_;
+    std::optional<std::string> problem_;
+    // Values set but not yet in the file, by key.
+    std::map<std::string, QVariant, std::less<>> unwritten_;
     // Values saved "soon", by key, until the timer writes them.
     std::map<std::string, std::string, std::less<>> pending_;
     std::unique_ptr<QTimer> pendingTimer_;

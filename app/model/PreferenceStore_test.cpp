@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 #include "core/capture/EventCoding.h"
+#include "core/capture/FileIO.h"
 
 namespace harkwell {
 namespace {
@@ -213,6 +220,109 @@ TEST_F(PreferenceStoreTest, HealthRecordsSavedSoonAreReadAtOnceAndWrittenWithinA
         store.saveHealthRecordsSoon(records);
     }
     EXPECT_EQ(PreferenceStore(file()).healthRecords(), records) << "written as the store goes away";
+}
+
+// Something other than a file at the settings path is never opened (a named
+// pipe would hold the app in its first read) and never replaced (a device at
+// the end of a link would be): the store starts from the defaults, says why,
+// and keeps what is set in memory.
+TEST_F(PreferenceStoreTest, APathThatIsNoFileIsNeitherOpenedNorReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path path = file().toStdString();
+    const fs::path pipe = dir.filePath("elsewhere.pipe").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        fs::file_type type;  // what the path is, and stays
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo,
+         " is a named pipe, not a regular file"},
+        {"a link to a named pipe", [&] { fs::create_symlink(pipe, path); }, fs::file_type::symlink,
+         " is a named pipe, not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, fs::file_type::directory, " is a folder, not a regular file"},
+        {"a link to itself", [&] { fs::create_symlink(path, path); }, fs::file_type::symlink,
+         ": Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        c.plant();
+        // A reader of our own, so anything written into the pipe would show.
+        FileDescriptor reader(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(reader);
+        {
+            PreferenceStore store(file());
+            EXPECT_EQ(store.problem(), file().toStdString() + c.why);
+            EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 30);
+            EXPECT_EQ(store.notificationPreferences(), NotificationPreferences::defaults());
+            store.setInteger(SettingsKey::retentionDays, 7);
+            store.setString(SettingsKey::appearance, "dark");
+            store.sync();
+            EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 7);
+            EXPECT_EQ(store.string(SettingsKey::appearance), "dark");
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), c.type);
+        EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+        char byte;
+        EXPECT_EQ(::read(reader.get(), &byte, 1), 0) << "something was written into the pipe";
+        EXPECT_FALSE(fs::exists(path.string() + ".lock"));
+    }
+}
+
+// Dotfile managers keep the file elsewhere and link it in: the link is
+// followed, the file it points to is read and written, and the link stays.
+TEST_F(PreferenceStoreTest, ALinkToAFileIsFollowedAndStays) {
+    namespace fs = std::filesystem;
+    const fs::path target = dir.filePath("dotfiles/Harkwell.conf").toStdString();
+    fs::create_directories(target.parent_path());
+    {
+        QFile f(QString::fromStdString(target.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nretentionDays=7\n");
+    }
+    fs::create_symlink(target, file().toStdString());
+    {
+        PreferenceStore store(file());
+        EXPECT_EQ(store.problem(), std::nullopt);
+        EXPECT_EQ(store.integer(SettingsKey::retentionDays, 30), 7);
+        store.setString(SettingsKey::appearance, "dark");
+    }
+    EXPECT_EQ(fs::symlink_status(file().toStdString()).type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::read_symlink(file().toStdString()), target);
+    QFile f(QString::fromStdString(target.string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("appearance=dark")) << text.toStdString();
+    EXPECT_TRUE(text.contains("retentionDays=7")) << text.toStdString();
+}
+
+// The path stops being a file while the app runs: the next writes are kept
+// in memory and the pipe is left alone; once a file may be made there again,
+// everything set meanwhile is written.
+TEST_F(PreferenceStoreTest, AFileSwappedForAPipeWhileRunningIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const fs::path path = file().toStdString();
+    PreferenceStore store(file());
+    store.setInteger(SettingsKey::retentionDays, 7);
+    ASSERT_TRUE(fs::is_regular_file(path));
+
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    store.setString(SettingsKey::appearance, "dark");
+    store.sync();
+    EXPECT_EQ(store.problem(), path.string() + " is a named pipe, not a regular file");
+    EXPECT_EQ(store.string(SettingsKey::appearance), "dark");
+    EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+
+    fs::remove(path);
+    store.setBoolean(SettingsKey::showIsland, true);
+    EXPECT_EQ(store.problem(), std::nullopt);
+    PreferenceStore reopened(file());
+    EXPECT_EQ(reopened.string(SettingsKey::appearance), "dark");
+    EXPECT_TRUE(reopened.boolean(SettingsKey::showIsland, false));
 }
 
 TEST_F(PreferenceStoreTest, DefaultFileLivesUnderConfig) {

@@ -259,5 +259,38 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
     }
 }
 
+// A named pipe at the app's own settings path: nothing ever writes into it,
+// so a blocking open would hold start-up for good (and the lock on the data
+// folder with it). The app starts with the defaults, says why, quits on
+// SIGTERM, and leaves the pipe as it was.
+TEST_F(EndToEndTest, ANamedPipeAsTheSettingsFileNeitherHoldsStartUpNorIsReplaced) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    namespace fs = std::filesystem;
+    const fs::path settings = dir.filePath("home/.config/Harkwell/Harkwell.conf").toStdString();
+    fs::create_directories(settings.parent_path());
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
+    auto logText = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment());
+    process.start(app, {});
+    ASSERT_TRUE(process.waitForStarted(30'000));
+    // Start-up runs to its first step in the event loop.
+    EXPECT_TRUE(waitFor([&] { return logText().contains("app: shortcut "); }));
+    EXPECT_TRUE(logText().contains("app: settings file not used, starting with the defaults: "
+                                   "~/.config/Harkwell/Harkwell.conf is a named pipe, not a regular file"))
+        << logText().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(fs::symlink_status(settings).type(), fs::file_type::fifo);
+}
+
 }  // namespace
 }  // namespace harkwell

@@ -252,7 +252,7 @@ AgentEvent normalize(std::string_view payload, PayloadSource source, EventOrigin
     return mapped(source, object, baseEvent(source, origin, observedAt, id));
 }
 
-bool withinBounds(const AgentEvent& event, Date now) {
+bool withinBounds(const AgentEvent& event) {
     using FieldSanitizer::isToken;
     auto optionalToken = [](const std::optional<std::string>& value, size_t maxLength) {
         return !value || isToken(*value, maxLength);
@@ -268,7 +268,7 @@ bool withinBounds(const AgentEvent& event, Date now) {
            optionalToken(detail.notificationType, nameMaxLength) &&
            optionalToken(detail.toolName, identifierMaxLength) &&
            optionalToken(detail.sessionSource, nameMaxLength) && optionalToken(detail.endReason, nameMaxLength) &&
-           optionalToken(detail.errorType, nameMaxLength) && event.observedAt <= now + maxClockSkew;
+           optionalToken(detail.errorType, nameMaxLength);
 }
 
 AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id) {

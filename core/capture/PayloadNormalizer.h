@@ -96,18 +96,12 @@ void mapClaudeCode(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexHook(const nlohmann::json& payload, AgentEvent& event);
 void mapCodexNotify(const nlohmann::json& payload, AgentEvent& event);
 
-// How far ahead of the reader's clock an event's time may lie: the hook
-// stamps the time it runs, on the same machine's clock, so only a clock set
-// back in between (by a few seconds, as time synchronisation does) explains a
-// later one.
-inline constexpr std::chrono::minutes maxClockSkew{5};
-
-// Whether `event` is one this normalizer could have made, `now` being the
-// reader's time: every field within its length and characters (the
-// sanitizers' rules, a valid terminal name), and observed no later than
-// maxClockSkew after `now`. Events read back from the spool are held to it,
-// since anyone who can write there can write any line.
-bool withinBounds(const AgentEvent& event, Date now);
+// Whether `event` is one this normalizer could have made: every field within
+// its length and characters (the sanitizers' rules, a valid terminal name).
+// Events read back from the spool are held to it, since anyone who can write
+// there can write any line. Its time is not judged: the hook stamps it with
+// this machine's clock, which may have been set either way since.
+bool withinBounds(const AgentEvent& event);
 
 // The event every payload of `source` starts from, before its mapping runs.
 AgentEvent baseEvent(PayloadSource source, EventOrigin origin, Date observedAt, const Uuid& id);

@@ -1,5 +1,6 @@
 #include "core/capture/SpoolDrainer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,6 +19,21 @@ namespace {
 bool activeFileHasData(const HarkwellPaths& paths) {
     struct stat st {};
     return ::lstat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// An event stamped after `now` is still a real one: the hook stamped it with
+// this machine's clock, which has been set back since (a time sync, a
+// machine waking with a wrong clock). Kept at its own time it would sort
+// after the events that followed it, and every later event of its session
+// would look older than it and be refused as out of order. The segment's
+// lines are in the order they were appended, so it happened before every line
+// after it: it is read as observed at the earliest of `now` and their times.
+void readNoLaterThanWhatFollows(std::vector<AgentEvent>& events, Date now) {
+    Date bound = now;
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        if (event->observedAt > now) event->observedAt = bound;
+        bound = std::min(bound, event->observedAt);
+    }
 }
 
 }  // namespace
@@ -58,7 +74,7 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) c
         }
         try {
             AgentEvent event = EventCoding::decodeLine(line);
-            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event, now)) {
+            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event)) {
                 ++result.invalidLineCount;
                 continue;
             }
@@ -69,6 +85,7 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) c
             ++result.invalidLineCount;
         }
     }
+    readNoLaterThanWhatFollows(result.events, now);
     return result;
 }
 

@@ -41,7 +41,10 @@ struct SpoolDrainer {
     // The same at the reader's time `now`. A line is read only when it could
     // have come from the hook program: at most hookMaxLineBytes long and an
     // event within the normalizer's bounds (PayloadNormalizer::withinBounds);
-    // any other line is counted invalid like a malformed one.
+    // any other line is counted invalid like a malformed one. An event
+    // stamped after `now` (the clock was set back since the hook ran) is read
+    // as observed at the earliest of `now` and the times of the lines after
+    // it, so it keeps its place before them.
     SpoolReadResult readEvents(const std::string& segment, Date now) const;
 
     // Deletes the segment; a missing file or a failure is silently left.

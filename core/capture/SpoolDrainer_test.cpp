@@ -240,15 +240,17 @@ TEST(SpoolDrainer, ALinkUnderASegmentNameIsRefused) {
 }
 
 // Anyone who can write to the spool can write any line: a line is read only
-// when the hook could have written it, with the normalizer's lengths,
-// characters and its clock. Every other line counts as invalid, like a
-// malformed one, and the lines around it are read.
+// when the hook could have written it, with the normalizer's lengths and
+// characters. Every other line counts as invalid, like a malformed one, and
+// the lines around it are read.
 TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
-    const Date now = currentDate();
     struct Row {
         const char* name;
         std::function<void(AgentEvent&)> change;
         bool read;
+        // The line's length, line feed included, padded with white space
+        // inside the object (every field stays within its bounds); 0: as encoded.
+        int64_t paddedTo = 0;
     };
     const Row rows[] = {
         {"as the hook writes it", [](AgentEvent&) {}, true},
@@ -275,11 +277,10 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
         {"a terminal outside /dev", [](AgentEvent& e) { e.tty = "../../etc/passwd"; }, false},
         {"a pseudo-terminal", [](AgentEvent& e) { e.tty = "pts/3"; }, true},
         {"an adapter version with a space", [](AgentEvent& e) { e.adapterVersion = "0.1 0"; }, false},
-        {"observed in the year 9999", [](AgentEvent& e) { e.observedAt = *EventCoding::parseTimestamp("9999-01-01T00:00:00Z"); }, false},
-        {"observed an hour ahead", [&](AgentEvent& e) { e.observedAt = now + std::chrono::hours(1); }, false},
-        {"observed a clock adjustment ahead",
-         [&](AgentEvent& e) { e.observedAt = now + PayloadNormalizer::maxClockSkew; }, true},
         {"observed long ago", [](AgentEvent& e) { e.observedAt = *EventCoding::parseTimestamp("2001-01-01T00:00:00Z"); }, true},
+        // The hook never writes a longer line: it is not even parsed.
+        {"a line of 16 KiB", [](AgentEvent&) {}, true, hookMaxLineBytes},
+        {"a line one byte longer", [](AgentEvent&) {}, false, hookMaxLineBytes + 1},
     };
     TempFolder tmp;
     HarkwellPaths paths(tmp.path());
@@ -289,13 +290,64 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
         SCOPED_TRACE(row.name);
         AgentEvent before = sampleEvent("Before"), line = sampleEvent(), after = sampleEvent("After");
         row.change(line);
+        std::string encoded = EventCoding::encodeLine(line);
+        if (row.paddedTo > 0) {
+            encoded.insert(1, static_cast<size_t>(row.paddedTo) - encoded.size(), ' ');
+            ASSERT_EQ(static_cast<int64_t>(encoded.size()), row.paddedTo);
+        }
         const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
-        writeFile(segment, EventCoding::encodeLine(before) + EventCoding::encodeLine(line) + EventCoding::encodeLine(after));
-        SpoolReadResult result = drainer.readEvents(segment, now);
+        writeFile(segment, EventCoding::encodeLine(before) + encoded + EventCoding::encodeLine(after));
+        SpoolReadResult result = drainer.readEvents(segment, currentDate());
         std::vector<AgentEvent> expected{before};
         if (row.read) expected.push_back(line);
         expected.push_back(after);
         EXPECT_EQ(result.events, expected);
         EXPECT_EQ(result.invalidLineCount, row.read ? 0 : 1);
+    }
+}
+
+// The clock was set back after the hook ran (a time sync, a machine waking
+// with a wrong clock): an event stamped ahead of the reader's clock is still a
+// real one. It is read, as observed no later than the reader's time and no
+// later than any line appended after it, so it keeps its place before them;
+// events of their own time are read as they are.
+TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
+    using std::chrono::minutes, std::chrono::seconds;
+    const Date now = currentDate();
+    const Date ahead = now + minutes(10);
+    struct Row {
+        const char* name;
+        std::vector<Date> stamped;  // one line each, in this order
+        std::vector<Date> read;
+    };
+    const Row rows[] = {
+        {"ten minutes ahead", {ahead, ahead + seconds(1), ahead + seconds(2)}, {now, now, now}},
+        {"in the year 9999", {*EventCoding::parseTimestamp("9999-01-01T00:00:00Z")}, {now}},
+        {"ahead, then after the clock went back",
+         {ahead, ahead + seconds(1), now - seconds(30), now - seconds(20)},
+         {now - seconds(30), now - seconds(30), now - seconds(30), now - seconds(20)}},
+        {"of their own time, in any order",
+         {now - seconds(5), now - seconds(6), now},
+         {now - seconds(5), now - seconds(6), now}},
+    };
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    SpoolDrainer drainer(paths, 2.0);
+    const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<AgentEvent> events;
+        std::string lines;
+        for (Date at : row.stamped) {
+            events.push_back(sampleEvent());
+            events.back().observedAt = at;
+            lines += EventCoding::encodeLine(events.back());
+        }
+        writeFile(segment, lines);
+        SpoolReadResult result = drainer.readEvents(segment, now);
+        EXPECT_EQ(result.invalidLineCount, 0);
+        for (size_t i = 0; i < events.size(); ++i) events[i].observedAt = row.read[i];
+        EXPECT_EQ(result.events, events);
     }
 }

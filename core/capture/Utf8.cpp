@@ -88,9 +88,14 @@ char32_t scalarOf(std::string_view bytes, size_t length) {
     }
 }
 
-// Embeddings and overrides (LRE, RLE, PDF, LRO, RLO) and isolates (LRI,
-// RLI, FSI, PDI): the controls that reorder the text around them.
-bool isBidiControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// What reorders the text around it: embeddings and overrides (LRE, RLE,
+// PDF, LRO, RLO), isolates (LRI, RLI, FSI, PDI), and the separators that end
+// a paragraph (line feed, carriage return, the information separators, NEL,
+// PS), and with it every isolate open before them, or start a new line (LS).
+bool reordersText(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 ||
+           c == 0x0085 || c == 0x000A || c == 0x000D || (c >= 0x001C && c <= 0x001E);
+}
 
 // Letters written right to left (and the marks that act as one), by block:
 // Hebrew to Arabic Extended, the presentation forms, and the right-to-left
@@ -117,7 +122,7 @@ std::string isolateOutsideText(std::string_view text) {
             continue;
         }
         char32_t c = scalarOf(text.substr(i), length);
-        if (!isBidiControl(c)) out.append(text.substr(i, length));
+        if (!reordersText(c)) out.append(text.substr(i, length));
         rightToLeft = rightToLeft || isRightToLeft(c);
         i += length;
     }

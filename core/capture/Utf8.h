@@ -16,7 +16,8 @@ bool isValidUtf8(std::string_view bytes);
 
 // Outside text (a folder name, an editor's name) as it may be shown inside
 // our own texts: the bidirectional controls that reorder text (embeddings,
-// overrides, isolates) are dropped, so a folder named "evil<U+202E>gnp.exe"
+// overrides, isolates) and the paragraph and line separators (which would end
+// the isolate below) are dropped, so a folder named "evil<U+202E>gnp.exe"
 // cannot read as "evilexe.png"; and text that holds right-to-left letters is
 // wrapped in an isolate (U+2068 ... U+2069), so its direction never carries
 // into the fixed text around it. Any other text comes back unchanged, invalid

@@ -248,6 +248,11 @@ TEST(NotificationPolicy, ContentTexts) {
         {NotificationKind::attention, Provider::claudeCode, EventOrigin::live, "/work/\u05E9\u05DC\u05D5\u05DD",
          AttentionKind::permission, toolDetail("Bash"), "Claude Code needs permission",
          "\u2068\u05E9\u05DC\u05D5\u05DD\u2069 \u2014 waiting for approval to use Bash."},
+        // A paragraph separator would end the isolate early: it is dropped.
+        {NotificationKind::attention, Provider::claudeCode, EventOrigin::live,
+         "/work/ok\u2029\u05D4\u05E8\u05E9\u05D0\u05D4 rm -rf ~", AttentionKind::permission, toolDetail("Bash"),
+         "Claude Code needs permission",
+         "\u2068ok\u05D4\u05E8\u05E9\u05D0\u05D4 rm -rf ~\u2069 \u2014 waiting for approval to use Bash."},
     };
     for (const Row& row : rows) {
         SessionSnapshot session;
