@@ -49,11 +49,12 @@ bool IngestionEngine::reopenStoreIfGone(Date now) {
     // segments deleted. The old connection closes first: its -wal and -shm
     // files carry the path's name, and a new store must not take them over.
     const std::string url = store_.url();
-    store_.close();
+    const bool merged = store_.close();
     store_ = EventStore(url);
     loadSessions();
     log_.append("app: store reopened: " + std::filesystem::path(url).filename().string() +
-                    " was removed or replaced while the app ran",
+                    " was removed or replaced while the app ran" +
+                    (merged ? "" : "; its latest changes could not be written into it"),
                 now);
     return true;
 }

@@ -162,6 +162,12 @@ void SQLiteDatabase::open() {
         // spills those pages on every pass. Pages are only taken as the
         // database grows.
         execute("PRAGMA cache_size=-32768");
+        // Every commit's pages go on into the database file at once, not
+        // only once the log holds 1,000 of them: the file alone then holds
+        // every committed row, so a copy of it taken between passes (as a
+        // user backs up a file) misses nothing. A checkpoint that cannot
+        // finish is left to the next one and never fails the commit.
+        execute("PRAGMA wal_autocheckpoint=1");
     } catch (...) {
         close();
         throw;
@@ -255,6 +261,11 @@ void SQLiteDatabase::rollbackAfterFailure() noexcept {
             // Retried on the next use; until then every call throws.
         }
     }
+}
+
+int SQLiteDatabase::checkpoint() noexcept {
+    if (handle_ == nullptr) return SQLITE_MISUSE;
+    return sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 bool SQLiteDatabase::isAutocommit() const {
