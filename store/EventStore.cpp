@@ -153,7 +153,7 @@ bool EventStore::close() noexcept {
     const bool gone = !isFileAtPath();
     // The connection's descriptor still reaches the file where it went (a
     // moved file keeps its events this way; a deleted one costs a write).
-    const bool merged = !gone || db_->checkpoint() == SQLITE_OK;
+    const bool merged = !gone || db_->checkpoint(SQLiteDatabase::Checkpoint::complete) == SQLITE_OK;
     db_.reset();
     if (gone) {
         // Only files that are still the very ones this connection used: a

@@ -550,10 +550,11 @@ TEST(IngestionEngine, ASegmentStaysUntilAPassCommitsIntoTheFileAtThePath) {
 
 // The user moves the database aside, or copies it and deletes it, while the
 // app runs: the file aside keeps every event the store held, and the events
-// that follow go to a new store at the path. A reader of the file (a sqlite3
-// shell, a backup tool) may hold back the merging of the write-ahead log at
-// the moment it is moved; the store merges it into the moved file before it
-// lets go of that file, also when the app quits before its next pass.
+// that follow go to a new store at the path. After a pass the app copies the
+// write-ahead log into the file (a copy of the file alone then misses
+// nothing); a reader (a sqlite3 shell, a backup tool) may hold that back,
+// and the store merges the rest into a moved file before it lets go of it,
+// also when the app quits before its next pass.
 TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
     namespace fs = std::filesystem;
     // -1 when the file has no such table.
@@ -568,7 +569,7 @@ TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
     struct Case {
         std::string name;
         std::function<void(const std::string& file, const std::string& aside)> putAside;
-        bool readerHoldsTheLog = false;  // a reader keeps the pass's pages in the write-ahead log
+        bool readerHoldsTheLog = false;    // a reader keeps the pass's pages in the write-ahead log
         bool quitsBeforeNextPass = false;  // the later events go to the next launch's store
     };
     const Case cases[] = {
@@ -600,6 +601,7 @@ TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
         }
         folder.write(held);
         ASSERT_EQ(runPass(*engine).newEvents, 100);
+        engine->checkpoint();
 
         c.putAside(file, aside);
         reader.reset();

@@ -162,12 +162,6 @@ void SQLiteDatabase::open() {
         // spills those pages on every pass. Pages are only taken as the
         // database grows.
         execute("PRAGMA cache_size=-32768");
-        // Every commit's pages go on into the database file at once, not
-        // only once the log holds 1,000 of them: the file alone then holds
-        // every committed row, so a copy of it taken between passes (as a
-        // user backs up a file) misses nothing. A checkpoint that cannot
-        // finish is left to the next one and never fails the commit.
-        execute("PRAGMA wal_autocheckpoint=1");
     } catch (...) {
         close();
         throw;
@@ -263,9 +257,10 @@ void SQLiteDatabase::rollbackAfterFailure() noexcept {
     }
 }
 
-int SQLiteDatabase::checkpoint() noexcept {
+int SQLiteDatabase::checkpoint(Checkpoint mode) noexcept {
     if (handle_ == nullptr) return SQLITE_MISUSE;
-    return sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int sqliteMode = mode == Checkpoint::passive ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
+    return sqlite3_wal_checkpoint_v2(handle_, "main", sqliteMode, nullptr, nullptr);
 }
 
 bool SQLiteDatabase::isAutocommit() const {

@@ -98,8 +98,8 @@ public:
 
     // Opens (creating if needed) the database file at `path` read-write in
     // serialized mode, with a 2000 ms busy timeout, WAL journal, full
-    // synchronous commits, foreign keys on, a 32 MiB page cache and a
-    // checkpoint after every commit. Every failed open throws code 14.
+    // synchronous commits, foreign keys on and a 32 MiB page cache. Every
+    // failed open throws code 14.
     explicit SQLiteDatabase(std::filesystem::path path);
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
@@ -149,10 +149,13 @@ public:
     // "BEGIN" failing.
     void rollbackAfterFailure() noexcept;
 
-    // Copies every page of the write-ahead log into the database file and
-    // empties the log, waiting up to the busy time-out for readers of older
-    // pages. SQLite's result: SQLITE_OK once the file holds everything.
-    int checkpoint() noexcept;
+    // Copies the pages of the write-ahead log into the database file.
+    // passive: what no reader still needs, at once, never waiting.
+    // complete: every page, waiting up to the busy time-out for readers of
+    // older ones, and then empties the log.
+    // SQLite's result; for complete, SQLITE_OK means the file holds everything.
+    enum class Checkpoint { passive, complete };
+    int checkpoint(Checkpoint mode) noexcept;
 
     // Whether the connection is outside any transaction.
     bool isAutocommit() const;

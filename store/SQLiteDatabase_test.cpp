@@ -30,7 +30,6 @@ TEST(SQLiteDatabase, OpensWithTheFixedConnectionSettings) {
     EXPECT_EQ(firstRow(db, "PRAGMA foreign_keys"), std::vector<Value>{Value::integer(1)});
     EXPECT_EQ(firstRow(db, "PRAGMA busy_timeout"), std::vector<Value>{Value::integer(2000)});
     EXPECT_EQ(firstRow(db, "PRAGMA cache_size"), std::vector<Value>{Value::integer(-32768)});
-    EXPECT_EQ(firstRow(db, "PRAGMA wal_autocheckpoint"), std::vector<Value>{Value::integer(1)});
     EXPECT_TRUE(std::filesystem::exists(dir / "a.sqlite"));
 }
 

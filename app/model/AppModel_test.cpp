@@ -350,6 +350,27 @@ TEST_F(AppModelTest, ADatabaseDeletedWhileRunningIsCreatedAgainAndKeepsWhatFollo
               (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::text("after")}}}));
 }
 
+// A copy of the database file alone, as a user backs a file up while the
+// app runs, holds every event the app has stored: each write goes on into
+// the file itself once its reply is on its way.
+TEST_F(AppModelTest, ACopyOfTheDatabaseFileHoldsEveryStoredEvent) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    for (int i = 0; i < 5; ++i) spool(hookEvent("copied", EventCategory::promptSubmitted, currentDate()));
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_EQ(model.sessions().storedEventCount(), 5);
+    ASSERT_TRUE(drainQueued(&model));
+
+    const std::string copy = dir.filePath("copy.sqlite").toStdString();
+    std::filesystem::copy_file(paths.databaseFile(), copy);
+    SQLiteDatabase copied(copy);
+    std::vector<SQLiteDatabase::Row> rows;
+    EXPECT_NO_THROW(rows = copied.prepare("SELECT COUNT(*) FROM events").rows());
+    EXPECT_EQ(rows, (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::integer(5)}}}));
+}
+
 TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
     const QLocale previous;
     QLocale::setDefault(QLocale("en_US"));

@@ -86,6 +86,9 @@ public:
 
 private:
     void post(std::function<void()> job);
+    // After each write: the database file itself catches up with the
+    // write-ahead log (IngestionEngine::checkpoint), after the write's reply.
+    void checkpointLater();
     void replyLater(std::function<void()> call);
 
     std::unique_ptr<IngestionEngine> engine_;
