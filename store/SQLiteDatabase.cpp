@@ -18,7 +18,7 @@ std::string SQLiteError::description() const {
 bool SQLiteError::mayPass() const {
     // Extended codes (SQLITE_IOERR_READ, SQLITE_BUSY_SNAPSHOT...) share their primary code's low byte.
     const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
 namespace {

@@ -29,9 +29,10 @@ public:
 
     // "SQLite error <code>: <message>", what the app shows and logs.
     std::string description() const;
-    // Busy, locked or an I/O error: another program holds the file, or the
-    // disk failed for a moment; the same work may succeed later. Damage, a
-    // full disk or a file that is no database do not pass by themselves.
+    // Busy, locked, an I/O error or a full disk: another program holds the
+    // file, the disk failed for a moment or the user frees space; the same
+    // work may succeed later. Damage or a file that is no database do not
+    // pass by themselves.
     bool mayPass() const;
 };
 

@@ -86,7 +86,11 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 
     // 6. The launch line.
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
-    if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
+    if (storeMayOpenLater_) {
+        appendLog("app: store unavailable, trying again on each poll: " + opened.error);
+    } else if (!ingestion_) {
+        appendLog("app: store unavailable: " + opened.error);
+    }
 
     sessions_->refresh();
     integrations_->refresh();

@@ -19,6 +19,7 @@
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "core/capture/SpoolDrainer.h"
+#include "store/FullDiskTestSupport.h"
 #include "store/SQLiteDatabase.h"
 
 namespace harkwell {
@@ -236,44 +237,68 @@ TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
     EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
 }
 
-// Another program (a sqlite3 shell, a backup tool) holds the database at
-// login: the store opens at a later poll, and the events spooled meanwhile
-// arrive then.
-TEST_F(AppModelTest, AStoreBusyAtStartUpOpensOnALaterPoll) {
-    {
-        AppModel first(options());
-        ASSERT_TRUE(waitFor([&] { return first.started(); }));
+// A store that cannot open at login for a reason that passes by itself
+// opens at a later poll, and the events spooled meanwhile arrive then:
+// another program (a sqlite3 shell, a backup tool) holds the database, or
+// the disk is full until the user frees space.
+TEST_F(AppModelTest, AStoreUnavailableAtStartUpOpensOnALaterPoll) {
+    FullDisk disk;
+    std::optional<SQLiteDatabase> holder;
+    struct Case {
+        std::string name;
+        std::function<void()> hold;
+        std::function<void()> release;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"busy",
+         [&] {
+             {
+                 AppModel first(options());
+                 ASSERT_TRUE(waitFor([&] { return first.started(); }));
+             }
+             holder.emplace(paths.databaseFile());
+             holder->execute("BEGIN IMMEDIATE");
+         },
+         [&] { holder->execute("COMMIT"); }, "SQLite error 5: database is locked"},
+        // A first launch on a full disk: the new store's tables can't be written.
+        {"disk full", [&] { disk.fill(); }, [&] { disk.free(); }, "SQLite error 13: database or disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(paths.home)).removeRecursively();
+        c.hold();
+        spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+        QFile::remove(QString::fromStdString(paths.appLogFile()));
+
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        AppModel model(std::move(o));
+        ASSERT_TRUE(model.startupError());
+        EXPECT_EQ(*model.startupError(), "Local event store could not be opened: " + c.error);
+        EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
+        EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: " + c.error), 1);
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+        // Held still: a try ends without a store, and says nothing more.
+        bool tried = false;
+        model.ingestNow("poll", [&] { tried = true; });
+        ASSERT_TRUE(waitFor([&] { return tried; }));
+        EXPECT_EQ(model.ingestion(), nullptr);
+        EXPECT_TRUE(model.sessions().stored().empty());
+        EXPECT_EQ(logCount("app: store"), 1);
+
+        QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
+        c.release();
+        ASSERT_TRUE(waitFor(
+            [&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
+        EXPECT_FALSE(model.startupError());
+        EXPECT_GE(cleared.count(), 1);
+        EXPECT_EQ(logCount("app: store opened on retry"), 1);
+        EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
+        EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
+        holder.reset();
     }
-    SQLiteDatabase holder(paths.databaseFile());
-    holder.execute("BEGIN IMMEDIATE");
-    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
-    QFile::remove(QString::fromStdString(paths.appLogFile()));
-
-    AppModelOptions o = options();
-    o.pollInterval = 100ms;
-    AppModel model(std::move(o));
-    ASSERT_TRUE(model.startupError());
-    EXPECT_EQ(*model.startupError(), "Local event store could not be opened: SQLite error 5: database is locked");
-    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
-    EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: SQLite error 5: database is locked"), 1);
-    ASSERT_TRUE(waitFor([&] { return model.started(); }));
-
-    // Held still: a try ends without a store, and says nothing more.
-    bool tried = false;
-    model.ingestNow("poll", [&] { tried = true; });
-    ASSERT_TRUE(waitFor([&] { return tried; }));
-    EXPECT_EQ(model.ingestion(), nullptr);
-    EXPECT_TRUE(model.sessions().stored().empty());
-    EXPECT_EQ(logCount("app: store"), 1);
-
-    QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
-    holder.execute("COMMIT");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
-    EXPECT_FALSE(model.startupError());
-    EXPECT_GE(cleared.count(), 1);
-    EXPECT_EQ(logCount("app: store opened on retry"), 1);
-    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
-    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
 }
 
 // A store that cannot open for a reason that does not pass by itself is not
@@ -316,7 +341,9 @@ TEST_F(AppModelTest, AStoreRefusedForGoodIsNotTriedAgain) {
         EXPECT_TRUE(done);
         EXPECT_FALSE(model.isIngesting());
         EXPECT_EQ(model.ingestion(), nullptr);
-        EXPECT_EQ(logCount("app: store"), 0);
+        // The launch line says only that there is no store; the next says why.
+        EXPECT_EQ(logCount("app: store unavailable: " + c.error), 1);
+        EXPECT_EQ(logCount("app: store"), 1);
         EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);
     }
 }
