@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <regex>
@@ -689,6 +693,128 @@ TEST_F(AppModelTest, AFolderThatIsNotPrivateAndOursIsRefusedAndShown) {
     EXPECT_EQ(*model.lastIngestionError(), refused);
     EXPECT_GE(logCount("app: ingest failed: " + refused), 1);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "something was made through the link";
+}
+
+// The data folder, or its spool folder, removed while the app runs: the next
+// poll makes the folder, the lock and the signal socket again, so a second
+// launch finds this copy running and hands over to it (the two never drain
+// into one store), and hook programs' signals reach it again.
+TEST_F(AppModelTest, ARemovedDataOrSpoolFolderIsMadeAgainOnTheNextPoll) {
+    namespace fs = std::filesystem;
+    const std::string cases[] = {paths.home, paths.spoolDirectory()};
+    for (const std::string& removed : cases) {
+        SCOPED_TRACE(removed);
+        fs::remove_all(paths.home);
+        SingleInstance instance(paths);
+        ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        o.instance = &instance;
+        AppModel model(std::move(o));
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        ASSERT_TRUE(model.monitor()->listening());
+        spool(hookEvent("before", EventCategory::sessionStarted, currentDate()));
+        ASSERT_TRUE(waitFor([&] { return model.sessions().storedEventCount() == 1; }));
+
+        fs::remove_all(removed);
+        ASSERT_TRUE(waitFor([&] {
+            return fs::is_socket(paths.spoolSignalSocket()) && fs::is_regular_file(paths.appLockFile());
+        }));
+        EXPECT_EQ(fs::status(removed).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(SingleInstance(paths).outcome(), SingleInstance::Outcome::alreadyRunning);
+        EXPECT_TRUE(SingleInstance::requestMainWindow(paths, 10s));
+        EXPECT_TRUE(waitFor([&] { return logCount("app: second launch asked for the main window") == 1; }));
+        EXPECT_TRUE(model.monitor()->listening());
+        EXPECT_EQ(logCount("app: spool signal socket made again"), 1);
+        EXPECT_EQ(logCount("app: data folder lock taken again"), removed == paths.home ? 1 : 0);
+
+        spool(hookEvent("after", EventCategory::sessionStarted, currentDate()));
+        ASSERT_TRUE(waitFor([&] {
+            const auto& stored = model.sessions().stored();
+            return std::any_of(stored.begin(), stored.end(),
+                               [](const SessionSnapshot& s) { return s.key.sessionID == "after"; });
+        }));
+        EXPECT_EQ(recorder->countOf("quit"), 0);
+    }
+}
+
+// Another copy took the data folder in the moment it was gone (it was
+// launched before this copy's next poll): this copy stops storing and
+// quits, so the two never overwrite each other's rows.
+TEST_F(AppModelTest, ACopyThatLostItsDataFolderToAnotherStopsAndQuits) {
+    namespace fs = std::filesystem;
+    SingleInstance instance(paths);
+    ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
+    AppModelOptions o = options();
+    o.pollInterval = 100ms;
+    o.instance = &instance;
+    AppModel model(std::move(o));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+    fs::remove_all(paths.home);
+    SingleInstance other(paths);
+    ASSERT_EQ(other.outcome(), SingleInstance::Outcome::owner);
+    spool(hookEvent("theirs", EventCategory::sessionStarted, currentDate()));
+    ASSERT_TRUE(waitFor([&] { return recorder->countOf("quit") == 1; }));
+    EXPECT_EQ(logCount("app: another copy of Harkwell took over the data folder; this copy quits"), 1);
+
+    bool done = false;
+    model.ingestNow("poll", [&] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(drainQueued(&model));
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1) << "the spool is the other copy's";
+    EXPECT_FALSE(fs::exists(paths.databaseFile()));
+    EXPECT_EQ(recorder->countOf("quit"), 1);
+}
+
+// A logs folder that is a link, or another user's, takes no log: the app
+// says so where it can (standard error and the overview's error text), and
+// a later poll clears the text once the folder is put right.
+TEST_F(AppModelTest, ALogsFolderThatIsNotOursIsSaidWhereNoLogIsNeeded) {
+    namespace fs = std::filesystem;
+    const std::string elsewhere = dir.filePath("elsewhere").toStdString();
+    struct Case {
+        std::string name;
+        std::function<void()> plant;
+        std::string reason;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a link", [&] { fs::create_directory_symlink(elsewhere, paths.logsDirectory()); },
+         paths.logsDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder"},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(paths.logsDirectory());
+             ASSERT_EQ(::chown(paths.logsDirectory().c_str(), 4242, 4242), 0);
+         },
+         paths.logsDirectory() + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder away
+        fs::remove_all(paths.home);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        HarkwellPaths::ensureDirectory(paths.home);
+        c.plant();
+
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        AppModel model(std::move(o));
+        ASSERT_TRUE(model.logFolderError());
+        EXPECT_EQ(*model.logFolderError(), "Harkwell writes no log: " + c.reason);
+        EXPECT_FALSE(model.startupError()) << "the store opens as usual";
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was written through the link";
+
+        QSignalSpy changed(&model, &AppModel::logFolderErrorChanged);
+        fs::remove_all(paths.logsDirectory());
+        ASSERT_TRUE(waitFor([&] { return !model.logFolderError(); }));
+        EXPECT_EQ(changed.count(), 1);
+        model.appendLog("app: written");
+        EXPECT_EQ(logCount("app: written"), 1);
+    }
 }
 
 // Another user's data folder: the store is never opened there.
