@@ -150,7 +150,9 @@ bool EventStore::close() noexcept {
     if (!db_) return true;
     // A file still at its path is SQLite's to close: it merges and removes
     // the log itself, and leaves it to another connection still using it.
-    const bool gone = !isFileAtPath();
+    // Without a connection (a reopen after a stuck rollback failed) SQLite
+    // has closed it already, and whatever log it left is not ours to drop.
+    const bool gone = db_->rawHandle() != nullptr && !isFileAtPath();
     // The connection's descriptor still reaches the file where it went (a
     // moved file keeps its events this way; a deleted one costs a write).
     const bool merged = !gone || db_->checkpoint(SQLiteDatabase::Checkpoint::complete) == SQLITE_OK;

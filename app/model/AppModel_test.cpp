@@ -32,7 +32,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing;
 
-class AppModelTest : public ::testing::Test, protected AppFixture {};
+class AppModelTest : public ::testing::Test, protected AppFixture {
+protected:
+    // A copy that holds the data folder's lock, as the app does, and polls often.
+    AppModelOptions holdingOptions(SingleInstance& instance) {
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        o.instance = &instance;
+        return o;
+    }
+};
 
 TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // The settings' own defaults are the settings' tests'; start-up must
@@ -707,10 +716,7 @@ TEST_F(AppModelTest, ARemovedDataOrSpoolFolderIsMadeAgainOnTheNextPoll) {
         fs::remove_all(paths.home);
         SingleInstance instance(paths);
         ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
-        AppModelOptions o = options();
-        o.pollInterval = 100ms;
-        o.instance = &instance;
-        AppModel model(std::move(o));
+        AppModel model(holdingOptions(instance));
         ASSERT_TRUE(waitFor([&] { return model.started(); }));
         ASSERT_TRUE(model.monitor()->listening());
         spool(hookEvent("before", EventCategory::sessionStarted, currentDate()));
@@ -745,10 +751,7 @@ TEST_F(AppModelTest, ACopyThatLostItsDataFolderToAnotherStopsAndQuits) {
     namespace fs = std::filesystem;
     SingleInstance instance(paths);
     ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
-    AppModelOptions o = options();
-    o.pollInterval = 100ms;
-    o.instance = &instance;
-    AppModel model(std::move(o));
+    AppModel model(holdingOptions(instance));
     ASSERT_TRUE(waitFor([&] { return model.started(); }));
 
     fs::remove_all(paths.home);

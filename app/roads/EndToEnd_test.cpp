@@ -58,6 +58,14 @@ protected:
         return n;
     }
 
+    // Ends a running copy as a logout does: it must quit cleanly.
+    static void terminate(QProcess& process) {
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(30'000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
     void runHook(const QByteArray& payload, const QString& home = {}) {
         QProcess hook;
         hook.start(hookProgram, {"claude-code", "--home", home.isEmpty() ? QString::fromStdString(paths.home) : home});
@@ -179,10 +187,7 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     }
     EXPECT_EQ(lines("app: launch"), 1);  // the second copy never opened the store
     EXPECT_EQ(first.state(), QProcess::Running);
-
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(30'000));
-    EXPECT_EQ(first.exitCode(), 0);
+    terminate(first);
 
     // With the first copy gone, the next launch owns the folder.
     QProcess next;
@@ -190,9 +195,7 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     next.start(app, {});
     ASSERT_TRUE(next.waitForStarted(30'000));
     EXPECT_TRUE(waitFor([&] { return lines("app: launch") == 2; }));
-    next.terminate();
-    ASSERT_TRUE(next.waitForFinished(30'000));
-    EXPECT_EQ(next.exitCode(), 0);
+    terminate(next);
 }
 
 // A copy that cannot take the data folder's lock cannot tell whether another
@@ -316,10 +319,7 @@ TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsI
         EXPECT_GE(appLogLines("app: ingest reason=signal"), 1) << "every event waited for a poll";
         // Only the first copy ever launched (its launch line went with a removed data folder).
         EXPECT_EQ(appLogLines("app: launch"), removed == data ? 0 : 1);
-
-        first.terminate();
-        ASSERT_TRUE(first.waitForFinished(30'000));
-        EXPECT_EQ(first.exitCode(), 0);
+        terminate(first);
     }
 }
 
