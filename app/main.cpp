@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         harkwell::HarkwellAppOptions options;
+        // Held for the whole run, and taken again when its folder goes.
+        options.model.instance = &instance;
         // Desktop notifications go through the session bus, when there is one.
         if (auto server = harkwell::DBusNotificationServer::onSessionBus())
             options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));

@@ -144,18 +144,32 @@ void EventStore::rememberJournalFiles() const {
     if (::stat((url_ + "-shm").c_str(), &st) == 0) shm_ = FileID{st.st_dev, st.st_ino};
 }
 
-void EventStore::close() noexcept {
+EventStore::~EventStore() { close(); }
+
+bool EventStore::close() noexcept {
+    if (!db_) return true;
+    // A file still at its path is SQLite's to close: it merges and removes
+    // the log itself, and leaves it to another connection still using it.
+    // Without a connection (a reopen after a stuck rollback failed) SQLite
+    // has closed it already, and whatever log it left is not ours to drop.
+    const bool gone = db_->rawHandle() != nullptr && !isFileAtPath();
+    // The connection's descriptor still reaches the file where it went (a
+    // moved file keeps its events this way; a deleted one costs a write).
+    const bool merged = !gone || db_->checkpoint(SQLiteDatabase::Checkpoint::complete) == SQLITE_OK;
     db_.reset();
-    // Only files that are still the very ones this connection used: a file
-    // put there since belongs to someone else.
-    for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
-        const std::string name = url_ + suffix;
-        struct stat st {};
-        if (id && ::stat(name.c_str(), &st) == 0 && st.st_dev == id->device && st.st_ino == id->inode)
-            ::unlink(name.c_str());
+    if (gone) {
+        // Only files that are still the very ones this connection used: a
+        // file put there since belongs to someone else.
+        for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
+            const std::string name = url_ + suffix;
+            struct stat st {};
+            if (id && ::stat(name.c_str(), &st) == 0 && st.st_dev == id->device && st.st_ino == id->inode)
+                ::unlink(name.c_str());
+        }
     }
     wal_.reset();
     shm_.reset();
+    return merged;
 }
 
 EventStoreError EventStoreError::newerSchema(const std::string& file, int64_t found, int64_t known) {

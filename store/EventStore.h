@@ -74,6 +74,8 @@ public:
 
     EventStore(EventStore&&) noexcept = default;
     EventStore& operator=(EventStore&&) noexcept = default;
+    // Closes as close() does.
+    ~EventStore();
 
     // The connection; throws EventStoreError once the store is closed.
     SQLiteDatabase& db();
@@ -87,11 +89,14 @@ public:
     // cannot be told.
     bool isFileAtPath() const;
     // Closes the connection; every later use throws until a new store is
-    // assigned. SQLite leaves the write-ahead log and shared-memory files of
-    // a database file that has gone at the path, unmerged: those this
-    // connection had open are removed, so a store opened at the path later
-    // cannot read them as its own.
-    void close() noexcept;
+    // assigned. SQLite neither merges nor removes the write-ahead log of a
+    // database file that has gone from its path (moved, or deleted): the log
+    // is merged into that file first, wherever it is now, and then the log
+    // and shared-memory files this connection had open are removed, so a
+    // store opened at the path later cannot read them as its own. False
+    // when the file had gone and the merge could not finish (a reader held
+    // older pages past the busy time-out): its latest changes are lost.
+    bool close() noexcept;
 
     // Whether an event with this identifier is stored.
     bool contains(const Uuid& eventID);

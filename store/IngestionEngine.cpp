@@ -49,11 +49,12 @@ bool IngestionEngine::reopenStoreIfGone(Date now) {
     // segments deleted. The old connection closes first: its -wal and -shm
     // files carry the path's name, and a new store must not take them over.
     const std::string url = store_.url();
-    store_.close();
+    const bool merged = store_.close();
     store_ = EventStore(url);
     loadSessions();
     log_.append("app: store reopened: " + std::filesystem::path(url).filename().string() +
-                    " was removed or replaced while the app ran",
+                    " was removed or replaced while the app ran" +
+                    (merged ? "" : "; its latest changes could not be written into it"),
                 now);
     return true;
 }
@@ -253,6 +254,7 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
 
         reach(IngestionStep::beforeCommit);
         store_.db().commit();
+        uncheckpointed_ = true;
     } catch (...) {
         store_.db().rollbackAfterFailure();
         throw;
@@ -275,12 +277,26 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
 
 void IngestionEngine::deleteSession(const SessionKey& key) {
     store_.transaction([&] { store_.deleteSessionRows(key); });
+    uncheckpointed_ = true;
     sessions_.erase(key);
 }
 
 void IngestionEngine::deleteAllHistory() {
     store_.transaction([&] { store_.deleteAllRows(); });
+    uncheckpointed_ = true;
     sessions_.clear();
+}
+
+void IngestionEngine::checkpoint() noexcept {
+    if (!uncheckpointed_) return;
+    uncheckpointed_ = false;
+    try {
+        // Pages a reader still needs stay in the log for a later call, or
+        // for the close.
+        store_.db().checkpoint(SQLiteDatabase::Checkpoint::passive);
+    } catch (...) {
+        // A closed store: nothing of it to copy.
+    }
 }
 
 int64_t IngestionEngine::applyRetention(int64_t days, Date now) {
@@ -289,6 +305,7 @@ int64_t IngestionEngine::applyRetention(int64_t days, Date now) {
     days = std::clamp<int64_t>(days, 0, 1'000'000);
     Date cutoff = now - std::chrono::seconds(days * 86400);
     int64_t deleted = store_.transaction([&] { return store_.pruneRows(cutoff); });
+    uncheckpointed_ = true;
     std::erase_if(sessions_, [&](const auto& entry) { return entry.second.lastSeenAt < cutoff; });
     return deleted;
 }

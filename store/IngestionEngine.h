@@ -107,6 +107,13 @@ public:
     // returns the number of event rows deleted.
     int64_t applyRetention(int64_t days, Date now);
 
+    // Copies what was committed since the last call from the write-ahead log
+    // into the database file itself, without waiting for any reader: a copy
+    // of the file alone (a user's backup) then holds every stored event. Its
+    // own cost (two flushes to disk) is why it is not part of a pass: the app
+    // runs it after handing the outcome back. Never throws.
+    void checkpoint() noexcept;
+
     void setFaultPoint(FaultPoint faultPoint) { faultPoint_ = std::move(faultPoint); }
 
 private:
@@ -130,6 +137,8 @@ private:
     SessionMap sessions_;
     FaultPoint faultPoint_;
     size_t storedEventsKept_ = 0;
+    // A commit since the last checkpoint.
+    bool uncheckpointed_ = false;
     // Unreadable segments already logged, so a segment stuck on disk costs one
     // log line, not one per pass.
     std::set<std::string> reportedSegments_;

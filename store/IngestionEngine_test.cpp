@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "store/IngestionTestSupport.h"
@@ -581,6 +583,83 @@ TEST(IngestionEngine, ASegmentStaysUntilAPassCommitsIntoTheFileAtThePath) {
     EXPECT_TRUE(spoolLines(folder.paths).empty());
     EventStore atPath(file);
     EXPECT_EQ(atPath.eventCount(), 2);
+}
+
+// The user moves the database aside, or copies it and deletes it, while the
+// app runs: the file aside keeps every event the store held, and the events
+// that follow go to a new store at the path. After a pass the app copies the
+// write-ahead log into the file (a copy of the file alone then misses
+// nothing); a reader (a sqlite3 shell, a backup tool) may hold that back,
+// and the store merges the rest into a moved file before it lets go of it,
+// also when the app quits before its next pass.
+TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
+    namespace fs = std::filesystem;
+    // -1 when the file has no such table.
+    auto rowCount = [](SQLiteDatabase& db, const std::string& table) -> int64_t {
+        try {
+            return *db.prepare("SELECT COUNT(*) FROM " + table).rows().at(0).values.at(0).asInteger();
+        } catch (const SQLiteError&) {
+            return -1;
+        }
+    };
+    auto move = [](const std::string& file, const std::string& aside) { fs::rename(file, aside); };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& file, const std::string& aside)> putAside;
+        bool readerHoldsTheLog = false;    // a reader keeps the pass's pages in the write-ahead log
+        bool quitsBeforeNextPass = false;  // the later events go to the next launch's store
+    };
+    const Case cases[] = {
+        {"moved", move},
+        {"moved while a reader held the log", move, true},
+        {"moved while a reader held the log, then the app quit", move, true, true},
+        {"copied, then deleted",
+         [](const std::string& file, const std::string& aside) {
+             fs::copy_file(file, aside);
+             fs::remove(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        const std::string file = folder.paths.databaseFile();
+        const std::string aside = folder.dir.path() + "/moved.sqlite";
+        std::optional<IngestionEngine> engine(std::in_place, folder.paths);
+        std::vector<AgentEvent> held;
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(event(Provider::claudeCode, ("held" + std::to_string(i % 7)).c_str(),
+                                 i % 7 == 0 ? C::sessionStarted : C::activity, i * 0.1));
+        }
+        std::optional<SQLiteDatabase> reader;
+        if (c.readerHoldsTheLog) {
+            reader.emplace(file);
+            reader->execute("BEGIN");
+            ASSERT_EQ(rowCount(*reader, "events"), 0);
+        }
+        folder.write(held);
+        ASSERT_EQ(runPass(*engine).newEvents, 100);
+        engine->checkpoint();
+
+        c.putAside(file, aside);
+        reader.reset();
+        if (c.quitsBeforeNextPass) engine.emplace(folder.paths);
+        std::vector<AgentEvent> later;
+        for (int i = 0; i < 10; ++i) later.push_back(event(Provider::codexCLI, "later", C::activity, 20 + i));
+        folder.write(later);
+        IngestionOutcome outcome = runPass(*engine);
+        EXPECT_EQ(outcome.storeReopened, !c.quitsBeforeNextPass);
+        EXPECT_EQ(outcome.newEvents, 10);
+
+        // Each file opened as a user would open it: on its own, by its name.
+        SQLiteDatabase moved(aside);
+        EXPECT_EQ(rowCount(moved, "events"), 100);
+        EXPECT_EQ(rowCount(moved, "sessions"), 7);
+        engine.reset();
+        SQLiteDatabase atPath(file);
+        EXPECT_EQ(rowCount(atPath, "events"), 10);
+        EXPECT_EQ(atPath.prepare("PRAGMA integrity_check").rows().at(0).values.at(0),
+                  SQLiteDatabase::Value::text("ok"));
+    }
 }
 
 // A database the user made read-only keeps its mode, whether or not SQLite can use it.

@@ -18,7 +18,7 @@ std::string SQLiteError::description() const {
 bool SQLiteError::mayPass() const {
     // Extended codes (SQLITE_IOERR_READ, SQLITE_BUSY_SNAPSHOT...) share their primary code's low byte.
     const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
 namespace {
@@ -255,6 +255,12 @@ void SQLiteDatabase::rollbackAfterFailure() noexcept {
             // Retried on the next use; until then every call throws.
         }
     }
+}
+
+int SQLiteDatabase::checkpoint(Checkpoint mode) noexcept {
+    if (handle_ == nullptr) return SQLITE_MISUSE;
+    const int sqliteMode = mode == Checkpoint::passive ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE;
+    return sqlite3_wal_checkpoint_v2(handle_, "main", sqliteMode, nullptr, nullptr);
 }
 
 bool SQLiteDatabase::isAutocommit() const {

@@ -29,9 +29,10 @@ public:
 
     // "SQLite error <code>: <message>", what the app shows and logs.
     std::string description() const;
-    // Busy, locked or an I/O error: another program holds the file, or the
-    // disk failed for a moment; the same work may succeed later. Damage, a
-    // full disk or a file that is no database do not pass by themselves.
+    // Busy, locked, an I/O error or a full disk: another program holds the
+    // file, the disk failed for a moment or the user frees space; the same
+    // work may succeed later. Damage or a file that is no database do not
+    // pass by themselves.
     bool mayPass() const;
 };
 
@@ -148,6 +149,14 @@ public:
     // that could not run never leaves the write lock held or the next
     // "BEGIN" failing.
     void rollbackAfterFailure() noexcept;
+
+    // Copies the pages of the write-ahead log into the database file.
+    // passive: what no reader still needs, at once, never waiting.
+    // complete: every page, waiting up to the busy time-out for readers of
+    // older ones, and then empties the log.
+    // SQLite's result; for complete, SQLITE_OK means the file holds everything.
+    enum class Checkpoint { passive, complete };
+    int checkpoint(Checkpoint mode) noexcept;
 
     // Whether the connection is outside any transaction.
     bool isAutocommit() const;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/model/ContinuousTimer.h"
@@ -21,6 +23,7 @@
 #include "app/model/Updater.h"
 #include "app/platform/QtValues.h"
 #include "core/capture/ExecutableSearch.h"
+#include "core/capture/FileIO.h"
 #include "core/terminal/TerminalJumper.h"
 
 namespace harkwell {
@@ -56,7 +59,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       log_(paths_.appLogFile(), DiagnosticLog::standardMaxBytes),
       pollInterval_(options.pollInterval),
       tickInterval_(options.tickInterval),
-      now_(clock_->now()) {
+      now_(clock_->now()),
+      instance_(options.instance) {
     setUpSessions();
     services_->attach(*this);
     updater_ = std::make_unique<Updater>(settings_->store());
@@ -84,9 +88,14 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         storeMayOpenLater_ = opened.mayPass;
     }
 
-    // 6. The launch line.
+    // 6. The launch line, where the log can be written.
+    checkLogFolder();
     appendLog("app: launch version=" + appVersion() + " store=" + (ingestion_ ? "ok" : "unavailable"));
-    if (storeMayOpenLater_) appendLog("app: store unavailable, trying again on each poll: " + opened.error);
+    if (storeMayOpenLater_) {
+        appendLog("app: store unavailable, trying again on each poll: " + opened.error);
+    } else if (!ingestion_) {
+        appendLog("app: store unavailable: " + opened.error);
+    }
     if (const auto& why = settings_->store().problem())
         appendLog("app: settings file not used, starting with the defaults: " + *why);
 
@@ -180,6 +189,21 @@ void AppModel::setStartupError(std::optional<std::string> value) {
 
 void AppModel::setLastIngestionError(std::optional<std::string> value) {
     assignNotifying(this, lastIngestionError_, std::move(value), &AppModel::lastIngestionErrorChanged);
+}
+
+void AppModel::checkLogFolder() {
+    std::optional<std::string> error;
+    try {
+        paths_.ensurePrivateSubfolder(paths_.logsDirectory());
+    } catch (const std::exception& refused) {
+        error = std::string("Harkwell writes no log: ") + refused.what();
+    }
+    if (error == logFolderError_) return;
+    // The log can't say it, so standard error does (a terminal, the
+    // desktop's session log), once per change.
+    if (error) (void)writeAll(STDERR_FILENO, *error + "\n");
+    logFolderError_ = std::move(error);
+    emit logFolderErrorChanged();
 }
 
 void AppModel::setNow(Date value) {

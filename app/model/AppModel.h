@@ -31,6 +31,7 @@
 #include "app/model/PreferenceStore.h"
 #include "app/platform/DesktopActions.h"
 #include "app/platform/GlobalHotKey.h"
+#include "app/platform/SingleInstance.h"
 #include "app/state/AppEnums.h"
 #include "core/capture/Date.h"
 #include "core/capture/DiagnosticLog.h"
@@ -99,6 +100,11 @@ struct AppModelOptions {
     std::shared_ptr<DesktopActions> desktopActions;
     std::optional<std::vector<std::string>> editorSearchPath;  // default: $PATH
     std::optional<std::string> appProgramFolder;  // <prefix>/bin; default: the running program's folder
+
+    // The lock this copy holds on its data folder (app.lock), kept by the
+    // caller for the whole run; each poll takes it again when it went with
+    // its folder. None: nothing is held (tests that need no lock).
+    SingleInstance* instance = nullptr;
 };
 
 class AppModel final : public QObject {
@@ -168,6 +174,10 @@ public:
     const std::optional<std::string>& startupError() const { return startupError_; }
     const std::optional<std::string>& lastIngestionError() const { return lastIngestionError_; }
     void setLastIngestionError(std::optional<std::string> value);
+    // Why the app writes no log (its logs folder is a link, another user's,
+    // ...); checked at launch and on each poll. Also said on standard error,
+    // since the log itself can't say it.
+    const std::optional<std::string>& logFolderError() const { return logFolderError_; }
     Date now() const { return now_; }
     void setNow(Date value);
 
@@ -248,6 +258,7 @@ signals:
     void ingestRequestedChanged();
     void startupErrorChanged();
     void lastIngestionErrorChanged();
+    void logFolderErrorChanged();
     void nowChanged();
     void monitorChanged();
     // Start-up reached the periodic loop.
@@ -259,6 +270,11 @@ private:
 
     void start();
     void continueStart();
+    // Before each poll's pass: the data folder's lock, the spool's signal
+    // socket and the logs folder, each made again when its folder went.
+    // False when another copy took the folder: this one stops and quits.
+    bool keepDataFolder();
+    void checkLogFolder();
     void enterLoop();
     void scheduleTick();
     void applyDeveloperNavigationFlags();
@@ -305,6 +321,7 @@ private:
     // Status texts and clock.
     std::optional<std::string> startupError_;
     std::optional<std::string> lastIngestionError_;
+    std::optional<std::string> logFolderError_;
     Date now_;
 
     std::unique_ptr<Navigation> navigation_;
@@ -320,6 +337,15 @@ private:
     bool storeMayOpenLater_ = false;
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
+
+    // The data folder as each poll keeps it.
+    SingleInstance* instance_ = nullptr;
+    // Another copy holds the data folder now: no more passes.
+    bool dataFolderLost_ = false;
+    // What was last said about the lock and the signal socket, so a failure
+    // that lasts is logged once.
+    std::string lockError_;
+    std::string signalError_;
 
     std::unique_ptr<Notifications> notifications_;
     // The notifications part, its clicks taken to navigation.

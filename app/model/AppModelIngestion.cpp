@@ -34,7 +34,7 @@ void AppModel::adoptStore(std::unique_ptr<IngestionEngine> engine) {
 }
 
 void AppModel::ingestNow(const std::string& reason, std::function<void()> done) {
-    if (!ingestion_ && !storeMayOpenLater_) {
+    if (dataFolderLost_ || (!ingestion_ && !storeMayOpenLater_)) {
         if (done) done();
         return;
     }

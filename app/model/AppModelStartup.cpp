@@ -34,7 +34,10 @@ void AppModel::continueStart() {
     applyDeveloperNavigationFlags();
     monitor_ = std::make_unique<SpoolMonitor>(paths_, pollInterval_, [this](const std::string& reason) {
         // Each wake is its own main-thread task, never run inside the notifier.
-        QTimer::singleShot(0, this, [this, reason] { ingestNow(reason); });
+        QTimer::singleShot(0, this, [this, reason] {
+            if (reason == "poll" && !keepDataFolder()) return;
+            ingestNow(reason);
+        });
     });
     monitor_->setRequestHandler([this](const std::string& request) {
         if (request != SpoolSignal::showMainWindowRequest) return;
@@ -43,10 +46,49 @@ void AppModel::continueStart() {
             openMainWindow();
         });
     });
-    if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
+    if (!monitor_->listening()) {
+        signalError_ = monitor_->signalError();
+        appendLog("app: spool signal unavailable: " + signalError_);
+    }
     emit monitorChanged();
     integrations_->refreshDetections();
     enterLoop();
+}
+
+bool AppModel::keepDataFolder() {
+    if (dataFolderLost_) return false;
+    if (instance_) {
+        switch (instance_->holdAgain()) {
+            case SingleInstance::Hold::kept: lockError_.clear(); break;
+            case SingleInstance::Hold::retaken:
+                lockError_.clear();
+                appendLog("app: data folder lock taken again: app.lock was removed or replaced while the app ran");
+                break;
+            case SingleInstance::Hold::takenByAnother:
+                // Two copies would drain the spool into one store against
+                // their own sessions and overwrite each other's rows: the
+                // other copy is the one a launch now finds, so this one goes.
+                dataFolderLost_ = true;
+                appendLog("app: another copy of Harkwell took over the data folder; this copy quits");
+                services_->quit();
+                return false;
+            case SingleInstance::Hold::unavailable:
+                if (instance_->error() != lockError_) {
+                    lockError_ = instance_->error();
+                    appendLog("app: data folder lock unavailable: " + lockError_);
+                }
+                break;
+        }
+    }
+    if (monitor_->listenAgainIfUnreachable()) {
+        signalError_.clear();
+        appendLog("app: spool signal socket made again");
+    } else if (!monitor_->listening() && monitor_->signalError() != signalError_) {
+        signalError_ = monitor_->signalError();
+        appendLog("app: spool signal unavailable: " + signalError_);
+    }
+    checkLogFolder();
+    return true;
 }
 
 void AppModel::enterLoop() {

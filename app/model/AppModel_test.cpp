@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <regex>
@@ -19,6 +23,7 @@
 #include "app/model/Settings.h"
 #include "app/model/SpoolMonitor.h"
 #include "core/capture/SpoolDrainer.h"
+#include "store/FullDiskTestSupport.h"
 #include "store/SQLiteDatabase.h"
 
 namespace harkwell {
@@ -27,7 +32,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing;
 
-class AppModelTest : public ::testing::Test, protected AppFixture {};
+class AppModelTest : public ::testing::Test, protected AppFixture {
+protected:
+    // A copy that holds the data folder's lock, as the app does, and polls often.
+    AppModelOptions holdingOptions(SingleInstance& instance) {
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        o.instance = &instance;
+        return o;
+    }
+};
 
 TEST_F(AppModelTest, FirstLaunchUsesDefaultsAndWritesNoSetting) {
     // The settings' own defaults are the settings' tests'; start-up must
@@ -236,44 +250,68 @@ TEST_F(AppModelTest, AStoreOfANewerVersionIsReportedAndLeftAlone) {
     EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);  // the spool waits for a store
 }
 
-// Another program (a sqlite3 shell, a backup tool) holds the database at
-// login: the store opens at a later poll, and the events spooled meanwhile
-// arrive then.
-TEST_F(AppModelTest, AStoreBusyAtStartUpOpensOnALaterPoll) {
-    {
-        AppModel first(options());
-        ASSERT_TRUE(waitFor([&] { return first.started(); }));
+// A store that cannot open at login for a reason that passes by itself
+// opens at a later poll, and the events spooled meanwhile arrive then:
+// another program (a sqlite3 shell, a backup tool) holds the database, or
+// the disk is full until the user frees space.
+TEST_F(AppModelTest, AStoreUnavailableAtStartUpOpensOnALaterPoll) {
+    FullDisk disk;
+    std::optional<SQLiteDatabase> holder;
+    struct Case {
+        std::string name;
+        std::function<void()> hold;
+        std::function<void()> release;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"busy",
+         [&] {
+             {
+                 AppModel first(options());
+                 ASSERT_TRUE(waitFor([&] { return first.started(); }));
+             }
+             holder.emplace(paths.databaseFile());
+             holder->execute("BEGIN IMMEDIATE");
+         },
+         [&] { holder->execute("COMMIT"); }, "SQLite error 5: database is locked"},
+        // A first launch on a full disk: the new store's tables can't be written.
+        {"disk full", [&] { disk.fill(); }, [&] { disk.free(); }, "SQLite error 13: database or disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(paths.home)).removeRecursively();
+        c.hold();
+        spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
+        QFile::remove(QString::fromStdString(paths.appLogFile()));
+
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        AppModel model(std::move(o));
+        ASSERT_TRUE(model.startupError());
+        EXPECT_EQ(*model.startupError(), "Local event store could not be opened: " + c.error);
+        EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
+        EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: " + c.error), 1);
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+        // Held still: a try ends without a store, and says nothing more.
+        bool tried = false;
+        model.ingestNow("poll", [&] { tried = true; });
+        ASSERT_TRUE(waitFor([&] { return tried; }));
+        EXPECT_EQ(model.ingestion(), nullptr);
+        EXPECT_TRUE(model.sessions().stored().empty());
+        EXPECT_EQ(logCount("app: store"), 1);
+
+        QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
+        c.release();
+        ASSERT_TRUE(waitFor(
+            [&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
+        EXPECT_FALSE(model.startupError());
+        EXPECT_GE(cleared.count(), 1);
+        EXPECT_EQ(logCount("app: store opened on retry"), 1);
+        EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
+        EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
+        holder.reset();
     }
-    SQLiteDatabase holder(paths.databaseFile());
-    holder.execute("BEGIN IMMEDIATE");
-    spool(hookEvent("s1", EventCategory::sessionStarted, currentDate()));
-    QFile::remove(QString::fromStdString(paths.appLogFile()));
-
-    AppModelOptions o = options();
-    o.pollInterval = 100ms;
-    AppModel model(std::move(o));
-    ASSERT_TRUE(model.startupError());
-    EXPECT_EQ(*model.startupError(), "Local event store could not be opened: SQLite error 5: database is locked");
-    EXPECT_EQ(logCount("app: launch version=" + AppModel::appVersion() + " store=unavailable"), 1);
-    EXPECT_EQ(logCount("app: store unavailable, trying again on each poll: SQLite error 5: database is locked"), 1);
-    ASSERT_TRUE(waitFor([&] { return model.started(); }));
-
-    // Held still: a try ends without a store, and says nothing more.
-    bool tried = false;
-    model.ingestNow("poll", [&] { tried = true; });
-    ASSERT_TRUE(waitFor([&] { return tried; }));
-    EXPECT_EQ(model.ingestion(), nullptr);
-    EXPECT_TRUE(model.sessions().stored().empty());
-    EXPECT_EQ(logCount("app: store"), 1);
-
-    QSignalSpy cleared(&model, &AppModel::startupErrorChanged);
-    holder.execute("COMMIT");
-    ASSERT_TRUE(waitFor([&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
-    EXPECT_FALSE(model.startupError());
-    EXPECT_GE(cleared.count(), 1);
-    EXPECT_EQ(logCount("app: store opened on retry"), 1);
-    EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
-    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
 }
 
 // A store that cannot open for a reason that does not pass by itself is not
@@ -316,7 +354,9 @@ TEST_F(AppModelTest, AStoreRefusedForGoodIsNotTriedAgain) {
         EXPECT_TRUE(done);
         EXPECT_FALSE(model.isIngesting());
         EXPECT_EQ(model.ingestion(), nullptr);
-        EXPECT_EQ(logCount("app: store"), 0);
+        // The launch line says only that there is no store; the next says why.
+        EXPECT_EQ(logCount("app: store unavailable: " + c.error), 1);
+        EXPECT_EQ(logCount("app: store"), 1);
         EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1);
     }
 }
@@ -348,6 +388,27 @@ TEST_F(AppModelTest, ADatabaseDeletedWhileRunningIsCreatedAgainAndKeepsWhatFollo
     SQLiteDatabase atPath(paths.databaseFile());
     EXPECT_EQ(atPath.prepare("SELECT session_id FROM events").rows(),
               (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::text("after")}}}));
+}
+
+// A copy of the database file alone, as a user backs a file up while the
+// app runs, holds every event the app has stored: each write goes on into
+// the file itself once its reply is on its way.
+TEST_F(AppModelTest, ACopyOfTheDatabaseFileHoldsEveryStoredEvent) {
+    AppModel model(options());
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+    for (int i = 0; i < 5; ++i) spool(hookEvent("copied", EventCategory::promptSubmitted, currentDate()));
+    QSignalSpy finished(&model, &AppModel::ingestionFinished);
+    model.ingestNow("poll");
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    ASSERT_EQ(model.sessions().storedEventCount(), 5);
+    ASSERT_TRUE(drainQueued(&model));
+
+    const std::string copy = dir.filePath("copy.sqlite").toStdString();
+    std::filesystem::copy_file(paths.databaseFile(), copy);
+    SQLiteDatabase copied(copy);
+    std::vector<SQLiteDatabase::Row> rows;
+    EXPECT_NO_THROW(rows = copied.prepare("SELECT COUNT(*) FROM events").rows());
+    EXPECT_EQ(rows, (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::integer(5)}}}));
 }
 
 TEST_F(AppModelTest, ExplanationsWriteTimesWithTheAbbreviatedDateAndShortTime) {
@@ -641,6 +702,122 @@ TEST_F(AppModelTest, AFolderThatIsNotPrivateAndOursIsRefusedAndShown) {
     EXPECT_EQ(*model.lastIngestionError(), refused);
     EXPECT_GE(logCount("app: ingest failed: " + refused), 1);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "something was made through the link";
+}
+
+// The data folder, or its spool folder, removed while the app runs: the next
+// poll makes the folder, the lock and the signal socket again, so a second
+// launch finds this copy running and hands over to it (the two never drain
+// into one store), and hook programs' signals reach it again.
+TEST_F(AppModelTest, ARemovedDataOrSpoolFolderIsMadeAgainOnTheNextPoll) {
+    namespace fs = std::filesystem;
+    const std::string cases[] = {paths.home, paths.spoolDirectory()};
+    for (const std::string& removed : cases) {
+        SCOPED_TRACE(removed);
+        fs::remove_all(paths.home);
+        SingleInstance instance(paths);
+        ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
+        AppModel model(holdingOptions(instance));
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        ASSERT_TRUE(model.monitor()->listening());
+        spool(hookEvent("before", EventCategory::sessionStarted, currentDate()));
+        ASSERT_TRUE(waitFor([&] { return model.sessions().storedEventCount() == 1; }));
+
+        fs::remove_all(removed);
+        ASSERT_TRUE(waitFor([&] {
+            return fs::is_socket(paths.spoolSignalSocket()) && fs::is_regular_file(paths.appLockFile());
+        }));
+        EXPECT_EQ(fs::status(removed).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(SingleInstance(paths).outcome(), SingleInstance::Outcome::alreadyRunning);
+        EXPECT_TRUE(SingleInstance::requestMainWindow(paths, 10s));
+        EXPECT_TRUE(waitFor([&] { return logCount("app: second launch asked for the main window") == 1; }));
+        EXPECT_TRUE(model.monitor()->listening());
+        EXPECT_EQ(logCount("app: spool signal socket made again"), 1);
+        EXPECT_EQ(logCount("app: data folder lock taken again"), removed == paths.home ? 1 : 0);
+
+        spool(hookEvent("after", EventCategory::sessionStarted, currentDate()));
+        ASSERT_TRUE(waitFor([&] {
+            const auto& stored = model.sessions().stored();
+            return std::any_of(stored.begin(), stored.end(),
+                               [](const SessionSnapshot& s) { return s.key.sessionID == "after"; });
+        }));
+        EXPECT_EQ(recorder->countOf("quit"), 0);
+    }
+}
+
+// Another copy took the data folder in the moment it was gone (it was
+// launched before this copy's next poll): this copy stops storing and
+// quits, so the two never overwrite each other's rows.
+TEST_F(AppModelTest, ACopyThatLostItsDataFolderToAnotherStopsAndQuits) {
+    namespace fs = std::filesystem;
+    SingleInstance instance(paths);
+    ASSERT_EQ(instance.outcome(), SingleInstance::Outcome::owner);
+    AppModel model(holdingOptions(instance));
+    ASSERT_TRUE(waitFor([&] { return model.started(); }));
+
+    fs::remove_all(paths.home);
+    SingleInstance other(paths);
+    ASSERT_EQ(other.outcome(), SingleInstance::Outcome::owner);
+    spool(hookEvent("theirs", EventCategory::sessionStarted, currentDate()));
+    ASSERT_TRUE(waitFor([&] { return recorder->countOf("quit") == 1; }));
+    EXPECT_EQ(logCount("app: another copy of Harkwell took over the data folder; this copy quits"), 1);
+
+    bool done = false;
+    model.ingestNow("poll", [&] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(drainQueued(&model));
+    EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 1) << "the spool is the other copy's";
+    EXPECT_FALSE(fs::exists(paths.databaseFile()));
+    EXPECT_EQ(recorder->countOf("quit"), 1);
+}
+
+// A logs folder that is a link, or another user's, takes no log: the app
+// says so where it can (standard error and the overview's error text), and
+// a later poll clears the text once the folder is put right.
+TEST_F(AppModelTest, ALogsFolderThatIsNotOursIsSaidWhereNoLogIsNeeded) {
+    namespace fs = std::filesystem;
+    const std::string elsewhere = dir.filePath("elsewhere").toStdString();
+    struct Case {
+        std::string name;
+        std::function<void()> plant;
+        std::string reason;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a link", [&] { fs::create_directory_symlink(elsewhere, paths.logsDirectory()); },
+         paths.logsDirectory() + " is a symbolic link; Harkwell does not follow links in its data folder"},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(paths.logsDirectory());
+             ASSERT_EQ(::chown(paths.logsDirectory().c_str(), 4242, 4242), 0);
+         },
+         paths.logsDirectory() + " belongs to another user (uid 4242); Harkwell uses only files and folders of its own",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder away
+        fs::remove_all(paths.home);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        HarkwellPaths::ensureDirectory(paths.home);
+        c.plant();
+
+        AppModelOptions o = options();
+        o.pollInterval = 100ms;
+        AppModel model(std::move(o));
+        ASSERT_TRUE(model.logFolderError());
+        EXPECT_EQ(*model.logFolderError(), "Harkwell writes no log: " + c.reason);
+        EXPECT_FALSE(model.startupError()) << "the store opens as usual";
+        ASSERT_TRUE(waitFor([&] { return model.started(); }));
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was written through the link";
+
+        QSignalSpy changed(&model, &AppModel::logFolderErrorChanged);
+        fs::remove_all(paths.logsDirectory());
+        ASSERT_TRUE(waitFor([&] { return !model.logFolderError(); }));
+        EXPECT_EQ(changed.count(), 1);
+        model.appendLog("app: written");
+        EXPECT_EQ(logCount("app: written"), 1);
+    }
 }
 
 // Another user's data folder: the store is never opened there.

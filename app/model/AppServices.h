@@ -1,6 +1,6 @@
 #pragma once
 // The app model's seams to the services that live outside the model core: the
-// global shortcut, the Island panel and the application's appearance.
+// global shortcut, the Island panel, the application's appearance and its end.
 // The defaults do nothing (a shortcut other than "off" is reported as not
 // registered); the app entry installs the real services.
 
@@ -33,6 +33,8 @@ public:
     virtual void applyAppearance(AppearanceMode mode) { (void)mode; }
     // "--dev-appearance": light or dark for this run only.
     virtual void forceAppearance(bool light) { (void)light; }
+    // Ends the app: another copy owns its data folder now.
+    virtual void quit() {}
 };
 
 }  // namespace harkwell

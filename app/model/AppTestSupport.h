@@ -45,6 +45,7 @@ public:
         r_->calls.push_back("appearance:" + std::string(rawValue(mode)));
     }
     void forceAppearance(bool light) override { r_->calls.push_back(light ? "force:light" : "force:dark"); }
+    void quit() override { r_->calls.push_back("quit"); }
 
 private:
     std::shared_ptr<Recorder> r_;

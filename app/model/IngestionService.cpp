@@ -58,12 +58,18 @@ void IngestionService::replyLater(std::function<void()> call) {
     QMetaObject::invokeMethod(replies_.get(), std::move(call), Qt::QueuedConnection);
 }
 
+void IngestionService::checkpointLater() {
+    // Queued behind the write, so its reply is on its way first.
+    post([this] { engine_->checkpoint(); });
+}
+
 void IngestionService::ingestPending(NotificationPreferences preferences, Reply<IngestionOutcome> reply) {
     submit<IngestionOutcome>(
         [this, preferences](IngestionEngine& engine) {
             return engine.ingestPending(preferences, clock_->now(), *calendar_);
         },
         std::move(reply));
+    checkpointLater();
 }
 
 void IngestionService::sessionList(Reply<std::vector<SessionSnapshot>> reply) {
@@ -97,6 +103,7 @@ void IngestionService::deleteSession(SessionKey key, Reply<Done> reply) {
             return Done{};
         },
         std::move(reply));
+    checkpointLater();
 }
 
 void IngestionService::deleteAllHistory(Reply<Done> reply) {
@@ -106,6 +113,7 @@ void IngestionService::deleteAllHistory(Reply<Done> reply) {
             return Done{};
         },
         std::move(reply));
+    checkpointLater();
 }
 
 void IngestionService::applyRetention(int64_t days, Reply<int64_t> reply) {
@@ -118,6 +126,7 @@ void IngestionService::applyRetention(int64_t days, Reply<int64_t> reply) {
             return engine.applyRetention(days, clock_->now());
         },
         std::move(reply));
+    checkpointLater();
 }
 
 }  // namespace harkwell

@@ -37,7 +37,7 @@ struct Done {};
 struct StoreOpening {
     std::unique_ptr<IngestionEngine> engine;
     std::string error;     // the error's text, when there is no engine
-    bool mayPass = false;  // busy, locked or I/O: a later try may open it
+    bool mayPass = false;  // busy, locked, I/O or a full disk: a later try may open it
 
     // Opens (creating when needed) the database of `paths` and loads the
     // stored sessions on the calling thread. Never throws.
@@ -86,6 +86,9 @@ public:
 
 private:
     void post(std::function<void()> job);
+    // After each write: the database file itself catches up with the
+    // write-ahead log (IngestionEngine::checkpoint), after the write's reply.
+    void checkpointLater();
     void replyLater(std::function<void()> call);
 
     std::unique_ptr<IngestionEngine> engine_;

@@ -4,15 +4,8 @@ namespace harkwell {
 
 SpoolMonitor::SpoolMonitor(const HarkwellPaths& paths, std::chrono::milliseconds pollInterval, WakeHandler onWake,
                            QObject* parent)
-    : QObject(parent), onWake_(std::move(onWake)) {
-    try {
-        listener_ = std::make_unique<SpoolSignalListener>(paths);
-        notifier_ = std::make_unique<QSocketNotifier>(listener_->fd(), QSocketNotifier::Read);
-        connect(notifier_.get(), &QSocketNotifier::activated, this, &SpoolMonitor::signalled);
-    } catch (const std::exception& error) {
-        listener_.reset();
-        signalError_ = error.what();
-    }
+    : QObject(parent), paths_(paths), onWake_(std::move(onWake)) {
+    listen();
     poll_.setInterval(pollInterval);
     connect(&poll_, &QTimer::timeout, this, [this] { onWake_("poll"); });
     poll_.start();
@@ -22,6 +15,27 @@ SpoolMonitor::~SpoolMonitor() {
     // The notifier must go before the descriptor it watches.
     notifier_.reset();
     listener_.reset();
+}
+
+void SpoolMonitor::listen() {
+    notifier_.reset();
+    listener_.reset();
+    try {
+        listener_ = std::make_unique<SpoolSignalListener>(paths_);
+        notifier_ = std::make_unique<QSocketNotifier>(listener_->fd(), QSocketNotifier::Read);
+        connect(notifier_.get(), &QSocketNotifier::activated, this, &SpoolMonitor::signalled);
+        signalError_.clear();
+    } catch (const std::exception& error) {
+        notifier_.reset();
+        listener_.reset();
+        signalError_ = error.what();
+    }
+}
+
+bool SpoolMonitor::listenAgainIfUnreachable() {
+    if (listener_ && listener_->isReachable()) return false;
+    listen();
+    return listening();
 }
 
 void SpoolMonitor::signalled() {

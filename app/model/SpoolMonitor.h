@@ -37,9 +37,16 @@ public:
     bool listening() const { return listener_ != nullptr; }
     const std::string& signalError() const { return signalError_; }
 
+    // Binds the socket again when it is gone from the spool folder (the
+    // folder was removed, say) or was never bound; true when it was bound
+    // now. signalError() says why a new try failed.
+    bool listenAgainIfUnreachable();
+
 private:
+    void listen();
     void signalled();
 
+    HarkwellPaths paths_;
     WakeHandler onWake_;
     RequestHandler onRequest_;
     std::unique_ptr<SpoolSignalListener> listener_;

@@ -13,21 +13,25 @@
 
 namespace harkwell {
 
-SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
-    const std::string lockFile = paths.appLockFile();
+SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) { lock_ = take(outcome_); }
+
+FileDescriptor SingleInstance::take(Outcome& outcome) {
+    outcome = Outcome::unavailable;
+    error_.clear();
+    const std::string lockFile = paths_.appLockFile();
     try {
         // A data folder another user owns or may write in can't prove this
         // copy is alone: its lock file could be swapped under us.
-        HarkwellPaths::ensurePrivateDirectory(paths.home, HarkwellPaths::Links::follow);
+        HarkwellPaths::ensurePrivateDirectory(paths_.home, HarkwellPaths::Links::follow);
     } catch (const FileSystemError& error) {
         error_ = error.what();
-        return;
+        return FileDescriptor();
     }
     // O_NONBLOCK: whatever sits at the name must not hold the open.
     FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd) {
         error_ = "open " + lockFile + ": " + errnoText(errno);
-        return;
+        return FileDescriptor();
     }
     // A lock on something else (a pipe, a file another account made, say by
     // a launch under sudo) proves nothing: a copy run by that account, or one
@@ -35,15 +39,15 @@ SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         error_ = "stat " + lockFile + ": " + errnoText(errno);
-        return;
+        return FileDescriptor();
     }
     if (!S_ISREG(st.st_mode)) {
         error_ = lockFile + " is " + std::string(describe(fileTypeOf(st.st_mode))) + ", not a file";
-        return;
+        return FileDescriptor();
     }
     if (st.st_uid != ::geteuid()) {
         error_ = lockFile + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-        return;
+        return FileDescriptor();
     }
     // The lock goes with the descriptor: it lasts until this process exits,
     // however it exits, and close-on-exec keeps it out of child processes.
@@ -52,13 +56,42 @@ SingleInstance::SingleInstance(const HarkwellPaths& paths) : paths_(paths) {
         rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) {
-        lock_ = std::move(fd);
-        outcome_ = Outcome::owner;
-    } else if (errno == EWOULDBLOCK) {
-        outcome_ = Outcome::alreadyRunning;
+        outcome = Outcome::owner;
+        return fd;
+    }
+    if (errno == EWOULDBLOCK) {
+        outcome = Outcome::alreadyRunning;
     } else {
         error_ = "flock " + lockFile + ": " + errnoText(errno);
     }
+    return FileDescriptor();
+}
+
+SingleInstance::Hold SingleInstance::holdAgain() {
+    if (outcome_ == Outcome::alreadyRunning) return Hold::takenByAnother;
+    if (lock_) {
+        struct stat held {};
+        struct stat atPath {};
+        if (::fstat(lock_.get(), &held) == 0 && ::lstat(paths_.appLockFile().c_str(), &atPath) == 0 &&
+            held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino) {
+            return Hold::kept;
+        }
+    }
+    Outcome outcome = Outcome::unavailable;
+    FileDescriptor fd = take(outcome);
+    switch (outcome) {
+        case Outcome::owner:
+            lock_ = std::move(fd);
+            outcome_ = Outcome::owner;
+            return Hold::retaken;
+        case Outcome::alreadyRunning:
+            // Another copy holds the folder now: this one must leave it.
+            lock_ = FileDescriptor();
+            outcome_ = Outcome::alreadyRunning;
+            return Hold::takenByAnother;
+        case Outcome::unavailable: break;
+    }
+    return Hold::unavailable;
 }
 
 bool SingleInstance::requestMainWindow(const HarkwellPaths& paths, std::chrono::milliseconds patience) {

@@ -29,6 +29,17 @@ public:
     Outcome outcome() const { return outcome_; }
     const std::string& error() const { return error_; }
 
+    // For the owner, while it runs: whether app.lock at its path is still
+    // the file it holds (same device and inode). A data folder removed, or
+    // a lock file removed or replaced, leaves a lock nobody else sees, and a
+    // second launch would take the folder too; the folder and the lock are
+    // then made and taken again. The outcome afterwards: owner (held all
+    // along, or taken again), alreadyRunning (another copy took the folder
+    // meanwhile) or unavailable (see error(); the old lock is kept and the
+    // next call tries again).
+    enum class Hold { kept, retaken, takenByAnother, unavailable };
+    Hold holdAgain();
+
     // What main() does with the outcome: for a second launch, hands over
     // (below) and returns the exit status 0; when the lock is unavailable,
     // says why on standard error and in the app log and returns 1; for the
@@ -45,6 +56,11 @@ public:
     static bool requestMainWindow(const HarkwellPaths& paths, std::chrono::milliseconds patience);
 
 private:
+    // Makes the data folder when missing and tries app.lock once: the lock's
+    // descriptor when taken (outcome owner), else none with outcome and
+    // error_ saying why.
+    FileDescriptor take(Outcome& outcome);
+
     HarkwellPaths paths_;
     FileDescriptor lock_;
     Outcome outcome_ = Outcome::unavailable;

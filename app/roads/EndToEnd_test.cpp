@@ -46,9 +46,29 @@ protected:
         return env;
     }
 
-    void runHook(const QByteArray& payload) {
+    // The real app's data folder, in its home folder.
+    QString appDataFolder() const { return dir.filePath("home/.local/share/Harkwell"); }
+
+    // Lines of the real app's log that hold " " + `text`.
+    int appLogLines(const std::string& text) const {
+        QFile f(appDataFolder() + "/logs/app.log");
+        int n = 0;
+        if (!f.open(QIODevice::ReadOnly)) return n;
+        for (const QByteArray& line : f.readAll().split('\n')) n += line.contains(" " + QByteArray::fromStdString(text));
+        return n;
+    }
+
+    // Ends a running copy as a logout does: it must quit cleanly.
+    static void terminate(QProcess& process) {
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(30'000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    void runHook(const QByteArray& payload, const QString& home = {}) {
         QProcess hook;
-        hook.start(hookProgram, {"claude-code", "--home", QString::fromStdString(paths.home)});
+        hook.start(hookProgram, {"claude-code", "--home", home.isEmpty() ? QString::fromStdString(paths.home) : home});
         ASSERT_TRUE(hook.waitForStarted(30'000));
         hook.write(payload);
         hook.closeWriteChannel();
@@ -145,15 +165,7 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
     if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
     const QProcessEnvironment env = appEnvironment();
-    const QString data = dir.filePath("home/.local/share/Harkwell");
-    const std::string log = (data + "/logs/app.log").toStdString();
-    auto lines = [&](const std::string& prefix) {
-        QFile f(QString::fromStdString(log));
-        int n = 0;
-        if (!f.open(QIODevice::ReadOnly)) return n;
-        for (const QByteArray& line : f.readAll().split('\n')) n += line.contains(" " + QByteArray::fromStdString(prefix));
-        return n;
-    };
+    auto lines = [&](const std::string& prefix) { return appLogLines(prefix); };
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -175,10 +187,7 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     }
     EXPECT_EQ(lines("app: launch"), 1);  // the second copy never opened the store
     EXPECT_EQ(first.state(), QProcess::Running);
-
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(30'000));
-    EXPECT_EQ(first.exitCode(), 0);
+    terminate(first);
 
     // With the first copy gone, the next launch owns the folder.
     QProcess next;
@@ -186,9 +195,7 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     next.start(app, {});
     ASSERT_TRUE(next.waitForStarted(30'000));
     EXPECT_TRUE(waitFor([&] { return lines("app: launch") == 2; }));
-    next.terminate();
-    ASSERT_TRUE(next.waitForFinished(30'000));
-    EXPECT_EQ(next.exitCode(), 0);
+    terminate(next);
 }
 
 // A copy that cannot take the data folder's lock cannot tell whether another
@@ -290,6 +297,95 @@ TEST_F(EndToEndTest, ANamedPipeAsTheSettingsFileNeitherHoldsStartUpNorIsReplaced
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(fs::symlink_status(settings).type(), fs::file_type::fifo);
+}
+
+// The data folder, or its spool folder, removed under the running program:
+// within a poll it makes them again with its lock and its signal socket, so
+// the next launch hands over to it (never a second copy draining into the
+// store) and hook programs' signals reach it again.
+TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsIt) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    namespace fs = std::filesystem;
+    const fs::path data = appDataFolder().toStdString();
+    const fs::path socket = data / "spool" / "signal.sock";
+    // Events stored, from the passes' log lines.
+    auto storedEvents = [&] {
+        QFile f(appDataFolder() + "/logs/app.log");
+        int n = 0;
+        if (!f.open(QIODevice::ReadOnly)) return n;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const qsizetype at = line.indexOf(" new=");
+            if (line.contains(" app: ingest reason=") && at >= 0) n += line.mid(at + 5).split(' ').front().toInt();
+        }
+        return n;
+    };
+    for (const fs::path& removed : {data, data / "spool"}) {
+        SCOPED_TRACE(removed.string());
+        fs::remove_all(data);
+        QProcess first;
+        first.setProcessEnvironment(appEnvironment());
+        first.start(app, {});
+        ASSERT_TRUE(first.waitForStarted(30'000));
+        ASSERT_TRUE(waitFor([&] { return appLogLines("app: launch") == 1 && fs::is_socket(socket); }));
+
+        fs::remove_all(removed);
+        // The next poll, within 5 s.
+        ASSERT_TRUE(waitFor([&] { return fs::is_socket(socket) && fs::is_regular_file(data / "app.lock"); }));
+
+        QProcess second;
+        second.setProcessEnvironment(appEnvironment());
+        second.start(app, {});
+        const bool secondEnded = second.waitForFinished(30'000);
+        if (!secondEnded) second.kill();
+        ASSERT_TRUE(secondEnded) << "the second launch ran as a second copy";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.readAllStandardError().toStdString(), "Harkwell is already running.\n");
+        EXPECT_TRUE(waitFor([&] { return appLogLines("app: second launch asked for the main window") == 1; }));
+
+        for (const char* session : {"after-1", "after-2", "after-3"}) {
+            runHook(QByteArray(R"({"hook_event_name":"SessionStart","cwd":"/tmp/x","source":"startup","session_id":")") +
+                        session + "\"}",
+                    appDataFolder());
+        }
+        EXPECT_TRUE(waitFor([&] { return storedEvents() == 3; })) << storedEvents();
+        EXPECT_GE(appLogLines("app: ingest reason=signal"), 1) << "every event waited for a poll";
+        // Only the first copy ever launched (its launch line went with a removed data folder).
+        EXPECT_EQ(appLogLines("app: launch"), removed == data ? 0 : 1);
+        terminate(first);
+    }
+}
+
+// A logs folder that is a link takes no log: the program says so on standard
+// error and writes nothing through the link.
+TEST_F(EndToEndTest, ALogsFolderThatIsALinkIsSaidOnStandardError) {
+    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
+    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+    namespace fs = std::filesystem;
+    const fs::path data = appDataFolder().toStdString();
+    const fs::path elsewhere = dir.filePath("elsewhere").toStdString();
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_all);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, data / "logs");
+
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment());
+    process.start(app, {});
+    ASSERT_TRUE(process.waitForStarted(30'000));
+    const std::string said = "Harkwell writes no log: " + (data / "logs").string() +
+                             " is a symbolic link; Harkwell does not follow links in its data folder\n";
+    std::string errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += process.readAllStandardError().toStdString();
+        return errors.find(said) != std::string::npos && fs::exists(data / "spool" / "signal.sock");
+    })) << errors;
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    errors += process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << errors;
+    EXPECT_EQ(errors.find(said), errors.rfind(said)) << errors;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was written through the link";
 }
 
 }  // namespace

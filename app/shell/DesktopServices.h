@@ -15,6 +15,7 @@ public:
     void setIslandShown(bool shown) override;
     void applyAppearance(AppearanceMode mode) override;
     void forceAppearance(bool light) override;
+    void quit() override;
 
 private:
     HarkwellApp& app_;

@@ -1,11 +1,14 @@
 // The Sessions section rendered offscreen at the fixed clock: the demo with
 // its counts, order, selection and timeline; the first-session switch; the
 // dark appearance; an ended Codex session; filters and search; the empty
-// overview; a store that could not open; test sessions; the permission
-// banners; the split; and data that looks like markup.
+// overview; a store that could not open or a log that cannot be written;
+// test sessions; the permission banners; the split; and data that looks like
+// markup.
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -252,22 +255,50 @@ TEST_F(OverviewRender, EmptyOverviewOffersIntegrationsAndTheDemo) {
     EXPECT_EQ(shownItem(window, "detailProject")->property("text").toString(), "checkout-api");
 }
 
-TEST_F(OverviewRender, AStoreThatCouldNotOpenShowsTheRedStrip) {
-    // A folder where the database file belongs: SQLite cannot open it.
-    QDir().mkpath(QString::fromStdString(paths.databaseFile()));
-    QQuickWindow* window = launch();
-    ASSERT_TRUE(window);
-    keepViewScreenshot(window, "overview-store-failed");
-    ASSERT_TRUE(model().startupError());
-    QQuickItem* strip = shownItem(window, "errorStrip");
-    ASSERT_TRUE(strip);
-    const QStringList texts = visibleTexts(window);
-    const QString error = QString::fromStdString(*model().startupError());
-    EXPECT_TRUE(error.startsWith("Local event store could not be opened: "));
-    EXPECT_TRUE(texts.contains(error)) << joined(texts);
-    // The rest of the screen works as usual.
-    EXPECT_TRUE(texts.contains("0 sessions"));
-    EXPECT_TRUE(texts.contains("No Sessions Yet"));
+// What went wrong at launch shows in the red strip above a screen that
+// works as usual: a store that could not open, or a logs folder that takes
+// no log (the log can't say so itself).
+TEST_F(OverviewRender, AProblemAtLaunchShowsTheRedStrip) {
+    struct Case {
+        std::string name;
+        std::function<void()> plant;
+        std::function<QString()> error;
+        QString expected;  // the start of the text shown
+        QString screenshot;
+    };
+    const Case cases[] = {
+        {"a store that could not open",
+         // A folder where the database file belongs: SQLite cannot open it.
+         [&] { QDir().mkpath(QString::fromStdString(paths.databaseFile())); },
+         [&] { return QString::fromStdString(model().startupError().value_or("")); },
+         "Local event store could not be opened: ", "overview-store-failed"},
+        {"a logs folder that is a link",
+         [&] {
+             QDir().mkpath(QString::fromStdString(paths.home));
+             QDir().mkpath(dir.filePath("elsewhere"));
+             QFile::link(dir.filePath("elsewhere"), QString::fromStdString(paths.logsDirectory()));
+         },
+         [&] { return QString::fromStdString(model().logFolderError().value_or("")); },
+         QString::fromStdString("Harkwell writes no log: " + paths.logsDirectory() + " is a symbolic link"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        QDir(QString::fromStdString(paths.home)).removeRecursively();
+        c.plant();
+        QQuickWindow* window = launch();
+        ASSERT_TRUE(window);
+        if (!c.screenshot.isEmpty()) keepViewScreenshot(window, c.screenshot);
+        QQuickItem* strip = shownItem(window, "errorStrip");
+        ASSERT_TRUE(strip);
+        const QStringList texts = visibleTexts(window);
+        const QString error = c.error();
+        EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
+        EXPECT_TRUE(texts.contains(error)) << joined(texts);
+        // The rest of the screen works as usual.
+        EXPECT_TRUE(texts.contains("0 sessions"));
+        EXPECT_TRUE(texts.contains("No Sessions Yet"));
+    }
 }
 
 TEST_F(OverviewRender, TestSessionsCarryTheirBadgeAndLeaveWithTheSwitch) {

@@ -89,7 +89,10 @@ SpoolSignalListener::SpoolSignalListener(const HarkwellPaths& paths) : path_(pat
         }
     }
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) inode_ = st.st_ino;
+    if (::stat(path_.c_str(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
 }
 
 SpoolSignalListener::~SpoolSignalListener() {
@@ -97,8 +100,12 @@ SpoolSignalListener::~SpoolSignalListener() {
     ::close(fd_);
     // Remove the socket file only while it is still ours; a later listener
     // may have replaced it.
+    if (isReachable()) ::unlink(path_.c_str());
+}
+
+bool SpoolSignalListener::isReachable() const {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode_) ::unlink(path_.c_str());
+    return ::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 size_t SpoolSignalListener::drain(std::vector<std::string>* requests) {

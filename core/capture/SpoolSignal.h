@@ -52,6 +52,10 @@ public:
 
     int fd() const { return fd_; }
     const std::string& socketPath() const { return path_; }
+    // Whether the socket file at the path is still the one this listener
+    // bound: a spool folder removed (or a socket put in its place) leaves a
+    // listener nobody can reach.
+    bool isReachable() const;
     // Reads every queued datagram; returns how many were wakes (one byte).
     // Longer datagrams are requests: their text is appended to `requests`
     // when given, else dropped.
@@ -60,6 +64,7 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    unsigned long long device_ = 0;
     unsigned long long inode_ = 0;
 };
 

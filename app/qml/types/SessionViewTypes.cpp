@@ -62,7 +62,8 @@ QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageI
 void OverviewState::followModel(AppModel& model) {
     for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
         follow(&model.sessions(), signal, &OverviewState::recompute);
-    for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged})
+    for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged,
+                        &AppModel::logFolderErrorChanged})
         follow(&model, signal, &OverviewState::recompute);
     // The empty list names an agent whose first events are awaited or missing.
     for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
@@ -74,8 +75,11 @@ void OverviewState::recompute() {
     const AppModel& m = *model_;
     const auto& shown = m.sessions().shownSessions();
     subtitle_ = qtext(SessionViews::sessionCount(static_cast<int64_t>(shown.size())));
-    // The error of the launch outlasts any later one.
-    const auto& error = m.startupError() ? m.startupError() : m.lastIngestionError();
+    // The error of the launch outlasts any later one; a log that can't be
+    // written is said while nothing worse is.
+    const auto& error = m.startupError()          ? m.startupError()
+                        : m.lastIngestionError()  ? m.lastIngestionError()
+                                                  : m.logFolderError();
     errorText_ = qtext(error);
     const SessionViews::EmptyState empty = SessionViews::sessionListEmptyState(
         !shown.empty(), m.integrations().silentProviders(), m.integrations().waitingProviders(),
