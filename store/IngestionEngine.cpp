@@ -203,6 +203,18 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
                 }
             }
 
+            // A session last seen after this pass's time was stamped by a
+            // clock that has been set back since: events stamped by it now
+            // would all count as older than the last one applied, and a
+            // session that starts waiting would not show it for as long as
+            // the clock was set back. Its times come back to this event's.
+            SessionSnapshot broughtBack;
+            if (previous && previous->lastSeenAt > now) {
+                broughtBack = *previous;
+                broughtBack.bringTimesBackTo(std::min(now, event.observedAt));
+                previous = &broughtBack;
+            }
+
             ReductionResult result = reducer_.reduce(previous, event);
 
             if (key && result.current) changed.insert_or_assign(*key, *result.current);

@@ -306,6 +306,50 @@ TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesSt
     EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, at(61));
 }
 
+// The clock set back ten minutes while the app runs: the hook stamps the
+// next events by it, earlier than the session's last applied one. They still
+// apply, and the one that asks for permission is still announced.
+TEST(IngestionEngine, AClockSetBackWhileRunningStillAppliesTheNextEvents) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "stepped");
+    IngestionEngine engine(folder.paths);
+    folder.write({event(claude, "stepped", C::sessionStarted, 40), event(claude, "stepped", C::promptSubmitted, 50)});
+    runPass(engine);
+    ASSERT_EQ(engine.sessions().at(key).status, SessionStatus::working);
+
+    const double back = -600;
+    AgentEvent waiting = event(claude, "stepped", C::attentionRequested, 60 + back + 5);
+    folder.write({waiting});
+    IngestionOutcome outcome = engine.ingestPending(preferences(), at(60 + back + 6), utc());
+    EXPECT_EQ(outcome.newEvents, 1);
+    EXPECT_EQ(engine.store().events(key, 1).at(0).effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::needsAttention);
+    ASSERT_EQ(outcome.notifications.size(), 1u);
+    EXPECT_EQ(outcome.notifications[0].decision.kind, NotificationDecision::Kind::deliver);
+    // The session's times now follow the clock it reads, in their order.
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, waiting.observedAt);
+    EXPECT_EQ(engine.sessions().at(key).lastSeenAt, waiting.observedAt);
+    EXPECT_LE(engine.sessions().at(key).firstSeenAt, waiting.observedAt);
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
+
+    folder.write({event(claude, "stepped", C::turnCompleted, 60 + back + 20)});
+    engine.ingestPending(preferences(), at(60 + back + 21), utc());
+    EXPECT_EQ(engine.store().events(key, 1).at(0).effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+
+    // Without a step back, an event older than the last applied one is
+    // still out of order.
+    AgentEvent late = event(claude, "stepped", C::promptSubmitted, 60 + back + 10);
+    folder.write({late});
+    engine.ingestPending(preferences(), at(60 + back + 30), utc());
+    const auto stored = engine.store().events(key, 10);
+    const auto found = std::find_if(stored.begin(), stored.end(), [&](const StoredEvent& e) { return e.event.id == late.id; });
+    ASSERT_NE(found, stored.end());
+    EXPECT_EQ(found->effect, EventEffect::outOfOrder);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+}
+
 TEST(IngestionEngine, RetentionAndDeletionsKeepTheMapInStepWithTheTable) {
     DataFolder folder;
     IngestionEngine engine(folder.paths);

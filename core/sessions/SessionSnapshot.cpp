@@ -1,5 +1,7 @@
 #include "core/sessions/SessionSnapshot.h"
 
+#include <algorithm>
+
 namespace harkwell {
 
 using nlohmann::json;
@@ -78,6 +80,16 @@ std::string SessionSnapshot::projectLabelOf(const std::optional<std::string>& cw
     std::string_view component = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (component.empty()) return *cwd;
     return std::string(component);
+}
+
+void SessionSnapshot::bringTimesBackTo(Date latest) {
+    auto bring = [&](Date& time) { time = std::min(time, latest); };
+    bring(statusSince);
+    bring(firstSeenAt);
+    bring(lastSeenAt);
+    bring(lastAppliedAt);
+    if (endedAt) bring(*endedAt);
+    if (lastSignatureAt) bring(*lastSignatureAt);
 }
 
 SessionStatus SessionSnapshot::displayStatus(Date now, double staleAfter) const {

@@ -91,6 +91,13 @@ struct SessionSnapshot {
     // One sentence on why the session has its status (StatusExplanation.cpp).
     std::string explanation(Date now, double staleAfter, const TimeFormatter& formatTime) const;
 
+    // Every time of the snapshot later than `latest` becomes `latest`; their
+    // order among themselves is kept. For a session whose times were stamped
+    // by a clock that has since been set back: left in the future, they
+    // would make every event of the next minutes look older than the last
+    // one applied.
+    void bringTimesBackTo(Date latest);
+
     bool operator==(const SessionSnapshot&) const = default;
 };
 
