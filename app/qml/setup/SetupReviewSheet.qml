@@ -68,12 +68,16 @@ Popup {
             }
         }
 
-        // ready
-        ReviewPlan {
-            visible: sheet.review.phase === SetupReviewModel.Ready
-            review: sheet.review
+        // ready: made afresh each time a plan is ready, so every review (and
+        // every new look at one) shows its change from the top, not where
+        // the last one was scrolled.
+        Loader {
+            objectName: "reviewPlan"
+            active: sheet.review.phase === SetupReviewModel.Ready
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
+            source: "ReviewPlan.qml"
         }
 
         // done
