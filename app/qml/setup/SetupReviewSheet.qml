@@ -18,6 +18,10 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // The keyboard works in the sheet while it is shown: Tab goes round its
+    // own controls, not the screen's behind it, and once it closes the focus
+    // is back where it was, on the button that opened it.
+    focus: true
     closePolicy: Popup.NoAutoClose
     visible: shown
     anchors.centerIn: parent
