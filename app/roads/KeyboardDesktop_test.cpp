@@ -5,6 +5,7 @@
 // button that opened it.
 #include <gtest/gtest.h>
 
+#include "app/model/IntegrationTestSupport.h"
 #include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
 #include "app/roads/WindowDesktopSupport.h"
@@ -121,6 +122,7 @@ TEST_F(KeyboardDesktopTest, AControlThatTakesTheFocusBelowTheFoldIsScrolledIntoV
 }
 
 TEST_F(KeyboardDesktopTest, ClosingASheetGivesTheFocusBackToTheButtonThatOpenedIt) {
+    writeText(fs::path(home) / ".claude" / "settings.json", "{}\n");
     start();
     ingestSessions({"kept"}, 3);
     struct Case {
@@ -140,6 +142,22 @@ TEST_F(KeyboardDesktopTest, ClosingASheetGivesTheFocusBackToTheButtonThatOpenedI
          "setupAction-setUp", "setupReviewSheet", "sheetButton-cancel"},
         {"the set-up review, opened with a click and closed with Escape",
          [&] { ASSERT_TRUE(click("setupAction-setUp")); }, "setupAction-setUp", "setupReviewSheet", nullptr},
+        {"a restore review, opened from the restore menu",
+         [&] {
+             // Set up over an existing settings file: the change leaves a backup to restore.
+             ASSERT_TRUE(click("setupAction-setUp"));
+             ASSERT_TRUE(click("sheetButton-apply"));
+             ASSERT_TRUE(click("sheetButton-done"));
+             ASSERT_TRUE(click("restoreMenu"));
+             QObject* menu = item("restoreMenu")->findChild<QObject*>("restoreMenuItems");
+             ASSERT_TRUE(menu);
+             ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }));
+             QQuickItem* newest = nullptr;
+             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, newest), Q_ARG(int, 0));
+             ASSERT_TRUE(newest);
+             click(newest);
+         },
+         "restoreMenu", "setupReviewSheet", nullptr},
         {"the session's clear-history question",
          [&] {
              openSection("overview");
