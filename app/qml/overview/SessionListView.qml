@@ -26,8 +26,6 @@ Item {
         delegate: SessionRow {}
         // Tab reaches the list, and the arrow keys move the selection through the rows.
         activeFocusOnTab: true
-        Accessible.role: Accessible.List
-        Accessible.name: "Sessions"
         Keys.onUpPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, -1)
         Keys.onDownPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, 1)
     }

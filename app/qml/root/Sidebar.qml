@@ -47,8 +47,6 @@ Rectangle {
             spacing: 1
             // Tab reaches the list; the arrow keys then choose the section.
             activeFocusOnTab: true
-            Accessible.role: Accessible.List
-            Accessible.name: "Sections"
             function step(by: int) {
                 let at = -1
                 for (let i = 0; i < sidebar.sections.length; ++i) {
