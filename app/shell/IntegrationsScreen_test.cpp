@@ -258,7 +258,13 @@ TEST_F(IntegrationsScreenTest, ActionsRowPerNeedWithTheRestoreMenuAndTestResult)
     keepPicture(window, "integrations-actions-ready-unknown");
     EXPECT_EQ(actionButtons(window, claude), (QStringList{"[Sending\u2026]", "Uninstall\u2026"}));
     EXPECT_TRUE(actionButtons(window, codex).isEmpty());
-    EXPECT_TRUE(shownItem(window, "restoreMenu", codex));
+    // With no button before it, the menu starts the row: where the row's
+    // other lines start, not where the buttons that went used to end.
+    QQuickItem* restore = shownItem(window, "restoreMenu", codex);
+    ASSERT_TRUE(restore);
+    QQuickItem* result = shownItem(window, "testEventResult", codex);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(restore->mapToScene({0, 0}).x(), result->mapToScene({0, 0}).x());
     EXPECT_TRUE(visibleTexts(window, codex).contains("The helper ran, but no event reached Harkwell within 5 seconds. "
                                                    "Check Diagnostics for the helper log."));
     model.integrations().setTestingProviders({});
@@ -304,6 +310,23 @@ TEST_F(IntegrationsScreenTest, EditorCardWithOneEditorInstalledAndOneMissingTheE
     EXPECT_LT(texts.indexOf("VS Code"), texts.indexOf("Cursor"));
     EXPECT_EQ(texts.count("Extension installed"), 1);
     EXPECT_TRUE(texts.contains("Install in Cursor\u2026"));
+    // Both ends at the card's trailing edge: what is drawn on the VS Code
+    // row ends where the Cursor row's button ends.
+    QQuickItem* install = shownItem(window, "installExtension-com.todesktop.230313mzl4w4u92");
+    ASSERT_TRUE(install);
+    const int buttonEnd = qRound(install->mapToScene({install->width(), 0}).x());
+    QQuickItem* vsCodeRow = shownItem(window, "editorRow-com.microsoft.VSCode", editorCard);
+    ASSERT_TRUE(vsCodeRow);
+    const QRect row = vsCodeRow->mapRectToScene({0, 0, vsCodeRow->width(), vsCodeRow->height()}).toAlignedRect();
+    const QImage picture = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = picture.pixel(row.left() + row.width() / 2, row.top());
+    int drawnEnd = row.left();
+    for (int y = row.top(); y < row.bottom(); ++y)
+        for (int x = row.left(); x < row.right(); ++x)
+            if (qAbs(qGray(picture.pixel(x, y)) - qGray(background)) > 40 ||
+                qAbs(qGreen(picture.pixel(x, y)) - qGreen(background)) > 40)
+                drawnEnd = std::max(drawnEnd, x);
+    EXPECT_NEAR(drawnEnd, buttonEnd, 6) << "the label ends at " << drawnEnd << ", the button at " << buttonEnd;
     ASSERT_TRUE(clickOn(window, shownItem(window, "installExtension-com.todesktop.230313mzl4w4u92")));
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"start:" + (editorBin / "cursor").string() +
                                                          " --open-url cursor:extension/harkwell.harkwell"}));

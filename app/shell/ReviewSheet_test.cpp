@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlContext>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,73 @@ TEST_F(ReviewSheetTest, LoadingThenReadyForAFileThatDoesNotExistYet) {
     EXPECT_TRUE(texts.contains("Change ~/.claude/settings.json:"));
     EXPECT_TRUE(texts.contains("The file doesn't exist yet, so Harkwell creates it."));
     EXPECT_TRUE(texts.contains("Claude Code runs hooks in interactive sessions only in folders you've trusted."));
-    // Every line of the new file is added; no file header row.
+    // Every line of the new file is added; no file header row, and no "⋯"
+    // row: nothing is left out.
     const auto added = namedItems(window, "diffLine-added");
     EXPECT_GT(added.size(), 10u);
     EXPECT_TRUE(namedItems(window, "diffLine-removed").empty());
+    EXPECT_TRUE(namedItems(window, "diffLine-skipped").empty());
     for (QQuickItem* line : sceneItems(window))
         EXPECT_FALSE(line->objectName().startsWith("diffLine") && line->property("text").toString().startsWith("+++"));
     EXPECT_EQ(footer(window), (QStringList{"Cancel", "Set Up"}));
+}
+
+// Turns the mouse wheel over the item's centre, as a person scrolls it.
+void turnWheel(QQuickWindow* window, QQuickItem* over, int notches) {
+    const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &wheel);
+    settle();
+}
+
+TEST_F(ReviewSheetTest, EveryReviewShowsItsChangeFromTheTop) {
+    auto app = launchOnIntegrations();
+    AppModel& model = app->model();
+    QQuickWindow* window = app->mainWindow();
+    // The diff's own scrolling view, and where its first line is drawn in it.
+    auto diffScroll = [&] {
+        for (QQuickItem* item : namedItems(window, "diffView"))
+            for (QQuickItem* inside : item->findChildren<QQuickItem*>())
+                if (inside->inherits("QQuickFlickable") && inside->isVisible()) return inside;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    auto firstLineOffset = [&] {
+        QQuickItem* view = diffScroll();
+        const auto lines = namedItems(window, "diffLine-added");
+        if (!view || lines.empty()) return -1.0;
+        return lines.front()->mapToItem(view, QPointF(0, 0)).y();
+    };
+
+    // The first review of a new file (longer than the block), scrolled down
+    // by the wheel, then cancelled.
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    ASSERT_TRUE(diffScroll());
+    ASSERT_EQ(firstLineOffset(), 0);
+    turnWheel(window, diffScroll(), 4);
+    ASSERT_LT(firstLineOffset(), -40) << "the wheel did not scroll the change";
+    ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
+
+    // The next review, of the other agent and of the same one again: its change starts at its top.
+    for (Provider provider : {Provider::codexCLI, Provider::claudeCode}) {
+        SCOPED_TRACE(displayName(provider));
+        model.integrations().beginSetup(SetupAction::setUp(), provider);
+        ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+        keepPicture(window, QString("review-again-") + (provider == Provider::codexCLI ? "codex" : "claude"));
+        EXPECT_EQ(firstLineOffset(), 0);
+        turnWheel(window, diffScroll(), 4);
+        ASSERT_TRUE(clickOn(window, footerButton(window, "cancel")));
+    }
+
+    // A review begun while another is shown replaces it, also from its top.
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::claudeCode);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    turnWheel(window, diffScroll(), 4);
+    ASSERT_LT(firstLineOffset(), -40);
+    model.integrations().beginSetup(SetupAction::setUp(), Provider::codexCLI);
+    ASSERT_TRUE(reach(model, SetupPhase::Kind::ready));
+    EXPECT_EQ(firstLineOffset(), 0);
 }
 
 TEST_F(ReviewSheetTest, ARepairOfTheHookProgramOnlyChangesNoFile) {
@@ -317,19 +378,21 @@ TEST_F(DiffViewTest, AHunkAWrappedLongLineAndAnEmptyDiff) {
     QImage picture = shown.window->grabWindow();
     picture.save(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/setup-screens/diff-hunk.png"));
     const auto lines = rows(shown.window.get());
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0]->objectName(), "diffLine-skipped");
-    EXPECT_EQ(lines[0]->property("text"), "\u22EF");
-    EXPECT_EQ(lines[2]->objectName(), "diffLine-removed");
+    // The hunk starts at the file's first line: nothing before it is left
+    // out, so no "⋯" row comes first.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0]->objectName(), "diffLine-context");
+    EXPECT_EQ(lines[0]->property("text"), " {");
+    EXPECT_EQ(lines[1]->objectName(), "diffLine-removed");
     // A removed line whose own text starts with "--" is kept.
-    EXPECT_EQ(lines[3]->objectName(), "diffLine-removed");
-    EXPECT_EQ(lines[3]->property("text"), "--- kept");
-    EXPECT_EQ(lines[4]->objectName(), "diffLine-added");
+    EXPECT_EQ(lines[2]->objectName(), "diffLine-removed");
+    EXPECT_EQ(lines[2]->property("text"), "--- kept");
+    EXPECT_EQ(lines[3]->objectName(), "diffLine-added");
     // The long added line wraps, and its band grows with it.
-    EXPECT_GT(lines[4]->height(), 2.5 * lines[1]->height());
-    EXPECT_EQ(lines[4]->parentItem()->height(), lines[4]->height());
-    EXPECT_EQ(lines[5]->property("text"), " }");
-    EXPECT_EQ(lines[6]->property("text"), " ");  // the final line feed
+    EXPECT_GT(lines[3]->height(), 2.5 * lines[0]->height());
+    EXPECT_EQ(lines[3]->parentItem()->height(), lines[3]->height());
+    EXPECT_EQ(lines[4]->property("text"), " }");
+    EXPECT_EQ(lines[5]->property("text"), " ");  // the final line feed
     // What it needs, between 120 and 200.
     EXPECT_GT(shown.view->height(), 120);
     EXPECT_LT(shown.view->height(), 200);
@@ -338,6 +401,16 @@ TEST_F(DiffViewTest, AHunkAWrappedLongLineAndAnEmptyDiff) {
     for (int i = 0; i < 12; ++i) diff += "+  \"line\": " + QString::number(i) + "\n";
     Shown tall = render(*app, diff);
     EXPECT_EQ(tall.view->height(), 200);
+
+    // Unchanged lines left out before a hunk and between two: a "⋯" row
+    // stands for each stretch.
+    Shown gaps = render(*app, "--- a\n+++ a\n@@ -4,3 +4,3 @@\n a\n-b\n+c\n@@ -20,1 +20,1 @@\n-d\n+e\n");
+    const auto gapRows = rows(gaps.window.get());
+    QStringList shownRows;
+    for (QQuickItem* row : gapRows) shownRows << row->property("text").toString();
+    EXPECT_EQ(shownRows, (QStringList{"\u22EF", " a", "-b", "+c", "\u22EF", "-d", "+e", " "}));
+    EXPECT_EQ(gapRows[0]->objectName(), "diffLine-skipped");
+    EXPECT_EQ(gapRows[4]->objectName(), "diffLine-skipped");
 
     Shown empty = render(*app, "");
     const auto blank = rows(empty.window.get());

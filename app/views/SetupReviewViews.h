@@ -81,7 +81,10 @@ struct DiffLine {
 };
 // One row per line of the unified diff (a final line feed gives a last,
 // blank row). Only the two file header lines at the top are dropped: a
-// removed or added line whose own text begins with "--" or "++" stays.
+// removed or added line whose own text begins with "--" or "++" stays. A
+// hunk header becomes a "⋯" row only where unchanged lines were left out
+// before it; a hunk that goes on from the file's start or from the previous
+// hunk shows none.
 std::vector<DiffLine> diffLines(std::string_view diff);
 
 }  // namespace harkwell

@@ -47,6 +47,8 @@ Item {
         onOriginYChanged: toTop()
         onContentHeightChanged: toTop()
         onMovementStarted: pinnedToTop = false
+        // A control inside taking the keyboard focus scrolls the list to it.
+        onActiveFocusChanged: if (activeFocus) pinnedToTop = false
         model: EventRows {
             id: events
             sourceModel: App.sessions.selectedEvents

@@ -57,18 +57,22 @@ CardBox {
                 required property bool hasExtension
                 required property string installTitle
                 required property string installToolTip
+                objectName: "editorRow-" + bundleIdentifier
                 width: editorRows.width
                 Label {
                     text: editorRow.name
                     textFormat: Text.PlainText
                 }
                 Item { Layout.fillWidth: true }
+                // At its own width, so it ends at the trailing edge as the
+                // install button does (a layout would let it fill the row).
                 SymbolLabel {
                     visible: editorRow.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
                     color: SetupViewTexts.color("green", Appearance.dark)
                     wraps: false
+                    Layout.fillWidth: false
                 }
                 Button {
                     objectName: "installExtension-" + editorRow.bundleIdentifier

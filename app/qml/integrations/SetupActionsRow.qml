@@ -29,8 +29,11 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         // The buttons change with the agent's state; a Row owns them, so no
-        // layout ever holds on to a button that is gone.
+        // layout ever holds on to a button that is gone. Without buttons it
+        // is out of the layout, so neither the width of the ones that went
+        // nor the spacing after them pushes the restore menu in.
         Row {
+            visible: buttonRepeater.count > 0
             spacing: 8
             Repeater {
                 id: buttonRepeater

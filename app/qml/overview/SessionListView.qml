@@ -24,7 +24,8 @@ Item {
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         delegate: SessionRow {}
-        // The arrow keys move the selection through the rows.
+        // Tab reaches the list, and the arrow keys move the selection through the rows.
+        activeFocusOnTab: true
         Keys.onUpPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, -1)
         Keys.onDownPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, 1)
     }

@@ -41,6 +41,11 @@ Item {
         color: row.selected ? Appearance.selectionFill
              : hover.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
              : "transparent"
+        // The arrow keys move on from this row while the list has the focus.
+        FocusRing {
+            objectName: "sessionFocusRing"
+            visible: row.selected && row.ListView.view !== null && row.ListView.view.activeFocus
+        }
     }
     HoverHandler { id: hover }
     TapHandler {

@@ -38,12 +38,25 @@ Rectangle {
 
         ListView {
             id: rows
+            objectName: "sidebarList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             interactive: contentHeight > height
             model: sidebar.sections
             spacing: 1
+            // Tab reaches the list; the arrow keys then choose the section.
+            activeFocusOnTab: true
+            function step(by: int) {
+                let at = -1
+                for (let i = 0; i < sidebar.sections.length; ++i) {
+                    if (sidebar.sections[i].section === App.navigation.section) at = i
+                }
+                const next = at < 0 ? 0 : Math.max(0, Math.min(sidebar.sections.length - 1, at + by))
+                App.navigation.section = sidebar.sections[next].section
+            }
+            Keys.onUpPressed: step(-1)
+            Keys.onDownPressed: step(1)
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
@@ -66,6 +79,11 @@ Rectangle {
                     color: row.current ? Appearance.selectionFill
                          : row.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
                          : "transparent"
+                    // The keys act on the chosen row while the list has the focus.
+                    FocusRing {
+                        objectName: "sidebarFocusRing"
+                        visible: row.current && row.ListView.view.activeFocus
+                    }
                 }
                 contentItem: RowLayout {
                     spacing: 8

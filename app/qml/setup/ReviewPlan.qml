@@ -9,7 +9,7 @@ import Harkwell
 ScrollView {
     id: plan
     // The integrations' open review.
-    required property SetupReviewModel review
+    readonly property SetupReviewModel review: App.integrations.review
     readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
 
     contentWidth: availableWidth

@@ -18,6 +18,10 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // The keyboard works in the sheet while it is shown: Tab goes round its
+    // own controls, not the screen's behind it, and once it closes the focus
+    // is back where it was, on the button that opened it.
+    focus: true
     closePolicy: Popup.NoAutoClose
     visible: shown
     anchors.centerIn: parent
@@ -68,12 +72,16 @@ Popup {
             }
         }
 
-        // ready
-        ReviewPlan {
-            visible: sheet.review.phase === SetupReviewModel.Ready
-            review: sheet.review
+        // ready: made afresh each time a plan is ready, so every review (and
+        // every new look at one) shows its change from the top, not where
+        // the last one was scrolled.
+        Loader {
+            objectName: "reviewPlan"
+            active: sheet.review.phase === SetupReviewModel.Ready
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
+            source: "ReviewPlan.qml"
         }
 
         // done
