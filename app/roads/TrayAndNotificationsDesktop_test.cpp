@@ -4,8 +4,6 @@
 // screen says that one thing and offers nothing that opens nothing.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "app/model/Desktop.h"
 #include "app/model/Navigation.h"
 #include "app/model/Notifications.h"
@@ -22,18 +20,6 @@ using namespace testing;
 
 class TrayAndNotificationsDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
-    // The window trayer embeds our icon in: the panel's child larger than
-    // its own 1x1 window.
-    unsigned long trayIconWindow() const {
-        for (unsigned long panel : windowDesktop().windowsNamed("^panel$")) {
-            const std::string tree = windowDesktop().run({"xwininfo", "-tree", "-id", std::to_string(panel)}).output;
-            const std::regex child(R"((0x[0-9a-f]+) [^\n]*: \(\) +(\d+)x(\d+)\+)");
-            for (auto it = std::sregex_iterator(tree.begin(), tree.end(), child); it != std::sregex_iterator(); ++it)
-                if (std::stoi((*it)[2]) > 1 && std::stoi((*it)[3]) > 1) return std::stoul((*it)[1], nullptr, 16);
-        }
-        return 0;
-    }
-
     // How wide the count is drawn: the white pixels' extent in the icon.
     static int countWidth(const QImage& icon) {
         int left = icon.width(), right = -1;

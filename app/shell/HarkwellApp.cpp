@@ -41,6 +41,11 @@ HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     QGuiApplication::setWindowIcon(icon);
     appearance_ = std::make_unique<Appearance>(QGuiApplication::palette());
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    // Qt.quit() (the window's menu, Ctrl+Q, the tray panel) only reaches the
+    // application through this: the engine connects it itself only for QML
+    // it loads, and the app builds its windows as components.
+    connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+            Qt::QueuedConnection);
 
     options.model.services = std::make_unique<DesktopServices>(*this);
     model_ = std::make_unique<AppModel>(std::move(options.model));
