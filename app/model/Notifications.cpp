@@ -28,12 +28,22 @@ constexpr QmlEnumTable<NotificationAuthorization, Notifications::Authorization, 
 }};
 static_assert(pairsAllCases(authorizationForms));
 
-// "Not shown: notification permission is not requested yet." Denied on Linux
+// Why a notification was not shown, one sentence per state: a state's
+// label does not read as part of a sentence ("checking…."). Denied on Linux
 // means that no notification server runs, and the result says so.
 std::string notShownText(NotificationAuthorization authorization) {
-    if (authorization == NotificationAuthorization::denied)
-        return "Not shown: no notification service is running on this desktop.";
-    return "Not shown: notification permission is " + qtext(label(authorization)).toLower().toStdString() + ".";
+    switch (authorization) {
+        case NotificationAuthorization::unknown:
+            return "Not shown: Harkwell is still checking for a notification service.";
+        case NotificationAuthorization::notDetermined:
+            return "Not shown: notification permission is not requested yet.";
+        case NotificationAuthorization::denied: return "Not shown: no notification service is running on this desktop.";
+        case NotificationAuthorization::authorized:
+        case NotificationAuthorization::provisional:
+            // Allowed, but the app was given no service to show it with.
+            return "Not shown: Harkwell has no notification service.";
+    }
+    return {};
 }
 
 std::string eventDescription(const AgentEvent& event) {

@@ -1,7 +1,10 @@
 // The app with the desktop's own services on the test desktop: its tray icon
 // in a real tray host (trayer), drawn with every digit of a count above 9,
-// and a session bus on which no notification server runs, where every
-// screen says that one thing and offers nothing that opens nothing.
+// and a session bus on which no notification server runs, or no session bus
+// at all, where every screen says that one thing and offers nothing that
+// opens nothing.
+#include <QDBusConnection>
+
 #include <gtest/gtest.h>
 
 #include "app/model/Desktop.h"
@@ -12,6 +15,9 @@
 #include "app/platform/DesktopActions.h"
 #include "app/platform/TrayIcon.h"
 #include "app/roads/WindowDesktopSupport.h"
+#include "app/testing/DesktopPrograms.h"
+#include "core/capture/SpoolSignal.h"
+#include "core/capture/SpoolWriter.h"
 
 namespace harkwell {
 namespace {
@@ -68,43 +74,80 @@ TEST_F(TrayAndNotificationsDesktopTest, TheTrayIconDrawsEveryDigitOfItsCount) {
 }
 
 TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSaysSo) {
-    // This desktop's bus has no notification server, and no settings program
-    // is installed here to open.
-    start({}, "welcomeSeen=true\n", [](HarkwellAppOptions& o) {
-        if (auto server = DBusNotificationServer::onSessionBus())
-            o.model.notifier = std::make_unique<NotificationService>(std::move(server));
-        o.model.desktopActions = makeDesktopActions();
-    });
-    ASSERT_TRUE(app->model().notifications().service());
-    ASSERT_TRUE(waitFor([&] { return app->model().notifications().authorization() == NotificationAuthorization::denied; }));
-    ASSERT_FALSE(app->model().desktop().canOpenNotificationSettings()) << "a settings program is installed here";
+    // A bus on which no notification server runs, and no session bus at all
+    // (an address nothing listens on, as from a plain terminal): either way
+    // there is no notification service. No settings program is installed
+    // here to open.
+    const std::string noBusAddress = "unix:path=" + windowDesktop().folder() + "/no-session-bus";
+    const std::vector<std::pair<std::string, std::function<std::unique_ptr<NotificationServer>()>>> buses{
+        {"a bus without a server", [] { return DBusNotificationServer::onSessionBus(); }},
+        {"no session bus",
+         [&] {
+             return std::make_unique<DBusNotificationServer>(
+                 QDBusConnection::connectToBus(QString::fromStdString(noBusAddress), "no-session-bus"));
+         }},
+    };
     const QString none = "No notification service is running on this desktop.";
+    for (const auto& [name, server] : buses) {
+        SCOPED_TRACE(name);
+        app.reset();
+        start({}, "", [&](HarkwellAppOptions& o) {
+            o.model.notifier = std::make_unique<NotificationService>(server());
+            o.model.desktopActions = makeDesktopActions();
+        });
+        ASSERT_FALSE(app->model().desktop().canOpenNotificationSettings()) << "a settings program is installed here";
 
-    openSection("notifications");
-    QQuickItem* section = waitForItem("permissionSection");
-    ASSERT_TRUE(section);
-    QStringList texts = visibleTexts(window, section);
-    EXPECT_TRUE(texts.contains("No notification service running")) << texts.join(" | ").toStdString();
-    EXPECT_TRUE(texts.contains(none + " Events are still recorded.")) << texts.join(" | ").toStdString();
-    EXPECT_FALSE(item("permissionButton"));
-    ASSERT_TRUE(click("sendTestNotification"));
-    ASSERT_TRUE(waitFor([&] { return item("testNotificationResult") != nullptr; }));
-    EXPECT_EQ(item("testNotificationResult")->property("text").toString().toStdString(),
-              "Not shown: no notification service is running on this desktop.");
+        // The first screen says it, once the bus has been asked.
+        QQuickWindow* shown = window;
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* row = shownItem(shown, "checklistRow-notifications");
+            return row && visibleTexts(shown, row).join(" | ") ==
+                              "Notifications | " + none + " Sessions are still tracked here.";
+        })) << visibleTexts(window).join(" | ").toStdString();
+        // Nothing is left to do here: Continue is the step.
+        ASSERT_TRUE(waitForItem("continue"));
+        EXPECT_TRUE(item("continue")->property("highlighted").toBool());
 
-    openSection("overview");
-    ASSERT_TRUE(waitForItem("notificationSettingsBanner"));
-    texts = visibleTexts(window, item("notificationSettingsBanner"));
-    EXPECT_EQ(texts.join(" | ").toStdString(), (none + " Sessions are still tracked here.").toStdString());
+        openSection("notifications");
+        QQuickItem* section = waitForItem("permissionSection");
+        ASSERT_TRUE(section);
+        QStringList texts = visibleTexts(window, section);
+        EXPECT_TRUE(texts.contains("No notification service running")) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(none + " Events are still recorded.")) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(item("permissionButton"));
+        ASSERT_TRUE(click("sendTestNotification"));
+        ASSERT_TRUE(waitFor([&] { return item("testNotificationResult") != nullptr; }));
+        EXPECT_EQ(item("testNotificationResult")->property("text").toString().toStdString(),
+                  "Not shown: no notification service is running on this desktop.");
 
-    app->model().navigation().setSection(SidebarSection::welcome);
-    QQuickItem* row = waitForItem("checklistRow-notifications");
-    ASSERT_TRUE(row);
-    EXPECT_EQ(visibleTexts(window, row).join(" | ").toStdString(),
-              ("Notifications | " + none + " Sessions are still tracked here.").toStdString());
-    // Nothing is left to do here: Continue is the step.
-    ASSERT_TRUE(waitForItem("continue"));
-    EXPECT_TRUE(item("continue")->property("highlighted").toBool());
+        openSection("overview");
+        ASSERT_TRUE(waitForItem("notificationSettingsBanner"));
+        texts = visibleTexts(window, item("notificationSettingsBanner"));
+        EXPECT_EQ(texts.join(" | ").toStdString(), (none + " Sessions are still tracked here.").toStdString());
+    }
+    app.reset();
+    QDBusConnection::disconnectFromBus("no-session-bus");
+}
+
+// The built program started where no session bus can be reached: a
+// notification it decides on is not shown because no service runs, which
+// its log says, rather than waiting for a permission that never comes.
+TEST(NotificationsProgram, WithoutASessionBusNoServiceRuns) {
+    DesktopSession& desktop = windowDesktop();
+    AppProcess app(desktop, HARKWELL_BINARY_DIR "/app/harkwell",
+                   {{"QT_QUICK_BACKEND", "software"},
+                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + desktop.folder() + "/no-session-bus"}});
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(app.waitForLog("app: launch "));
+    const HarkwellPaths paths(app.dataFolder());
+    const std::string session = "no-bus-" + Uuid::random().string();
+    AgentEvent ask = hookEvent(session, EventCategory::attentionRequested, currentDate(), AttentionKind::permission);
+    SpoolWriter(paths, SpoolConfiguration{2'097'152, 8, 2.0, 16'384}).append(ask);
+    SpoolSignal::post(paths);
+    EXPECT_TRUE(app.waitForLog("event=" + ask.id.string() + " provider=claudeCode type=Notification "
+                               "category=attentionRequested but not shown: authorization=denied"))
+        << app.log();
+    EXPECT_EQ(app.stop(), 0);
 }
 
 }  // namespace
