@@ -105,6 +105,42 @@ TEST_F(AppModelNotificationsTest, EachStateThatHoldsANotificationBackHasASentenc
     EXPECT_TRUE(server->requests.empty());
 }
 
+// A result speaks of the permission it was made under; one that the
+// permission read since contradicts is not shown, and shows again once the
+// permission bears it out again.
+TEST_F(AppModelNotificationsTest, AResultThePermissionContradictsIsNotShown) {
+    using A = NotificationAuthorization;
+    struct Case {
+        A under;
+        A now;
+        bool shown;
+    };
+    const Case cases[] = {
+        {A::authorized, A::authorized, true},   {A::authorized, A::provisional, true},
+        {A::authorized, A::denied, false},      {A::authorized, A::unknown, false},
+        {A::denied, A::denied, true},           {A::denied, A::authorized, false},
+        {A::denied, A::unknown, false},         {A::unknown, A::denied, false},
+        {A::notDetermined, A::denied, false},   {A::provisional, A::authorized, true},
+    };
+    auto model = makeModel(false);
+    Notifications& notifications = model->notifications();
+    int changes = 0;
+    QObject::connect(&notifications, &Notifications::lastResultChanged, [&] { ++changes; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.under)) + " then " + std::string(rawValue(c.now)));
+        notifications.setAuthorization(c.under);
+        notifications.setLastResult("a result");
+        changes = 0;
+        notifications.setAuthorization(c.now);
+        EXPECT_EQ(notifications.shownResult().has_value(), c.shown);
+        EXPECT_EQ(notifications.qmlLastResult(), c.shown ? "a result" : "");
+        EXPECT_EQ(changes, c.shown ? 0 : 1) << "QML not told";
+        // Back under the permission it was made under, it shows again.
+        notifications.setAuthorization(c.under);
+        EXPECT_EQ(notifications.qmlLastResult(), "a result");
+    }
+}
+
 TEST_F(AppModelNotificationsTest, APassKeepsTheTextOfItsLastShownRecordAndLogsInOrder) {
     auto model = makeModel();
     const std::string first = spoolAsk("s-two");

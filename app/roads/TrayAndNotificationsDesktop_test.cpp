@@ -1,8 +1,8 @@
 // The app with the desktop's own services on the test desktop: its tray icon
 // in a real tray host (trayer), drawn with every digit of a count above 9,
-// and a session bus on which no notification server runs, or no session bus
-// at all, where every screen says that one thing and offers nothing that
-// opens nothing.
+// a session bus on which no notification server runs, or no session bus at
+// all, where every screen says that one thing and offers nothing that opens
+// nothing, and a notification server (dunst) that stops and comes back.
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
@@ -127,6 +127,50 @@ TEST_F(TrayAndNotificationsDesktopTest, WithoutANotificationServiceEveryScreenSa
     }
     app.reset();
     QDBusConnection::disconnectFromBus("no-session-bus");
+}
+
+// The result under "Send Test Notification" speaks of the service as it was;
+// once the service stops or comes back, a result that says otherwise goes.
+TEST_F(TrayAndNotificationsDesktopTest, AResultTheServiceNoLongerBearsOutIsNotShown) {
+    DesktopSession& desktop = windowDesktop();
+    auto startServer = [&] {
+        const pid_t pid = desktop.start({"dunst"});
+        EXPECT_TRUE(DesktopSession::waitUntil([&] { return desktop.busNameHasOwner("org.freedesktop.Notifications"); }))
+            << "dunst did not take the name";
+        return pid;
+    };
+    pid_t server = startServer();
+    start({}, "welcomeSeen=true\n", [](HarkwellAppOptions& o) {
+        o.model.notifier = std::make_unique<NotificationService>(DBusNotificationServer::onSessionBus());
+    });
+    openSection("notifications");
+    auto permission = [&] {
+        QQuickItem* label = item("permissionLabel");
+        return label ? label->property("text").toString() : QString();
+    };
+    auto result = [&] {
+        QQuickItem* label = item("testNotificationResult");
+        return label ? label->property("text").toString() : QString();
+    };
+    auto sendTest = [&](const QString& beginning) {
+        EXPECT_TRUE(click("sendTestNotification"));
+        EXPECT_TRUE(waitFor([&] { return result().startsWith(beginning); })) << result().toStdString();
+    };
+    ASSERT_TRUE(waitFor([&] { return permission() == "Allowed"; })) << permission().toStdString();
+    sendTest("Test notification sent at ");
+
+    desktop.stop(server);
+    ASSERT_TRUE(waitFor([&] { return permission() == "No notification service running"; }))
+        << permission().toStdString();
+    EXPECT_EQ(result().toStdString(), "") << "still shown beside the stopped service";
+    sendTest("Not shown: no notification service is running on this desktop.");
+
+    server = startServer();
+    ASSERT_TRUE(waitFor([&] { return permission() == "Allowed"; })) << permission().toStdString();
+    EXPECT_EQ(result().toStdString(), "") << "still shown beside the running service";
+    sendTest("Test notification sent at ");
+    app.reset();
+    desktop.stop(server);
 }
 
 // The built program started where no session bus can be reached: a
