@@ -105,6 +105,10 @@ Popup {
                     onClicked: sheet.review.showBackup()
                 }
             }
+            MissedRevealNote {
+                path: sheet.review.backupPath
+                Layout.fillWidth: true
+            }
             SymbolLabel {
                 visible: sheet.review.afterNote !== ""
                 symbol: "info.circle"
@@ -189,6 +193,11 @@ Popup {
                     }
                 }
             }
+        }
+        // Under the footer's "Show File in Files".
+        MissedRevealNote {
+            path: sheet.review.configPath
+            Layout.fillWidth: true
         }
     }
 }
