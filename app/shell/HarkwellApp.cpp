@@ -41,9 +41,8 @@ HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     QGuiApplication::setWindowIcon(icon);
     appearance_ = std::make_unique<Appearance>(QGuiApplication::palette());
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    // Qt.quit() (the window's menu, Ctrl+Q, the tray panel) only reaches the
-    // application through this: the engine connects it itself only for QML
-    // it loads, and the app builds its windows as components.
+    // Qt.quit() (the window's menu, Ctrl+Q, the tray panel) only signals
+    // the engine; nothing else hands it on to the application.
     connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
             Qt::QueuedConnection);
 
