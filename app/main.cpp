@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
         harkwell::HarkwellAppOptions options;
         // Held for the whole run, and taken again when its folder goes.
         options.model.instance = &instance;
-        // Desktop notifications go through the session bus, when there is one.
-        if (auto server = harkwell::DBusNotificationServer::onSessionBus())
-            options.model.notifier = std::make_unique<harkwell::NotificationService>(std::move(server));
+        // Desktop notifications go through the session bus; without one there
+        // is no notification service, which the app then says.
+        options.model.notifier =
+            std::make_unique<harkwell::NotificationService>(harkwell::DBusNotificationServer::onSessionBus());
         options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
         options.model.hotKey = harkwell::makeGlobalHotKey();
         options.model.desktopActions = harkwell::makeDesktopActions();

@@ -57,7 +57,7 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         {"no server", true, [](FakeNotificationServer& s) { s.presenceValue = ServerPresence::absent; }, false,
          "Not shown: no notification service is running on this desktop.",
          "app: notification classified kind=attention {e} but not shown: authorization=denied", 0},
-        {"no service", false, {}, false, "Not shown: notification permission is checking\u2026.",
+        {"no service", false, {}, false, "Not shown: Harkwell is still checking for a notification service.",
          "app: notification classified kind=attention {e} but not shown: authorization=unknown", 0},
         {"refused", true, [&](FakeNotificationServer& s) { s.notifyError = full; }, false,
          "Delivery failed: The notification service reported an error: too many notifications",
@@ -81,6 +81,63 @@ TEST_F(AppModelNotificationsTest, DecisionsBecomeResultTextsAndLogLines) {
         if (server) {
             EXPECT_EQ(server->requests.size(), c.requests);
         }
+    }
+}
+
+// Each state that holds a notification back says why in a sentence of its
+// own; none is a state's label put into a sentence ("is checking….").
+TEST_F(AppModelNotificationsTest, EachStateThatHoldsANotificationBackHasASentenceOfItsOwn) {
+    const std::pair<NotificationAuthorization, std::string> cases[] = {
+        {NotificationAuthorization::unknown, "Not shown: Harkwell is still checking for a notification service."},
+        {NotificationAuthorization::notDetermined, "Not shown: notification permission is not requested yet."},
+        {NotificationAuthorization::denied, "Not shown: no notification service is running on this desktop."},
+    };
+    auto model = makeModel();
+    for (const auto& [state, sentence] : cases) {
+        SCOPED_TRACE(std::string(rawValue(state)));
+        model->notifications().setAuthorization(state);
+        const std::string description = spoolAsk("s-held-" + std::string(rawValue(state)));
+        ingest(*model);
+        EXPECT_EQ(model->notifications().lastResult(), std::optional<std::string>(sentence));
+        EXPECT_TRUE(logged("app: notification classified kind=attention " + description +
+                           " but not shown: authorization=" + std::string(rawValue(state))));
+    }
+    EXPECT_TRUE(server->requests.empty());
+}
+
+// A result speaks of the permission it was made under; one that the
+// permission read since contradicts is not shown, and shows again once the
+// permission bears it out again.
+TEST_F(AppModelNotificationsTest, AResultThePermissionContradictsIsNotShown) {
+    using A = NotificationAuthorization;
+    struct Case {
+        A under;
+        A now;
+        bool shown;
+    };
+    const Case cases[] = {
+        {A::authorized, A::authorized, true},   {A::authorized, A::provisional, true},
+        {A::authorized, A::denied, false},      {A::authorized, A::unknown, false},
+        {A::denied, A::denied, true},           {A::denied, A::authorized, false},
+        {A::denied, A::unknown, false},         {A::unknown, A::denied, false},
+        {A::notDetermined, A::denied, false},   {A::provisional, A::authorized, true},
+    };
+    auto model = makeModel(false);
+    Notifications& notifications = model->notifications();
+    int changes = 0;
+    QObject::connect(&notifications, &Notifications::lastResultChanged, [&] { ++changes; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.under)) + " then " + std::string(rawValue(c.now)));
+        notifications.setAuthorization(c.under);
+        notifications.setLastResult("a result");
+        changes = 0;
+        notifications.setAuthorization(c.now);
+        EXPECT_EQ(notifications.shownResult().has_value(), c.shown);
+        EXPECT_EQ(notifications.qmlLastResult(), c.shown ? "a result" : "");
+        EXPECT_EQ(changes, c.shown ? 0 : 1) << "QML not told";
+        // Back under the permission it was made under, it shows again.
+        notifications.setAuthorization(c.under);
+        EXPECT_EQ(notifications.qmlLastResult(), "a result");
     }
 }
 
@@ -188,7 +245,7 @@ TEST_F(AppModelNotificationsTest, TestNotification) {
          "Not shown: no notification service is running on this desktop.", false, 0},
         {"no answer", true, [&](FakeNotificationServer& s) { s.notifyError = silent; }, true,
          "Test notification failed: The notification service did not answer in time.", false, 1},
-        {"no service", false, {}, true, "Not shown: notification permission is checking\u2026.", false, 0},
+        {"no service", false, {}, true, "Not shown: Harkwell is still checking for a notification service.", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

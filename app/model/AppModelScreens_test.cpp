@@ -109,6 +109,18 @@ TEST_F(ScreensModelTest, DesktopActionsClipboardAndAccessibility) {
     desktop.revealInFiles("");
     EXPECT_EQ(actions->calls, (std::vector<std::string>{"settings:notifications", "settings:accessibility",
                                                          "reveal:/tmp/a folder/it's"}));
+    EXPECT_EQ(desktop.missedRevealPath(), "");
+    // A reveal that nothing could show is kept, with its path, until the next one.
+    QSignalSpy missed(&desktop, &Desktop::missedRevealChanged);
+    actions->revealOpens = false;
+    desktop.revealInFiles("/work/shop");
+    EXPECT_EQ(desktop.missedRevealPath(), "/work/shop");
+    desktop.revealInFiles("/work/other");
+    EXPECT_EQ(desktop.missedRevealPath(), "/work/other");
+    actions->revealOpens = true;
+    desktop.revealInFiles("/work/shop");
+    EXPECT_EQ(desktop.missedRevealPath(), "");
+    EXPECT_EQ(missed.count(), 3);
     desktop.copyText("'/opt/harkwell/bin/harkwellctl' hooks plan");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "'/opt/harkwell/bin/harkwellctl' hooks plan");
 }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include "app/model/PropertyValues.h"
 #include "app/views/IntegrationViews.h"
@@ -59,8 +60,15 @@ void Desktop::copyText(const QString& text) {
 }
 
 void Desktop::revealInFiles(const QString& path) {
-    if (!path.isEmpty()) context_.actions->revealInFiles(path.toStdString());
+    if (path.isEmpty()) return;
+    context_.actions->revealInFiles(path.toStdString(), [self = QPointer<Desktop>(this), path](bool opened) {
+        if (self)
+            assignNotifying(self.data(), self->missedRevealPath_, opened ? QString() : path,
+                            &Desktop::missedRevealChanged);
+    });
 }
+
+QString Desktop::missedRevealMessage() { return QStringLiteral("No program could open the folder."); }
 
 void Desktop::openNotificationSettings() {
     context_.actions->openSettings(DesktopActions::SettingsPage::notifications);

@@ -38,6 +38,11 @@ class Desktop final : public QObject {
     // looked up again on every read, announced whenever the permission is read.
     Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY
                    canOpenNotificationSettingsChanged)
+    // The path of the latest reveal when no program could open its folder;
+    // empty when it opened. The button that revealed it shows the message
+    // under it until the next reveal, as a missed jump's message stays.
+    Q_PROPERTY(QString missedRevealPath READ missedRevealPath NOTIFY missedRevealChanged)
+    Q_PROPERTY(QString missedRevealMessage READ missedRevealMessage CONSTANT)
 
 public:
     explicit Desktop(DesktopContext context, QObject* parent = nullptr);
@@ -57,16 +62,20 @@ public:
 
     Q_INVOKABLE void copyText(const QString& text);
     Q_INVOKABLE void revealInFiles(const QString& path);
+    QString missedRevealPath() const { return missedRevealPath_; }
+    static QString missedRevealMessage();
     Q_INVOKABLE void openNotificationSettings();
     Q_INVOKABLE void openAccessibilitySettings();
 
 signals:
     void accessibilityTrustedChanged();
     void canOpenNotificationSettingsChanged();
+    void missedRevealChanged();
 
 private:
     DesktopContext context_;
     bool accessibilityTrusted_ = false;
+    QString missedRevealPath_;
 };
 
 }  // namespace harkwell

@@ -3,6 +3,13 @@
 // test event's child process, agent detection): the work runs on a pool
 // thread with copies of what it needs and hands one value back to the main
 // thread, which alone changes the model.
+//
+// Two pools. Qt's global pool holds the app's own bounded work (opening the
+// store, planning and applying a set-up), which quitting waits for:
+// QCoreApplication's destructor does. Work that waits on the world outside
+// the app (a child program, a folder that may sit on a stalled mount) goes
+// to outsideWorldPool(), which nothing waits for, so a hook program that
+// hangs cannot hold a Quit or a logout back.
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -17,6 +24,11 @@ namespace harkwell {
 
 // Queue order in the pool: what the user is waiting for goes first.
 enum class WorkPriority { utility = 0, userInitiated = 1 };
+
+// The pool for work that waits on the outside world. It is never destroyed
+// (a QThreadPool's destructor waits for its work); what still runs there
+// when the app ends ends with the process. Its work must hold copies only.
+QThreadPool* outsideWorldPool();
 
 // Runs `work` on `pool` (the global one by default), then `done` with its value
 // on `context`'s thread. When `context` is destroyed first, `done` never runs;

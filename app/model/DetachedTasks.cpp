@@ -4,6 +4,11 @@
 
 namespace harkwell {
 
+QThreadPool* outsideWorldPool() {
+    static QThreadPool* const pool = new QThreadPool;
+    return pool;
+}
+
 DetachedTasks::DetachedTasks() : replies_(std::make_unique<QObject>()) { pool_.setMaxThreadCount(2); }
 
 DetachedTasks::~DetachedTasks() {

@@ -32,7 +32,9 @@ void Integrations::refreshDetections() {
                 return std::nullopt;
             }
         },
-        [this](std::optional<IntegrationSnapshot> snapshot) { storeDetections(std::move(snapshot)); });
+        [this](std::optional<IntegrationSnapshot> snapshot) { storeDetections(std::move(snapshot)); },
+        // The agents' own programs answer the version probes.
+        outsideWorldPool());
 }
 
 void Integrations::storeDetections(std::optional<IntegrationSnapshot> snapshot) {

@@ -73,14 +73,14 @@ void Integrations::sendTestEvent(Provider provider, std::function<void()> done) 
     }
     // The installed copy, never the app's own: that is what the agents run.
     // A hook program that never ends counts as not having run, so the agent
-    // cannot stay "testing".
+    // cannot stay "testing"; nor does quitting wait for it.
     const double timeout = std::chrono::duration<double>(context_.testEventTimeout).count();
     runDetached<ProcessRunner::FeedResult>(
         this, WorkPriority::userInitiated,
         [helper = context_.paths.installedHelper(), arguments, payload, timeout] {
             return ProcessRunner::feed(helper, arguments, payload, timeout);
         },
-        [this, run](ProcessRunner::FeedResult ran) { testEventRan(run, ran.status, ran.error); });
+        [this, run](ProcessRunner::FeedResult ran) { testEventRan(run, ran.status, ran.error); }, outsideWorldPool());
 }
 
 void Integrations::testEventRan(const std::shared_ptr<TestEventRun>& run, const std::optional<int32_t>& status,

@@ -76,9 +76,8 @@ protected:
     std::unique_ptr<AppModel> makeModel() {
         AppModelOptions o = options();
         o.pollInterval = std::chrono::hours(1);
-        auto server = DBusNotificationServer::onSessionBus();
-        EXPECT_NE(server, nullptr) << "the private session bus is not connected";
-        if (server) o.notifier = std::make_unique<NotificationService>(std::move(server));
+        EXPECT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is not connected";
+        o.notifier = std::make_unique<NotificationService>(DBusNotificationServer::onSessionBus());
         auto model = std::make_unique<AppModel>(std::move(o));
         model->setOpenMainWindow([this, m = model.get()] { opened.push_back(m->navigation().selectedSessionID().value_or("")); });
         model->settings().setJumpToTerminalOnClick(false);

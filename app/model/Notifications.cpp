@@ -28,12 +28,22 @@ constexpr QmlEnumTable<NotificationAuthorization, Notifications::Authorization, 
 }};
 static_assert(pairsAllCases(authorizationForms));
 
-// "Not shown: notification permission is not requested yet." Denied on Linux
+// Why a notification was not shown, one sentence per state: a state's
+// label does not read as part of a sentence ("checking…."). Denied on Linux
 // means that no notification server runs, and the result says so.
 std::string notShownText(NotificationAuthorization authorization) {
-    if (authorization == NotificationAuthorization::denied)
-        return "Not shown: no notification service is running on this desktop.";
-    return "Not shown: notification permission is " + qtext(label(authorization)).toLower().toStdString() + ".";
+    switch (authorization) {
+        case NotificationAuthorization::unknown:
+            return "Not shown: Harkwell is still checking for a notification service.";
+        case NotificationAuthorization::notDetermined:
+            return "Not shown: notification permission is not requested yet.";
+        case NotificationAuthorization::denied: return "Not shown: no notification service is running on this desktop.";
+        case NotificationAuthorization::authorized:
+        case NotificationAuthorization::provisional:
+            // Allowed, but the app was given no service to show it with.
+            return "Not shown: Harkwell has no notification service.";
+    }
+    return {};
 }
 
 std::string eventDescription(const AgentEvent& event) {
@@ -81,11 +91,27 @@ Notifications::~Notifications() = default;
 void Notifications::appendLog(std::string_view message) const { log_.append(message, clock_->now()); }
 
 void Notifications::setAuthorization(NotificationAuthorization value) {
+    const std::optional<std::string> shown = shownResult();
     assignNotifying(this, authorization_, value, &Notifications::authorizationChanged);
+    if (shownResult() != shown) emit lastResultChanged();
 }
 
 void Notifications::setLastResult(std::optional<std::string> value) {
-    assignNotifying(this, lastResult_, std::move(value), &Notifications::lastResultChanged);
+    const std::optional<std::string> shown = shownResult();
+    lastResultUnder_ = authorization_;
+    // The same text set again may show again.
+    if (!assignNotifying(this, lastResult_, std::move(value), &Notifications::lastResultChanged) &&
+        shownResult() != shown)
+        emit lastResultChanged();
+}
+
+std::optional<std::string> Notifications::shownResult() const {
+    // Allowed and allowed quietly say the same about a result; every state
+    // that holds notifications back has a reason of its own.
+    const bool contradicted = allowsDelivery(lastResultUnder_)
+                                  ? !allowsDelivery(authorization_)
+                                  : authorization_ != lastResultUnder_;
+    return contradicted ? std::nullopt : lastResult_;
 }
 
 void Notifications::setReminderProgress(std::map<std::string, ReminderProgress> value) {
@@ -100,7 +126,10 @@ Notifications::Authorization Notifications::qmlAuthorization() const {
     return qmlForm(authorizationForms, authorization_);
 }
 QString Notifications::qmlAuthorizationLabel() const { return qtext(label(authorization_)); }
-QString Notifications::qmlLastResult() const { return lastResult_ ? qtext(*lastResult_) : QString(); }
+QString Notifications::qmlLastResult() const {
+    const std::optional<std::string> shown = shownResult();
+    return shown ? qtext(*shown) : QString();
+}
 
 std::string Notifications::timeOfDayText() const {
     const DateComponents now = calendar_->components(clock_->now());

@@ -52,7 +52,8 @@ class Notifications final : public QObject {
     Q_OBJECT
     Q_PROPERTY(harkwell::Notifications::Authorization authorization READ qmlAuthorization NOTIFY authorizationChanged)
     Q_PROPERTY(QString authorizationLabel READ qmlAuthorizationLabel NOTIFY authorizationChanged)
-    // What became of the latest notification shown or tried; empty before the first.
+    // What became of the latest notification shown or tried; empty before
+    // the first, and while the permission read since contradicts it.
     Q_PROPERTY(QString lastResult READ qmlLastResult NOTIFY lastResultChanged)
 
 public:
@@ -70,7 +71,12 @@ public:
     NotificationAuthorization authorization() const { return authorization_; }
     void setAuthorization(NotificationAuthorization value);
     const std::optional<std::string>& lastResult() const { return lastResult_; }
+    // Set under the permission held now, which the text speaks of.
     void setLastResult(std::optional<std::string> value);
+    // The last result unless the permission has changed in a way that
+    // contradicts it: a notification delivered while no service runs now,
+    // or one held back for a reason that no longer holds.
+    std::optional<std::string> shownResult() const;
 
     // Reads the permission into authorization(); unknown without a service.
     void refresh(std::function<void()> done = {});
@@ -130,6 +136,7 @@ private:
 
     NotificationAuthorization authorization_ = NotificationAuthorization::unknown;
     std::optional<std::string> lastResult_;
+    NotificationAuthorization lastResultUnder_ = NotificationAuthorization::unknown;
     std::map<std::string, ReminderProgress> reminderProgress_;
     DeliveryQueue deliveries_;
     int authorizationReads_ = 0;

@@ -65,6 +65,7 @@ QString SetupReviewModel::busyText() const {
     if (phase_ == Phase::Applying) return QStringLiteral("Applying\u2026");
     return phase_ == Phase::Loading ? QStringLiteral("Preparing the preview\u2026") : QString();
 }
+QString SetupReviewModel::backupPath() const { return qtext(backupPath_); }
 QString SetupReviewModel::unchangedText() const { return qtext(summary_.unchangedText); }
 QString SetupReviewModel::changeTitle() const { return qtext(summary_.changeTitle); }
 QString SetupReviewModel::changeNote() const { return qtext(summary_.changeNote); }
@@ -73,7 +74,8 @@ void SetupReviewModel::refresh() {
     const std::optional<SetupReview>& open = integrations_.setupReview();
     if (!open) {
         shown_ = false;
-        providerName_ = title_ = intro_ = afterNote_ = copyHelperText_ = doneMessage_ = failure_ = backupText_ = {};
+        providerName_ = title_ = intro_ = afterNote_ = copyHelperText_ = doneMessage_ = failure_ = backupText_ =
+            configPath_ = {};
         copiesHelper_ = offersTest_ = hasPlan_ = testing_ = hasTestResult_ = testSucceeded_ = false;
         testMessage_ = {};
         phase_ = Phase::None;
@@ -95,6 +97,7 @@ void SetupReviewModel::refresh() {
         review.action.backup ? std::optional<Date>(review.action.backup->createdAt) : std::nullopt;
 
     shown_ = true;
+    configPath_ = qtext(configPath);
     providerName_ = qtext(displayName(provider));
     title_ = qtext(reviewTitle(action, provider, configPath));
     intro_ = qtext(harkwell::reviewIntro(action, provider, backupAt, DateStyles::writing().dateStandardTime));

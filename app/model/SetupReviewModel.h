@@ -37,6 +37,9 @@ class SetupReviewModel final : public QObject {
     Q_PROPERTY(QString changeTitle READ changeTitle NOTIFY changed)
     Q_PROPERTY(QString changeNote READ changeNote NOTIFY changed)
     Q_PROPERTY(QString backupText READ backupText NOTIFY changed)
+    // What "Show in Files" and "Show File in Files" reveal.
+    Q_PROPERTY(QString backupPath READ backupPath NOTIFY changed)
+    Q_PROPERTY(QString configPath READ configPath NOTIFY changed)
     Q_PROPERTY(bool testing READ testing NOTIFY changed)
     Q_PROPERTY(bool hasTestResult READ hasTestResult NOTIFY changed)
     Q_PROPERTY(bool testSucceeded READ testSucceeded NOTIFY changed)
@@ -73,6 +76,8 @@ public:
     QString changeTitle() const;
     QString changeNote() const;
     QString backupText() const { return backupText_; }
+    QString backupPath() const;
+    QString configPath() const { return configPath_; }
     bool testing() const { return testing_; }
     bool hasTestResult() const { return hasTestResult_; }
     bool testSucceeded() const { return testSucceeded_; }
@@ -105,7 +110,8 @@ private:
 
     Integrations& integrations_;
     bool shown_ = false;
-    QString providerName_, title_, intro_, afterNote_, copyHelperText_, doneMessage_, failure_, backupText_;
+    QString providerName_, title_, intro_, afterNote_, copyHelperText_, doneMessage_, failure_, backupText_,
+        configPath_;
     bool copiesHelper_ = false;
     bool offersTest_ = false;
     Phase phase_ = Phase::None;

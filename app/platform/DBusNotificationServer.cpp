@@ -64,9 +64,10 @@ DBusNotificationServer::DBusNotificationServer(QDBusConnection connection, std::
 DBusNotificationServer::~DBusNotificationServer() = default;
 
 std::unique_ptr<NotificationServer> DBusNotificationServer::onSessionBus() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return nullptr;
-    return std::make_unique<DBusNotificationServer>(bus);
+    // Also without a bus: every call then fails at once as disconnected, so
+    // the app says that no notification service runs instead of checking
+    // for ever.
+    return std::make_unique<DBusNotificationServer>(QDBusConnection::sessionBus());
 }
 
 void DBusNotificationServer::call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> done) {

@@ -31,7 +31,8 @@ public:
                                     QObject* parent = nullptr);
     ~DBusNotificationServer() override;
 
-    // The server on the session bus, or nothing when there is no session bus.
+    // The server on the session bus; with no session bus (none set, or it
+    // cannot be reached) one that finds no server.
     static std::unique_ptr<NotificationServer> onSessionBus();
 
     void setEvents(Events events) override { events_ = std::move(events); }

@@ -2,8 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QUrl>
 
 #include <optional>
@@ -44,6 +44,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> settingsProgram(
 
 class LinuxDesktopActions final : public DesktopActions {
 public:
+    explicit LinuxDesktopActions(FolderOpener openFolder) : openFolder_(std::move(openFolder)) {}
+
     bool openSettings(SettingsPage page) override {
         auto program = settingsProgram(page);
         return program && X11JumpPlatform::startDetached(program->first, program->second);
@@ -51,11 +53,11 @@ public:
 
     bool canOpenSettings(SettingsPage page) override { return settingsProgram(page).has_value(); }
 
-    void revealInFiles(const std::string& path) override {
-        // The containing folder is opened by the desktop's default file manager.
-        FileManagerReveal(QDBusConnection::sessionBus(), [](const QUrl& folder) {
-            QDesktopServices::openUrl(folder);
-        }).reveal(path);
+    void revealInFiles(const std::string& path, std::function<void(bool)> done) override {
+        FileManagerReveal(QDBusConnection::sessionBus(), openFolder_)
+            .reveal(path, [done = std::move(done)](FileManagerReveal::Outcome outcome) {
+                done(outcome != FileManagerReveal::Outcome::notOpened);
+            });
     }
 
     bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
@@ -63,11 +65,44 @@ public:
     }
 
     bool accessibilityTrusted() override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+private:
+    FolderOpener openFolder_;
 };
 
 }  // namespace
 
-std::shared_ptr<DesktopActions> makeDesktopActions() { return std::make_shared<LinuxDesktopActions>(); }
+FolderOpener desktopFolderOpener(std::string program) {
+    // Qt's own opener (QDesktopServices) runs the same handler detached: it
+    // cannot say whether anything opened, and the handler's complaints land
+    // on the app's standard error.
+    return [program = std::move(program)](const QUrl& folder, std::function<void(bool)> done) {
+        // No parent: a handler still running when the app ends is not killed.
+        auto* handler = new QProcess;
+        handler->setProgram(QString::fromStdString(program));
+        handler->setArguments({folder.toString(QUrl::FullyEncoded)});
+        handler->setStandardInputFile(QProcess::nullDevice());
+        handler->setStandardOutputFile(QProcess::nullDevice());
+        handler->setStandardErrorFile(QProcess::nullDevice());
+        auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+        QObject::connect(handler, &QProcess::finished, handler,
+                         [handler, answer](int status, QProcess::ExitStatus how) {
+                             handler->deleteLater();
+                             if (*answer) std::exchange(*answer, {})(how == QProcess::NormalExit && status == 0);
+                         });
+        QObject::connect(handler, &QProcess::errorOccurred, handler, [handler, answer](QProcess::ProcessError error) {
+            // A handler that started reports its end through finished.
+            if (error != QProcess::FailedToStart) return;
+            handler->deleteLater();
+            if (*answer) std::exchange(*answer, {})(false);
+        });
+        handler->start();
+    };
+}
+
+std::shared_ptr<DesktopActions> makeDesktopActions(FolderOpener openFolder) {
+    return std::make_shared<LinuxDesktopActions>(std::move(openFolder));
+}
 
 std::string containingFolder(const std::string& path) {
     std::string trimmed = path;
@@ -78,15 +113,16 @@ std::string containingFolder(const std::string& path) {
     return trimmed.substr(0, slash);
 }
 
-FileManagerReveal::FileManagerReveal(QDBusConnection bus, std::function<void(const QUrl&)> openFolder, int timeoutMs)
+FileManagerReveal::FileManagerReveal(QDBusConnection bus, FolderOpener openFolder, int timeoutMs)
     : bus_(std::move(bus)), openFolder_(std::move(openFolder)), timeoutMs_(timeoutMs) {}
 
-void FileManagerReveal::reveal(const std::string& path, std::function<void(bool)> done) const {
+void FileManagerReveal::reveal(const std::string& path, std::function<void(Outcome)> done) const {
     // The folder, never the item: opening the item would run or open it with
     // whatever program claims its type.
     auto fallBack = [openFolder = openFolder_, folder = containingFolder(path), done] {
-        openFolder(QUrl::fromLocalFile(QString::fromStdString(folder)));
-        if (done) done(false);
+        openFolder(QUrl::fromLocalFile(QString::fromStdString(folder)), [done](bool opened) {
+            if (done) done(opened ? Outcome::folderOpened : Outcome::notOpened);
+        });
     };
     if (!bus_.isConnected()) return fallBack();
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -96,7 +132,7 @@ void FileManagerReveal::reveal(const std::string& path, std::function<void(bool)
     // A file manager that never answers must not stall the window.
     callAsync(bus_, call, timeoutMs_, nullptr, [fallBack, done](const QDBusMessage& answer) {
         if (answer.type() == QDBusMessage::ErrorMessage) return fallBack();
-        if (done) done(true);
+        if (done) done(Outcome::shownByFileManager);
     });
 }
 

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "app/model/Navigation.h"
@@ -108,6 +109,18 @@ inline std::vector<QQuickItem*> shownTextItems(QQuickItem* root) {
     };
     walk(root);
     return found;
+}
+
+// The window trayer embeds the app's tray icon in: the panel's child larger
+// than its own 1x1 window; 0 while there is none.
+inline unsigned long trayIconWindow() {
+    for (unsigned long panel : windowDesktop().windowsNamed("^panel$")) {
+        const std::string tree = windowDesktop().run({"xwininfo", "-tree", "-id", std::to_string(panel)}).output;
+        const std::regex child(R"((0x[0-9a-f]+) [^\n]*: \(\) +(\d+)x(\d+)\+)");
+        for (auto it = std::sregex_iterator(tree.begin(), tree.end(), child); it != std::sregex_iterator(); ++it)
+            if (std::stoi((*it)[2]) > 1 && std::stoi((*it)[3]) > 1) return std::stoul((*it)[1], nullptr, 16);
+    }
+    return 0;
 }
 
 // The app in a real main window on the test desktop, over a scratch home.

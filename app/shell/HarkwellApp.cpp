@@ -41,6 +41,10 @@ HarkwellApp::HarkwellApp(HarkwellAppOptions options)
     QGuiApplication::setWindowIcon(icon);
     appearance_ = std::make_unique<Appearance>(QGuiApplication::palette());
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    // Qt.quit() (the window's menu, Ctrl+Q, the tray panel) only signals
+    // the engine; nothing else hands it on to the application.
+    connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+            Qt::QueuedConnection);
 
     options.model.services = std::make_unique<DesktopServices>(*this);
     model_ = std::make_unique<AppModel>(std::move(options.model));

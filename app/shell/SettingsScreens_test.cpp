@@ -116,10 +116,10 @@ TEST_F(SettingsScreensTest, TestNotificationResultShowsBesideTheButton) {
     EXPECT_FALSE(shownItem(window, "testNotificationResult"));
     // Without a notification service the permission stays unknown.
     ASSERT_TRUE(clickOn(window, shownItem(window, "sendTestNotification")));
-    app->model().notifications().setLastResult("Not shown: notification permission is checking\u2026.");
+    app->model().notifications().setLastResult("Not shown: Harkwell is still checking for a notification service.");
     settle();
     EXPECT_EQ(shownItem(window, "testNotificationResult")->property("text"),
-              "Not shown: notification permission is checking\u2026.");
+              "Not shown: Harkwell is still checking for a notification service.");
 }
 
 TEST_F(SettingsScreensTest, QuietHoursAndControlsThatWriteOnlyWhatTheUserPicks) {

@@ -90,4 +90,10 @@ int AppProcess::stop(std::chrono::milliseconds grace) {
     return status;
 }
 
+int AppProcess::waitForExit(std::chrono::milliseconds deadline) {
+    const int status = desktop_.waitForExit(pid_, deadline);
+    if (status != -1) pid_ = -1;
+    return status;
+}
+
 }  // namespace harkwell::testing

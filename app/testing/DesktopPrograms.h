@@ -67,6 +67,9 @@ public:
     bool waitForLog(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(30)) const;
     // Stops the app and returns its exit status (see DesktopSession::stop).
     int stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
+    // The exit status once the app has ended by itself within `deadline`
+    // (nothing is sent to it); -1 while it still runs.
+    int waitForExit(std::chrono::milliseconds deadline);
 
 private:
     DesktopSession& desktop_;

@@ -207,6 +207,13 @@ bool DesktopSession::running(pid_t pid) {
     return false;
 }
 
+int DesktopSession::waitForExit(pid_t pid, std::chrono::milliseconds deadline) {
+    int raw = 0;
+    if (pid <= 0 || reapWithin(pid, deadline, raw) != Reaped::exited) return -1;
+    children_.erase(std::remove(children_.begin(), children_.end(), pid), children_.end());
+    return statusOf(raw);
+}
+
 DesktopSession::Result DesktopSession::run(const std::vector<std::string>& argv,
                                            std::chrono::milliseconds timeout) const {
     Result result;

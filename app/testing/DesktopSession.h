@@ -66,6 +66,9 @@ public:
     int stop(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(2));
     // Whether `pid` is still running (reaps it when it ended).
     bool running(pid_t pid);
+    // Waits up to `deadline` for `pid` to end by itself (nothing is sent to
+    // it) and returns its exit status (or 128 + signal); -1 while it runs.
+    int waitForExit(pid_t pid, std::chrono::milliseconds deadline);
 
     // Polls `check` every 20 ms until it holds or `deadline` passes.
     static bool waitUntil(const std::function<bool()>& check,

@@ -141,6 +141,10 @@ ColumnLayout {
                     }
                 }
             }
+            MissedRevealNote {
+                path: facts.detail.hasCwd ? facts.detail.cwd : ""
+                Layout.fillWidth: true
+            }
         }
 
         FactTitle { text: "Terminal" }

@@ -163,6 +163,10 @@ Item {
                         onClicked: App.desktop.revealInFiles(App.desktop.dataFolder)
                     }
                 }
+                MissedRevealNote {
+                    path: App.desktop.dataFolder
+                    Layout.fillWidth: true
+                }
                 DestructiveButton {
                     objectName: "clearAllHistory"
                     text: "Clear All History\u2026"

@@ -113,6 +113,10 @@ Popup {
                     onClicked: sheet.review.showBackup()
                 }
             }
+            MissedRevealNote {
+                path: sheet.review.backupPath
+                Layout.fillWidth: true
+            }
             SymbolLabel {
                 visible: sheet.review.afterNote !== ""
                 symbol: "info.circle"
@@ -197,6 +201,11 @@ Popup {
                     }
                 }
             }
+        }
+        // Under the footer's "Show File in Files".
+        MissedRevealNote {
+            path: sheet.review.configPath
+            Layout.fillWidth: true
         }
     }
 }

@@ -164,7 +164,8 @@ void SessionDetail::checkPath() {
         return;
     }
     checking_ = true;
-    // A folder on a stalled network mount can hang the check; the window must not.
+    // A folder on a stalled network mount can hang the check; neither the
+    // window nor quitting may wait for it.
     runDetached<bool>(
         this, WorkPriority::userInitiated,
         [file = path.toStdString()] {
@@ -176,7 +177,8 @@ void SessionDetail::checkPath() {
             knownPaths_.insert(path, exists);
             if (path == checkedPath_) setPathExists(exists);
             if (std::exchange(checkAgain_, false)) checkPath();
-        });
+        },
+        outsideWorldPool());
 }
 
 void SessionDetail::setPathExists(bool value) {
