@@ -51,16 +51,6 @@ protected:
                                               << " " << describe(b) << " overlap " << when;
             }
     }
-
-    // The shown button's face: its most common colour, and how its title reads on it.
-    Ink face(const QString& name) {
-        QQuickItem* button = waitForItem(name);
-        if (!button || !scrollIntoView(name)) return {};
-        button = item(name);
-        settledGlobalRect(button);
-        const QRect r = windowRect(button).adjusted(2, 2, -2, -2);
-        return inkIn(grab(), r);
-    }
 };
 
 TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {

@@ -14,7 +14,7 @@ RowLayout {
     required property string effectText
     required property int effectStatus  // a Sessions.Status
     required property bool effectColoured
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
 
@@ -71,6 +71,7 @@ RowLayout {
         }
     }
     EventEffectText {
+        objectName: "effectText"
         Layout.alignment: Qt.AlignTop
         topPadding: 2
         effectText: row.effectText

@@ -19,14 +19,14 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        color: cell.value >= 1 ? ViewTexts.statusColor(cell.status, cell.dark) : ViewTexts.secondaryColor(cell.dark)
+        color: cell.value >= 1 ? ViewTexts.statusText(cell.status, Appearance.textSurface) : Appearance.secondaryText
         Accessible.ignored: true
     }
     Label {
         text: cell.title
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: ViewTexts.secondaryColor(cell.dark)
+        color: Appearance.secondaryText
         Accessible.ignored: true
     }
 }
