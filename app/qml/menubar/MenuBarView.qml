@@ -17,7 +17,6 @@ Pane {
     // After an action that leaves the panel (opening the window, quitting).
     signal actionTaken()
 
-    readonly property bool dark: Appearance.dark
     readonly property color secondary: Appearance.secondaryText
     readonly property int waitingCount: App.sessions.needsAttentionCount
     readonly property int workingCount: App.sessions.workingCount

@@ -9,7 +9,6 @@ Column {
     property string title
     property int value
     property int status  // a Sessions.Status
-    readonly property bool dark: Appearance.dark
 
     Accessible.role: Accessible.StaticText
     Accessible.name: value + " " + title
