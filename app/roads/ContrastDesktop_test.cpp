@@ -1,9 +1,13 @@
 // What a person can read on the real window, in the light, dark and desktop
 // ("auto") appearances: one table of foreground and background colours taken
-// from the drawn pixels. Every text on a selected session row and every
-// added or removed line of a set-up diff reads at 4.5:1 or better (WCAG AA);
-// a disabled control is dimmed: its drawing differs from the same control
-// enabled, and its ink stands out at most 60% as much.
+// from the drawn pixels. Every text a person reads on every screen (status
+// badges, captions, notes, coverage levels, results, timeline effects, raw
+// fields, selected rows, diff lines) reads at 4.5:1 or better (WCAG AA);
+// a control shows its state (an unticked box, a switch that is off, the
+// chosen segment) at 3:1 or better against what is around it; a disabled
+// control is dimmed: its drawing differs from the same control enabled, and
+// its ink stands out at most 60% as much.
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@ namespace {
 using namespace testing;
 
 constexpr double readable = 4.5;
+// What a control's state or a symbol's mark takes to be seen (WCAG's non-text contrast).
+constexpr double graphic = 3.0;
 constexpr double dimmedAtMost = 0.6;
 
 class ContrastDesktopTest : public ::testing::TestWithParam<const char*>, protected WindowFixture {
@@ -27,6 +33,7 @@ protected:
         std::string what;
         Ink ink;
         double enabledContrast = 0;  // for a disabled control: the same control enabled
+        double minimum = readable;
     };
     std::vector<Row> table;
 
@@ -38,13 +45,59 @@ protected:
 
     Ink measure(const QQuickItem* part) const { return inkIn(grab(), windowRect(part)); }
 
-    // Every shown text under `root`, as it reads where it is drawn.
-    void addTexts(const std::string& what, QQuickItem* root) {
+    // Every shown text under `root` that a person can read (enabled: a
+    // disabled control is dimmed on purpose; all of it in view), as it reads
+    // where it is drawn; how many.
+    int addTexts(const std::string& what, QQuickItem* root) {
+        int added = 0;
         for (QQuickItem* text : shownTextItems(root)) {
             const QString shown = text->property("text").toString().trimmed();
-            if (shown.isEmpty()) continue;
+            if (shown.isEmpty() || !text->isEnabled() || !inView(text)) continue;
             table.push_back({what + " \"" + shown.toStdString() + "\"", measure(text)});
+            ++added;
         }
+        return added;
+    }
+
+    // Every text in view on the whole window (its open sheet alone while one
+    // is open: the window behind it is dimmed).
+    void addWindow(const std::string& what) {
+        settledGlobalRect(window->contentItem());
+        keep(std::string("contrast ") + GetParam() + " " + what);
+        EXPECT_GT(addTexts(what, window->contentItem()), 0) << what;
+    }
+
+    // A control's `part` (the shown item named `name`'s indicator, say)
+    // against the surface around it: the part and a margin of 3 pixels.
+    void addControl(const std::string& what, const QString& name, const char* part) {
+        ASSERT_TRUE(waitFor([&] { return item(name) != nullptr; })) << what;
+        ASSERT_TRUE(scrollIntoView(name)) << what;
+        QQuickItem* drawn = item(name)->property(part).value<QQuickItem*>();
+        ASSERT_TRUE(drawn) << what;
+        settledGlobalRect(drawn);
+        table.push_back({what, inkIn(grab(), windowRect(drawn).adjusted(-3, -3, 3, 3)), 0, graphic});
+    }
+
+    // The chosen segment named `chosen` against the unchosen one named `other`:
+    // their faces' colours.
+    void addChosenSegment(const std::string& what, const QString& chosen, const QString& other) {
+        const Ink on = face(chosen);
+        const Ink off = face(other);
+        ASSERT_TRUE(item(chosen) && item(chosen)->property("checked").toBool()) << what;
+        ASSERT_TRUE(item(other) && !item(other)->property("checked").toBool()) << what;
+        table.push_back({what, {off.background, on.background, contrastRatio(on.background, off.background)}, 0,
+                         graphic});
+    }
+
+    // The first shown control named `name` whose `property` is `value`,
+    // renamed `as` for the steps that follow.
+    void pick(const QString& name, const char* property, bool value, const QString& as) {
+        for (QQuickItem* each : namedItems(window, name))
+            if (isShown(each) && each->property(property).toBool() == value) {
+                each->setObjectName(as);
+                return;
+            }
+        FAIL() << "no " << name.toStdString() << " with " << property << " " << value;
     }
 
     // A disabled control (the shown item named `name`, under the shown item
@@ -91,12 +144,17 @@ protected:
                 figures << " (enabled " << row.enabledContrast << ")";
                 EXPECT_LE(row.ink.contrast - 1, dimmedAtMost * (row.enabledContrast - 1)) << row.what;
             } else {
-                EXPECT_GE(row.ink.contrast, readable) << row.what;
+                EXPECT_GE(row.ink.contrast, row.minimum)
+                    << row.what << ": " << row.ink.foreground.name().toStdString() << " on "
+                    << row.ink.background.name().toStdString();
             }
             figures << "\n";
         }
         std::printf("%s", figures.str().c_str());
-        QFile out(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/window-desktop/contrast-%1.txt").arg(GetParam()));
+        const QString test = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/window-desktop"));
+        QFile out(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/window-desktop/contrast-%1-%2.txt")
+                      .arg(test.section('/', 0, 0), GetParam()));
         if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(figures.str()));
     }
 };
@@ -126,7 +184,19 @@ TEST_P(ContrastDesktopTest, SelectionsDiffsAndDisabledControlsAsDrawn) {
         ASSERT_TRUE(waitFor([&] { return app->model().navigation().selectedSessionID() == id; }));
         QQuickItem* row = item(name);
         ASSERT_TRUE(row);
-        addTexts("selected row " + row->property("projectLabel").toString().toStdString(), row);
+        const std::string project = row->property("projectLabel").toString().toStdString();
+        addTexts("selected row " + project, row);
+        // A filled status symbol's mark (a check, a cross, "!") stands out
+        // from its shape: the middle of the symbol holds both.
+        QQuickItem* symbol = shownItem(window, "statusSymbol", row);
+        ASSERT_TRUE(symbol);
+        const QString shape = symbol->property("name").toString();
+        if (shape.endsWith(".fill")) {
+            const QRect whole = windowRect(symbol);
+            const int inset = (whole.width() * 3 + 9) / 10;
+            table.push_back({"selected row " + project + ": the mark of its " + shape.toStdString(),
+                             inkIn(grab(), whole.adjusted(inset, inset, -inset, -inset)), 0, graphic});
+        }
     }
     addDisabled("Session: Reveal in Files", "revealButton");
     addDisabled("Session: Show in Terminal", "showInTerminal");
@@ -143,6 +213,95 @@ TEST_P(ContrastDesktopTest, SelectionsDiffsAndDisabledControlsAsDrawn) {
     ASSERT_TRUE(waitFor([&] { return item("diffLine-removed") != nullptr; }));
     addDiffLines("removed");
     ASSERT_TRUE(click("sheetButton-cancel"));
+
+    check();
+}
+
+TEST_P(ContrastDesktopTest, EveryTextAPersonReadsAndEveryControlsStateAsDrawn) {
+    // Both agents found and not set up: the checklist's rows carry their notes.
+    QDir().mkpath(QString::fromStdString(home + "/.claude"));
+    QDir().mkpath(QString::fromStdString(home + "/.codex"));
+    start(appearanceArguments());
+
+    chooseMenuItem("Help", "Welcome to Harkwell");
+    ASSERT_TRUE(waitFor([&] { return item("checklistRow-codexCLI") != nullptr; }));
+    ASSERT_TRUE(scrollIntoView("checklistRow-notifications"));
+    addWindow("Welcome");
+
+    // The coverage levels, then the set-up's result and its test event's,
+    // in the sheet and on the card.
+    openSection("integrations");
+    ASSERT_TRUE(scrollIntoView("coverageGrid"));
+    addWindow("Integrations");
+    ASSERT_TRUE(click("setupAction-setUp"));
+    ASSERT_TRUE(click("sheetButton-apply"));
+    ASSERT_TRUE(click("sendTestEvent"));
+    ASSERT_TRUE(waitFor([&] { return item("testEventResult") != nullptr; }));
+    QQuickItem* sheet = nullptr;
+    for (QObject* popup : window->findChildren<QObject*>("setupReviewSheet"))
+        if (popup->property("opened").toBool()) sheet = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(sheet);
+    addTexts("Set-up done", sheet);
+    ASSERT_TRUE(click("sheetButton-done"));
+    ASSERT_TRUE(waitFor([&] { return !popupOpen("setupReviewSheet"); }));
+    ASSERT_TRUE(scrollIntoView("testEventResult"));
+    addWindow("Integrations, set up");
+
+    // Demo sessions: every row but the selected one, the filters, and a
+    // finished session's detail with its timeline.
+    app->model().exploreDemo();
+    ASSERT_TRUE(waitFor([&] { return item("sessionDetail") != nullptr; }));
+    const std::vector<QString> rows = sessionRows(8);
+    ASSERT_EQ(rows.size(), 8u);
+    addWindow("Sessions");
+    addChosenSegment("chosen status segment", "segment:all", "segment:working");
+    ASSERT_TRUE(item("showTestSessions")->property("checked").toBool());
+    addControl("ticked \"Show test sessions\"", "showTestSessions", "indicator");
+    const std::string finished = SessionKey{Provider::codexCLI, "0199e891-0b3f-7a42-8c5d-6e2f9a1b4c83"}.storageID();
+    ASSERT_TRUE(click("sessionRow:" + QString::fromStdString(finished)));
+    ASSERT_TRUE(waitFor([&] { return app->model().navigation().selectedSessionID() == finished; }));
+    // Its five events, newest (its finished turn) first.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* timeline = item("sessionTimeline");
+        return timeline && timeline->property("count").toInt() == 5;
+    }));
+    QQuickItem* completed = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem* effect : namedItems(window, "effectText"))
+            if (isShown(effect) && effect->property("text").toString() == "\u2192 Completed") completed = effect;
+        return completed != nullptr;
+    }));
+    completed->setObjectName("completedEffect");
+    ASSERT_TRUE(scrollIntoView("completedEffect"));
+    addWindow("Finished session's timeline");
+
+    openSection("activity");
+    addControl("unticked \"Show diagnostic fields\"", "showDiagnosticFields", "indicator");
+    ASSERT_TRUE(click("showDiagnosticFields"));
+    ASSERT_TRUE(waitFor([&] { return item("diagnosticFields") != nullptr; }));
+    addWindow("Activity with diagnostic fields");
+    app->model().exitDemo();
+    // A test event, with its test badge.
+    AgentEvent test = hookEvent("test-session", EventCategory::turnCompleted, testNow - std::chrono::seconds(20));
+    test.origin = EventOrigin::test;
+    spool(test);
+    ingest(app->model());
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* list = item("activityList");
+        return list && textItem(list, "TEST");
+    }));
+    addWindow("Activity with the test event");
+
+    openSection("settings");
+    // "--dev-appearance" leaves the stored theme, Auto, as it is.
+    addChosenSegment("chosen theme", "theme-auto", "theme-light");
+    addWindow("Settings");
+    openSection("notifications");
+    pick("switch", "checked", false, "offSwitch");
+    addControl("switch that is off", "offSwitch", "indicator");
+    addWindow("Notifications");
+    openSection("diagnostics");
+    addWindow("Diagnostics");
 
     check();
 }

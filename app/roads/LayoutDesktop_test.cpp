@@ -51,16 +51,6 @@ protected:
                                               << " " << describe(b) << " overlap " << when;
             }
     }
-
-    // The shown button's face: its most common colour, and how its title reads on it.
-    Ink face(const QString& name) {
-        QQuickItem* button = waitForItem(name);
-        if (!button || !scrollIntoView(name)) return {};
-        button = item(name);
-        settledGlobalRect(button);
-        const QRect r = windowRect(button).adjusted(2, 2, -2, -2);
-        return inkIn(grab(), r);
-    }
 };
 
 TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
@@ -118,6 +108,61 @@ TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
         EXPECT_TRUE(scrolled()) << "the detail jumped back to its top";
         app.reset();
     }
+}
+
+TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
+    start({"--dev-demo"});
+    ASSERT_TRUE(resize(window->minimumWidth(), window->height()));
+    // Every effect and category line of the timeline rows the list shows
+    // (scrolled wholly into view, top to bottom), in the session detail and
+    // in the activity list: drawn whole inside its row, on as many lines as
+    // it takes, never cut or elided.
+    auto expectWhole = [&](const std::string& where) {
+        settledGlobalRect(window->contentItem());
+        keep("timeline at the minimum width " + where);
+        int checked = 0;
+        for (const char* name : {"effectText", "categoryLine"})
+            for (QQuickItem* text : namedItems(window, name)) {
+                const QRect whole = windowRect(text);
+                const QRect seen = visibleRect(text);
+                if (!isShown(text) || seen.top() != whole.top() || seen.bottom() != whole.bottom()) continue;
+                const QQuickItem* row = text->parentItem();
+                while (row && row->objectName() != "timelineRow") row = row->parentItem();
+                ASSERT_TRUE(row);
+                ++checked;
+                const std::string shown = text->property("text").toString().toStdString() + " " + where;
+                EXPECT_FALSE(text->property("truncated").toBool()) << shown << " is elided";
+                EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5)
+                    << shown << " is cut: drawn " << text->property("contentWidth").toDouble() << " wide in "
+                    << text->width();
+                EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5) << shown;
+                EXPECT_EQ(seen, whole) << shown << " is cut by the list";
+                EXPECT_LE(whole.right(), windowRect(row).right()) << shown << " leaves its row";
+            }
+        EXPECT_GE(checked, 6) << where;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* timeline = item("sessionTimeline");
+        return timeline && timeline->property("count").toInt() > 0;
+    }));
+    QQuickItem* timeline = item("sessionTimeline");
+    // Down to the timeline's rows, to where the list comes to rest.
+    const double top = timeline->property("contentY").toDouble();
+    const QPoint over = settledGlobalRect(timeline).center();
+    windowDesktop().run({"xdotool", "mousemove", std::to_string(over.x()), std::to_string(over.y()), "click",
+                         "--repeat", "15", "5"});
+    double last = top;
+    int still = 0;
+    ASSERT_TRUE(waitFor([&] {
+        QTest::qWait(30);
+        const double now = timeline->property("contentY").toDouble();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return now > top && still >= 3;
+    }));
+    expectWhole("in the session detail");
+    openSection("activity");
+    expectWhole("in the activity list");
 }
 
 TEST_F(LayoutDesktopTest, ALongPathShowsAtMostThreeWholeLines) {

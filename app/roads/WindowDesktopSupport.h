@@ -183,8 +183,9 @@ struct WindowFixture : ShellFixture {
     // meanwhile (a list rebuilt its rows).
     QRect settledGlobalRect(const QQuickItem* target) const {
         QPointer<const QQuickItem> watched(target);
+        // A list's delegate scrolled away leaves the window before it goes.
         auto now = [&] {
-            if (!watched) return QRect();
+            if (!watched || !watched->window()) return QRect();
             const QPointF topLeft = watched->mapToGlobal(QPointF(0, 0));
             return QRect(topLeft.toPoint(), QSize(qRound(watched->width()), qRound(watched->height())));
         };
@@ -195,9 +196,9 @@ struct WindowFixture : ShellFixture {
             const QRect r = now();
             same = r == last ? same + 1 : 0;
             last = r;
-            return !watched || same >= 3;
+            return !watched || !watched->window() || same >= 3;
         });
-        return watched ? last : QRect();
+        return watched && watched->window() ? last : QRect();
     }
 
     // Whether all of the item can be seen: inside the window and not cut
@@ -296,6 +297,16 @@ struct WindowFixture : ShellFixture {
     bool resize(int width, int height) const {
         windowDesktop().run({"xdotool", "windowsize", xid(), std::to_string(width), std::to_string(height)});
         return waitFor([&] { return window->width() == width && window->height() == height; });
+    }
+
+    // The shown button's face: its most common colour, and how its title reads on it.
+    Ink face(const QString& name) const {
+        QQuickItem* button = waitForItem(name);
+        if (!button || !scrollIntoView(name)) return {};
+        button = item(name);
+        settledGlobalRect(button);
+        const QRect r = windowRect(button).adjusted(2, 2, -2, -2);
+        return inkIn(grab(), r);
     }
 
     // The window drawn as it is now.

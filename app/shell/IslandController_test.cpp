@@ -84,6 +84,43 @@ TEST_F(IslandControllerTest, EightSessionsShowFiveRowsAndThreeMore) {
     EXPECT_TRUE(texts.contains("8 working"));
 }
 
+TEST_F(IslandControllerTest, ALongProjectNameGivesWayToTheStatusAndTheAge) {
+    spoolAt("long", EventCategory::attentionRequested, 300, AttentionKind::permission,
+            "/work/submodule-alpha-beta-gamma-delta-epsilon");
+    spoolAt("short", EventCategory::promptSubmitted, 100, std::nullopt, "/work/beta");
+    auto app = makeApp({"harkwell", "--dev-island-open"}, false);
+    ingest(app->model());
+    IslandController* island = showIsland(*app);
+    QQuickWindow* panel = island->panel();
+    settle();
+    keepScreenshot(panel, "island-long-project");
+    QQuickItem* project = shownItem(panel, "islandProject");
+    QQuickItem* status = shownItem(panel, "islandStatus");
+    QQuickItem* age = shownItem(panel, "islandAge");
+    ASSERT_TRUE(project && status && age);
+    EXPECT_EQ(project->property("text"), "submodule-alpha-beta-gamma-delta-epsilon");
+    EXPECT_TRUE(project->property("truncated").toBool()) << "the name is not elided";
+    auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    // The status and the age keep all their width, in that order after
+    // the name, inside the panel.
+    for (QQuickItem* whole : {status, age}) {
+        const std::string text = whole->property("text").toString().toStdString();
+        EXPECT_GE(whole->width() + 0.5, whole->implicitWidth()) << text << " is cut";
+        EXPECT_LE(rect(whole).right(), panel->width()) << text << " is pushed out";
+    }
+    EXPECT_EQ(status->property("text"), "Needs Attention");
+    EXPECT_EQ(age->property("text"), "5 min ago");
+    EXPECT_LE(rect(project).right(), rect(status).left());
+    EXPECT_LE(rect(status).right(), rect(age).left());
+
+    // A short name is drawn whole.
+    QQuickItem* shortName = nullptr;
+    for (QQuickItem* name : namedItems(panel, "islandProject"))
+        if (name->property("text") == "beta") shortName = name;
+    ASSERT_TRUE(shortName);
+    EXPECT_FALSE(shortName->property("truncated").toBool());
+}
+
 TEST_F(IslandControllerTest, EmptyIslandSaysSoAndHasNoShortcutWhenItIsOff) {
     auto app = makeApp({"harkwell", "--dev-island-open"}, false);
     app->model().settings().setNextWaitingHotKey(HotKeyChoice::off);

@@ -25,6 +25,14 @@ QColor secondaryColor(bool dark) {
     return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f) : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.6f);
 }
 
+QColor testPurple(bool dark) { return dark ? QColor(191, 90, 242) : QColor(175, 82, 222); }
+
+QColor tint(const QColor& color, double opacity) {
+    QColor c = color;
+    c.setAlphaF(static_cast<float>(opacity));
+    return c;
+}
+
 namespace {
 
 double luminance(const QColor& c) {
@@ -67,6 +75,28 @@ QColor readableText(const QColor& color, const QColor& background, double minimu
     const bool lightBackground = luminance(background) > 0.18;
     return shiftUntil(color, lightBackground, [&](const QColor& c) { return contrastRatio(c, background) >= minimum; });
 }
+
+bool isDarkSurface(const QColor& surface) { return surface.lightnessF() < 0.5; }
+
+QColor deepestSurface(std::initializer_list<QColor> surfaces, bool dark) {
+    QColor deepest;
+    for (const QColor& s : surfaces)
+        if (!deepest.isValid() || (dark ? luminance(s) > luminance(deepest) : luminance(s) < luminance(deepest)))
+            deepest = s;
+    return deepest;
+}
+
+QColor textColor(const QColor& color, const QColor& surface, double tintOpacity) {
+    // The tint lies between the surface and the text, so text that reads on
+    // its tint reads on the bare surface too.
+    return readableText(over(color, surface), over(tint(color, tintOpacity), surface));
+}
+
+QColor statusText(SessionStatus status, const QColor& surface) {
+    return textColor(statusColor(status, isDarkSurface(surface)), surface);
+}
+
+QColor secondaryText(const QColor& surface) { return textColor(secondaryColor(isDarkSurface(surface)), surface); }
 
 QPainterPath pulseGlyph(const QRectF& box) {
     static constexpr double points[][2] = {{0, 0.56}, {0.24, 0.56}, {0.36, 0.22}, {0.5, 0.84}, {0.6, 0.56}, {0.66, 0.56}};

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <initializer_list>
+
 #include "core/sessions/SessionSnapshot.h"
 
 namespace harkwell::style {
@@ -26,6 +28,31 @@ inline QColor accentText(bool dark) { return dark ? accentTextDark : accentTextL
 QColor statusColor(SessionStatus status, bool dark);
 // The secondary label colour.
 QColor secondaryColor(bool dark);
+// The test badge's purple.
+QColor testPurple(bool dark);
+
+// How strongly a badge's capsule or a panel of fields is tinted with its
+// text's colour; the test badge's capsule is a little stronger.
+inline constexpr double badgeTint = 0.12;
+inline constexpr double testBadgeTint = 0.15;
+// `color` (its own alpha dropped) at `opacity`: a capsule or a panel behind
+// text of that colour.
+QColor tint(const QColor& color, double opacity = badgeTint);
+
+// Whether a surface is dark (its text light).
+bool isDarkSurface(const QColor& surface);
+// The surface of `surfaces` that text reads least on: the darkest under
+// dark text, the lightest under light text (`dark`).
+QColor deepestSurface(std::initializer_list<QColor> surfaces, bool dark);
+// `color` as text a person must read on `surface`: at 4.5:1 or better there
+// and on its own tint there (a badge's capsule, a panel of fields, at
+// `tintOpacity`), its hue kept and its lightness moved only as far as that
+// takes. A translucent colour is first laid over the surface.
+QColor textColor(const QColor& color, const QColor& surface, double tintOpacity = badgeTint);
+// The status colour and the secondary label colour as text on `surface`,
+// in the surface's appearance.
+QColor statusText(SessionStatus status, const QColor& surface);
+QColor secondaryText(const QColor& surface);
 
 // How well two opaque colours read on each other, as WCAG measures it: from
 // 1 (the same) to 21 (black on white).

@@ -13,6 +13,18 @@
 namespace harkwell::style {
 namespace {
 
+// `shape` with the stroke of `mark` (round caps and joins, `width` wide) cut
+// out of it: a filled symbol's mark then shows whatever lies under the
+// symbol, so it stands out on any fill, a selected row's included, whatever
+// colour the symbol is painted in.
+QPainterPath cutOut(const QPainterPath& shape, const QPainterPath& mark, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return shape.subtracted(stroker.createStroke(mark));
+}
+
 // ---------------------------------------------------------------- drawn across the whole box
 
 namespace whole {
@@ -121,11 +133,7 @@ QPainterPath polyline(const QRectF& box, std::initializer_list<std::pair<double,
 
 // A filled disc with a mark cut out of it.
 void discWithMark(QPainter& p, const QRectF& box, const QColor& color, const QPainterPath& mark, double markWidth) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(unit(box) * markWidth);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    fill(p, color, circle(box, 0.5, 0.5, 0.46).subtracted(stroker.createStroke(mark)));
+    fill(p, color, cutOut(circle(box, 0.5, 0.5, 0.46), mark, unit(box) * markWidth));
 }
 
 QPainterPath bellShape(const QRectF& box) {
@@ -161,10 +169,7 @@ bool paint(QPainter& p, const QRectF& box, std::string_view name, const QColor& 
         octagon.closeSubpath();
         QPainterPath cross = polyline(box, {{0.34, 0.34}, {0.66, 0.66}});
         cross.addPath(polyline(box, {{0.66, 0.34}, {0.34, 0.66}}));
-        QPainterPathStroker stroker;
-        stroker.setWidth(unit(box) * 0.1);
-        stroker.setCapStyle(Qt::RoundCap);
-        fill(p, c, octagon.subtracted(stroker.createStroke(cross)));
+        fill(p, c, cutOut(octagon, cross, unit(box) * 0.1));
     } else if (name == "pause.circle.fill") {
         QPainterPath bars = polyline(box, {{0.4, 0.33}, {0.4, 0.67}});
         bars.addPath(polyline(box, {{0.6, 0.33}, {0.6, 0.67}}));
@@ -264,26 +269,31 @@ QPen stroke(const Grid& g, const QColor& color, double width = 2.0) {
     return pen;
 }
 
-void checkmark(QPainter& painter, const Grid& g, const QColor& color, double width) {
+QPainterPath checkmarkLine(const Grid& g) {
     QPainterPath path;
     path.moveTo(g.p(7, 12.5));
     path.lineTo(g.p(10.5, 16));
     path.lineTo(g.p(17, 8.5));
-    painter.setPen(stroke(g, color, width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    return path;
 }
 
-void circle(QPainter& painter, const Grid& g, const QColor& color, bool filled) {
-    if (filled) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(g.r(2, 2, 20, 20));
-    } else {
-        painter.setPen(stroke(g, color, 1.8));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(g.r(3, 3, 18, 18));
-    }
+void checkmark(QPainter& painter, const Grid& g, const QColor& color, double width) {
+    painter.setPen(stroke(g, color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(checkmarkLine(g));
+}
+
+// A filled disc with the check cut out of it.
+void checkedDisc(QPainter& painter, const Grid& g, const QColor& color) {
+    QPainterPath disc;
+    disc.addEllipse(g.r(2, 2, 20, 20));
+    painter.fillPath(cutOut(disc, checkmarkLine(g), g.u(2.4)), color);
+}
+
+void circle(QPainter& painter, const Grid& g, const QColor& color) {
+    painter.setPen(stroke(g, color, 1.8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(g.r(3, 3, 18, 18));
 }
 
 void triangle(QPainter& painter, const Grid& g, const QColor& color, bool filled) {
@@ -330,7 +340,7 @@ void hourglass(QPainter& painter, const Grid& g, const QColor& color) {
 }
 
 void info(QPainter& painter, const Grid& g, const QColor& color) {
-    circle(painter, g, color, false);
+    circle(painter, g, color);
     painter.setPen(stroke(g, color, 2));
     painter.drawLine(g.p(12, 11), g.p(12, 17));
     painter.drawPoint(g.p(12, 7.5));
@@ -415,15 +425,16 @@ bool paint(QPainter& painter, const QRectF& box, std::string_view name, const QC
     const Grid g(box);
     bool known = true;
     if (name == "checkmark.circle.fill") {
-        circle(painter, g, color, true);
-        checkmark(painter, g, Qt::white, 2.4);
+        checkedDisc(painter, g, color);
+    } else if (name == "checkmark") {
+        checkmark(painter, g, color, 2.4);
     } else if (name == "checkmark.circle") {
-        circle(painter, g, color, false);
+        circle(painter, g, color);
         checkmark(painter, g, color, 2);
     } else if (name == "circle") {
-        circle(painter, g, color, false);
+        circle(painter, g, color);
     } else if (name == "minus.circle") {
-        circle(painter, g, color, false);
+        circle(painter, g, color);
         painter.setPen(stroke(g, color, 2));
         painter.drawLine(g.p(7.5, 12), g.p(16.5, 12));
     } else if (name == "exclamationmark.triangle") {

@@ -21,7 +21,7 @@ ColumnLayout {
     required property bool effectColoured
     required property var diagnosticLines
     property bool showDiagnosticFields: false
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     objectName: "activityRow:" + eventID
     spacing: 4

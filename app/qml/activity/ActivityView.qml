@@ -71,7 +71,7 @@ Pane {
                     choices: activity.rows.providerChoices
                 }
             }
-            CheckBox {
+            AppCheckBox {
                 objectName: "showDiagnosticFields"
                 text: "Show diagnostic fields"
                 font.pixelSize: 12

@@ -5,12 +5,11 @@ import Harkwell
 Rectangle {
     id: block
     property var lines: []
-    readonly property color quaternary: ViewTexts.secondaryColor(Appearance.dark)
 
     implicitWidth: text.implicitWidth + 12
     implicitHeight: text.implicitHeight + 12
     radius: 4
-    color: Qt.rgba(quaternary.r, quaternary.g, quaternary.b, 0.12)
+    color: ViewTexts.tint(ViewTexts.secondaryColor(Appearance.dark))
 
     SelectableLabel {
         wrapMode: TextEdit.WrapAnywhere
@@ -20,6 +19,6 @@ Rectangle {
         y: 6
         width: block.width - 12
         text: block.lines.join("\n")
-        color: ViewTexts.secondaryColor(Appearance.dark)
+        color: Appearance.secondaryText
     }
 }

@@ -13,8 +13,8 @@ Pane {
     padding: 14
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.045)
-        border.color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.10)
+        color: Appearance.card
+        border.color: Appearance.cardBorder
     }
 
     ColumnLayout {

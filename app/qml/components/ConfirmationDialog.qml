@@ -27,7 +27,7 @@ Dialog {
             text: dialog.message
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: ViewTexts.secondaryColor(Appearance.dark)
+            color: Appearance.secondaryText
             font.pixelSize: 12
         }
     }

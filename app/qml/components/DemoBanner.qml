@@ -39,7 +39,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                color: ViewTexts.secondaryColor(Appearance.dark)
+                color: Appearance.secondaryText
                 font.pixelSize: 12
             }
         }

@@ -1,5 +1,5 @@
 // A button whose action deletes something: its title in red (as dark or light
-// as it takes to read on the button) while it can be pressed, dimmed like
+// as it takes to read on every part of the button's face) while it can be pressed, dimmed like
 // every other control while it can't. With `destructive` false it is a plain
 // or a prominent button (the review sheet's buttons change their role with
 // the action).
@@ -8,7 +8,7 @@ import Harkwell
 
 PrimaryActionButton {
     property bool destructive: true
-    readonly property color red: ViewTexts.readableText(ViewTexts.statusColor(Sessions.Failed, Appearance.dark), Appearance.button, 5)
+    readonly property color red: ViewTexts.statusText(Sessions.Failed, Appearance.buttonFace)
     readonly property color title: destructive ? red : prominent ? Appearance.highlightedText : Appearance.buttonText
 
     prominent: false

@@ -10,7 +10,7 @@ Item {
     property string symbol
     property string description
     default property alias actions: buttons.data
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     Column {
         anchors.centerIn: parent

@@ -8,5 +8,5 @@ Text {
     property bool coloured: false  // false: the secondary style
     text: effectText
     textFormat: Text.PlainText
-    color: coloured ? ViewTexts.statusColor(statusAfter, Appearance.dark) : ViewTexts.secondaryColor(Appearance.dark)
+    color: coloured ? ViewTexts.statusText(statusAfter, Appearance.textSurface) : Appearance.secondaryText
 }

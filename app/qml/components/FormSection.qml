@@ -10,7 +10,7 @@ ColumnLayout {
     property string header
     property string footer
     default property alias rows: group.cardContent
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     spacing: 6
     Layout.fillWidth: true

@@ -14,6 +14,6 @@ Label {
     text: App.desktop.missedRevealMessage
     textFormat: Text.PlainText
     wrapMode: Text.WordWrap
-    color: ViewTexts.secondaryColor(Appearance.dark)
+    color: Appearance.secondaryText
     font.pixelSize: 11
 }

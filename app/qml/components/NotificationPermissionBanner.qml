@@ -9,7 +9,7 @@ Item {
     id: banner
     readonly property bool asking: App.notifications.authorization === Notifications.NotDetermined
     readonly property bool denied: App.notifications.authorization === Notifications.Denied
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
     readonly property color orange: ViewTexts.statusColor(Sessions.NeedsAttention, Appearance.dark)
 
     visible: asking || denied
@@ -19,7 +19,7 @@ Item {
         objectName: "notificationRequestBanner"
         anchors.fill: parent
         visible: banner.asking
-        color: Qt.rgba(banner.orange.r, banner.orange.g, banner.orange.b, 0.08)
+        color: ViewTexts.tint(banner.orange, 0.08)
         RowLayout {
             id: request
             anchors.fill: parent
@@ -66,7 +66,7 @@ Item {
         objectName: "notificationSettingsBanner"
         anchors.fill: parent
         visible: banner.denied
-        color: Qt.rgba(banner.secondary.r, banner.secondary.g, banner.secondary.b, 0.1)
+        color: ViewTexts.tint(ViewTexts.secondaryColor(Appearance.dark), 0.1)
         RowLayout {
             id: settings
             anchors.fill: parent

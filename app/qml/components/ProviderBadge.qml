@@ -7,9 +7,12 @@ Item {
     property string name: ""       // "Claude Code", spoken
     property string shortName: ""  // "Claude", drawn
     property bool dark: Appearance.dark
+    // What the badge is drawn on, for its text to read there.
+    property color surface: Appearance.textSurface
     // On a selected row: in the row's highlighted-text colour.
     property bool inSelection: false
-    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.secondaryColor(dark)
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.secondaryText(surface)
+    readonly property color outline: inSelection ? Appearance.highlightedText : ViewTexts.secondaryColor(dark)
 
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
@@ -21,7 +24,7 @@ Item {
         radius: height / 2
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, badge.tint.a * 0.5)
+        border.color: Qt.rgba(badge.outline.r, badge.outline.g, badge.outline.b, badge.outline.a * 0.5)
     }
     Text {
         id: label

@@ -41,7 +41,7 @@ ToolBar {
                 visible: bar.subtitle !== ""
                 text: bar.subtitle
                 textFormat: Text.PlainText
-                color: ViewTexts.secondaryColor(Appearance.dark)
+                color: Appearance.secondaryText
                 font.pixelSize: 11
                 Layout.fillWidth: true
                 elide: Text.ElideRight

@@ -12,7 +12,7 @@ FormRow {
 
     labelEnabled: control.enabled
 
-    Switch {
+    AppSwitch {
         id: control
         objectName: "switch"
         // The style draws a disabled switch as an enabled one.

@@ -9,12 +9,12 @@ Rectangle {
     property int status: Sessions.Unknown  // a Sessions.Status, as displayed (stale included)
     property bool inSelection: false
     readonly property string name: SessionViewTexts.statusName(status)
-    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.statusColor(status, Appearance.dark)
+    readonly property color tint: inSelection ? Appearance.highlightedText : ViewTexts.statusText(status, Appearance.textSurface)
 
     implicitWidth: row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 4
     radius: height / 2
-    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : ViewTexts.tint(ViewTexts.statusColor(status, Appearance.dark))
     Accessible.role: Accessible.StaticText
     Accessible.name: "Status: " + name
 
@@ -23,6 +23,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         Symbol {
+            objectName: "statusSymbol"
             anchors.verticalCenter: parent.verticalCenter
             width: 11
             height: 11

@@ -14,7 +14,7 @@ FormRow {
     Label {
         text: stepper.valueText
         textFormat: Text.PlainText
-        color: ViewTexts.secondaryColor(Appearance.dark)
+        color: Appearance.secondaryText
     }
     Button {
         objectName: "stepDown"

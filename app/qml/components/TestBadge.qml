@@ -5,11 +5,14 @@ import Harkwell
 
 Rectangle {
     property bool inSelection: false
-    readonly property color purple: inSelection ? Appearance.highlightedText : Appearance.dark ? "#bf5af2" : "#af52de"
+    readonly property real tintOpacity: ViewTexts.testBadgeTint
+    readonly property color hue: ViewTexts.testPurple(Appearance.dark)
+    readonly property color purple: inSelection ? Appearance.highlightedText
+                                  : ViewTexts.textColor(hue, Appearance.textSurface, tintOpacity)
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
     radius: height / 2
-    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(purple.r, purple.g, purple.b, 0.15)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : ViewTexts.tint(hue, tintOpacity)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Test event, not from a live agent session"
 

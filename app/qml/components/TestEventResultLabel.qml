@@ -9,6 +9,6 @@ SymbolLabel {
 
     symbol: succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
     text: message
-    color: ViewTexts.statusColor(succeeded ? Sessions.Completed : Sessions.NeedsAttention, Appearance.dark)
+    color: ViewTexts.statusText(succeeded ? Sessions.Completed : Sessions.NeedsAttention, Appearance.textSurface)
     pixelSize: 12
 }

@@ -1,11 +1,14 @@
 // One stored event on one line: its time, the agent's event name with its
-// details, its category and channel, and what it did to its session.
+// details, its category and channel, and what it did to its session. In a
+// narrow row the category line and the effect wrap, never narrower than
+// their longest word, rather than being cut or elided.
 import QtQuick
 import QtQuick.Layouts
 import Harkwell
 
 RowLayout {
     id: row
+    objectName: "timelineRow"
     // The event's texts: in a list, its rows' roles of the same names.
     required property string timeText
     required property string eventType
@@ -14,9 +17,14 @@ RowLayout {
     required property string effectText
     required property int effectStatus  // a Sessions.Status
     required property bool effectColoured
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
+    // The longest word, an arrow counted with the word after it (an arrow
+    // alone at a line's end says nothing).
+    function longestWord(text) {
+        return text.replace(/\u2192 /g, "\u2192\u00a0").split(" ").reduce((a, b) => b.length > a.length ? b : a, "")
+    }
 
     spacing: 8
     Accessible.role: Accessible.StaticText
@@ -62,20 +70,42 @@ RowLayout {
             }
         }
         Text {
+            id: category
+            objectName: "categoryLine"
             Layout.fillWidth: true
+            Layout.minimumWidth: Math.ceil(categoryWord.advanceWidth)
             text: row.categoryLine
             textFormat: Text.PlainText
             color: row.secondary
             font.pixelSize: 11
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
         }
     }
     EventEffectText {
+        id: effect
+        objectName: "effectText"
+        // Up to its one-line width at the trailing edge (a layout keeps an
+        // item that does not fill at that width, however narrow the row).
+        Layout.fillWidth: true
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.ceil(effectWord.advanceWidth)
         Layout.alignment: Qt.AlignTop
         topPadding: 2
         effectText: row.effectText
         statusAfter: row.effectStatus
         coloured: row.effectColoured
         font.pixelSize: 11
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignRight
+    }
+    TextMetrics {
+        id: categoryWord
+        font: category.font
+        text: row.longestWord(row.categoryLine)
+    }
+    TextMetrics {
+        id: effectWord
+        font: effect.font
+        text: row.longestWord(row.effectText)
     }
 }

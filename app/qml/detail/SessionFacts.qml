@@ -11,7 +11,7 @@ ColumnLayout {
     required property SessionDetail detail
     // How many events the list below shows.
     property int eventCount: 0
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     spacing: 16
 
@@ -229,7 +229,7 @@ ColumnLayout {
     component FactTitle: Label {
         Layout.alignment: Qt.AlignRight | Qt.AlignTop
         textFormat: Text.PlainText
-        color: ViewTexts.secondaryColor(Appearance.dark)
+        color: Appearance.secondaryText
         font.pixelSize: 13
     }
     component FactValue: Label {

@@ -82,7 +82,7 @@ Item {
             text: "Sanitized diagnostics contain versions, counts, and states only \u2014 no event payloads, prompts, or tokens."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: ViewTexts.secondaryColor(Appearance.dark)
+            color: Appearance.secondaryText
             Layout.fillWidth: true
         }
         Rectangle {

@@ -35,7 +35,7 @@ GridLayout {
             text: label
             textFormat: Text.PlainText
             font.weight: Font.Medium
-            color: SetupViewTexts.color(colourRole, Appearance.dark)
+            color: SetupViewTexts.textColor(colourRole, Appearance.textSurface)
             Layout.row: index
             Layout.column: 1
             Layout.alignment: Qt.AlignTop
@@ -49,7 +49,7 @@ GridLayout {
             text: note
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: ViewTexts.secondaryColor(Appearance.dark)
+            color: Appearance.secondaryText
             wrapMode: Text.Wrap
             Layout.row: index
             Layout.column: 2

@@ -32,7 +32,7 @@ CardBox {
         text: "To land in the exact integrated terminal in VS Code, Cursor or Windsurf, install the free Harkwell extension in each editor you run agents in. Without it, Jump to Terminal brings the editor forward. The extension records only each window's project folder and its terminals' process IDs, on this computer."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: ViewTexts.secondaryColor(Appearance.dark)
+        color: Appearance.secondaryText
         Layout.fillWidth: true
     }
     Label {
@@ -70,7 +70,7 @@ CardBox {
                     visible: editorRow.hasExtension
                     symbol: "checkmark.circle.fill"
                     text: "Extension installed"
-                    color: SetupViewTexts.color("green", Appearance.dark)
+                    color: SetupViewTexts.textColor("green", Appearance.textSurface)
                     wraps: false
                     Layout.fillWidth: false
                 }

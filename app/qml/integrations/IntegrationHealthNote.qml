@@ -16,7 +16,7 @@ ColumnLayout {
     property var tips: []
     readonly property bool waiting: kind === Integrations.Waiting
     readonly property bool silent: kind === Integrations.Silent
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     objectName: "healthNote"
     visible: waiting || silent

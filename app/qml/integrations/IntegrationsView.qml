@@ -57,7 +57,7 @@ Item {
                 text: "Harkwell reads only what supported hooks send it. Nothing changes until you've reviewed the exact edit to the agent's settings file and confirmed it."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: ViewTexts.secondaryColor(Appearance.dark)
+                color: Appearance.secondaryText
                 Layout.fillWidth: true
             }
             // One row per agent that only ever changes in place, so a card

@@ -36,7 +36,7 @@ CardBox {
     required property string testMessage
     required property QtObject coverage
     required property QtObject setupSteps
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     columnSpacing: 10
 
@@ -110,7 +110,7 @@ CardBox {
         visible: providerCard.hasError
         symbol: "exclamationmark.triangle"
         text: providerCard.error
-        color: SetupViewTexts.color("red", Appearance.dark)
+        color: SetupViewTexts.textColor("red", Appearance.textSurface)
         pixelSize: 11
         Layout.fillWidth: true
     }
@@ -148,6 +148,7 @@ CardBox {
         font.weight: Font.DemiBold
     }
     CoverageGrid {
+        objectName: "coverageGrid"
         items: providerCard.coverage
         Layout.fillWidth: true
     }

@@ -20,7 +20,7 @@ ColumnLayout {
     property bool hasTestResult: false
     property bool testSucceeded: false
     property string testMessage
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     spacing: 8
     // Nothing to offer or say (no state known, no backup): no room taken.

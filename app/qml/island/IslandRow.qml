@@ -21,6 +21,8 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 800
     ToolTip.text: "Bring up this session's terminal"
+    // The row's fill, on the Island's black.
+    readonly property color fill: Qt.rgba(1, 1, 1, down ? 0.18 : 0.08)
 
     background: Item {
         Rectangle {
@@ -28,7 +30,7 @@ AbstractButton {
             anchors.topMargin: 2
             anchors.bottomMargin: 2
             radius: 8
-            color: Qt.rgba(1, 1, 1, row.down ? 0.18 : 0.08)
+            color: row.fill
         }
     }
 
@@ -50,12 +52,19 @@ AbstractButton {
                 name: row.providerName
                 shortName: row.providerBadgeName
                 dark: true
+                surface: ViewTexts.over(row.fill, "black")
             }
             Text {
-                // Only the project name gives way when the row is short.
-                Layout.preferredWidth: implicitWidth
+                objectName: "islandProject"
+                // Only the project name gives way when the row is short: it
+                // takes what the others leave, up to its whole width (a
+                // layout keeps an item that does not fill at its full width,
+                // however long, and the status and the age went off the end).
+                // The layout works in whole pixels: rounded down, a short
+                // name would lose its last letters.
+                Layout.fillWidth: true
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 Layout.minimumWidth: 24
-                Layout.fillWidth: false
                 text: row.projectLabel
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -65,6 +74,7 @@ AbstractButton {
                 font.weight: Font.Medium
             }
             Text {
+                objectName: "islandStatus"
                 text: row.statusName
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)
@@ -75,6 +85,7 @@ AbstractButton {
                 Layout.minimumWidth: 8
             }
             Text {
+                objectName: "islandAge"
                 text: ViewTexts.age(row.statusSince, App.now)
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)

@@ -17,8 +17,7 @@ Pane {
     // After an action that leaves the panel (opening the window, quitting).
     signal actionTaken()
 
-    readonly property bool dark: Appearance.dark
-    readonly property color secondary: ViewTexts.secondaryColor(dark)
+    readonly property color secondary: Appearance.secondaryText
     readonly property int waitingCount: App.sessions.needsAttentionCount
     readonly property int workingCount: App.sessions.workingCount
 
@@ -160,7 +159,7 @@ Pane {
 
         Divider { Layout.fillWidth: true }
 
-        Switch {
+        AppSwitch {
             text: "Pause notifications"
             checked: App.settings.notificationsPaused
             onToggled: App.settings.notificationsPaused = checked

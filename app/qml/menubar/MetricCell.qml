@@ -9,7 +9,6 @@ Column {
     property string title
     property int value
     property int status  // a Sessions.Status
-    readonly property bool dark: Appearance.dark
 
     Accessible.role: Accessible.StaticText
     Accessible.name: value + " " + title
@@ -19,14 +18,14 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        color: cell.value >= 1 ? ViewTexts.statusColor(cell.status, cell.dark) : ViewTexts.secondaryColor(cell.dark)
+        color: cell.value >= 1 ? ViewTexts.statusText(cell.status, Appearance.textSurface) : Appearance.secondaryText
         Accessible.ignored: true
     }
     Label {
         text: cell.title
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: ViewTexts.secondaryColor(cell.dark)
+        color: Appearance.secondaryText
         Accessible.ignored: true
     }
 }

@@ -8,7 +8,6 @@ Column {
     property string title
     property int value
     property int status  // a Sessions.Status
-    readonly property bool dark: Appearance.dark
 
     spacing: 1
     Accessible.role: Accessible.StaticText
@@ -19,14 +18,14 @@ Column {
         textFormat: Text.PlainText
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: card.value >= 1 ? ViewTexts.statusColor(card.status, card.dark) : ViewTexts.secondaryColor(card.dark)
+        color: card.value >= 1 ? ViewTexts.statusText(card.status, Appearance.textSurface) : Appearance.secondaryText
         Accessible.ignored: true
     }
     Label {
         text: card.title
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: ViewTexts.secondaryColor(card.dark)
+        color: Appearance.secondaryText
         Accessible.ignored: true
     }
 }

@@ -42,7 +42,7 @@ Item {
                 choices: App.sessions.providerChoices
             }
         }
-        CheckBox {
+        AppCheckBox {
             objectName: "showTestSessions"
             text: "Show test sessions"
             font.pixelSize: 12

@@ -51,8 +51,8 @@ Pane {
             Layout.fillWidth: true
             visible: overviewState.errorText !== ""
             implicitHeight: visible ? errorRow.implicitHeight + 16 : 0
-            readonly property color red: ViewTexts.statusColor(Sessions.Failed, Appearance.dark)
-            color: Qt.rgba(red.r, red.g, red.b, 0.08)
+            readonly property color red: ViewTexts.statusText(Sessions.Failed, Appearance.textSurface)
+            color: ViewTexts.tint(ViewTexts.statusColor(Sessions.Failed, Appearance.dark), 0.08)
             Row {
                 id: errorRow
                 x: 8

@@ -2,6 +2,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Harkwell
 
 Row {
     id: picker
@@ -11,12 +12,11 @@ Row {
 
     Repeater {
         model: picker.options
-        delegate: Button {
+        delegate: SegmentButton {
             required property var modelData
             required property int index
             objectName: "segment:" + modelData.name
             text: modelData.label
-            checkable: true
             checked: picker.value === modelData.value
             font.pixelSize: 12
             leftPadding: 8

@@ -18,7 +18,7 @@ Item {
     required property var firstSeenAt
     required property var lastSeenAt
 
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
     readonly property bool selected: storageID === App.navigation.selectedSessionID
     readonly property string lastSeen: "last seen " + ViewTexts.age(lastSeenAt, App.now)
     readonly property string span: SessionViewTexts.duration(firstSeenAt, lastSeenAt)

@@ -10,7 +10,7 @@ Rectangle {
     id: sidebar
     objectName: "sidebar"
     implicitWidth: 210
-    color: Appearance.dark ? Qt.darker(Appearance.window, 1.15) : Qt.darker(Appearance.window, 1.04)
+    color: Appearance.sidebar
     readonly property int attentionCount: App.sessions.needsAttentionCount
 
     readonly property var sections: [

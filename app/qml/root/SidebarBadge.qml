@@ -1,5 +1,5 @@
 // The count on a sidebar row, on a faint capsule; on the selected row in the
-// row's highlighted-text colour, as every text there.
+// row's highlighted-text colour, as every text there, on a darker capsule.
 import QtQuick
 import QtQuick.Controls
 import Harkwell
@@ -12,7 +12,7 @@ Rectangle {
     implicitWidth: Math.max(20, label.implicitWidth + 10)
     implicitHeight: 16
     radius: 8
-    color: Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.12)
+    color: inSelection ? Qt.rgba(0, 0, 0, 0.2) : ViewTexts.tint(Appearance.windowText)
 
     Label {
         id: label

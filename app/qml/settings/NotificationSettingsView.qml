@@ -12,7 +12,7 @@ Item {
     objectName: "notificationSettingsView"
     readonly property permissionRows permission: SetupViewTexts.permissionRows(App.notifications.authorization,
                                                                 App.desktop.canOpenNotificationSettings)
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     Component.onCompleted: {
         App.notifications.refreshNow()

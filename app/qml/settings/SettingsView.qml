@@ -11,7 +11,7 @@ import Harkwell
 Item {
     id: screen
     objectName: "settingsView"
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     ScreenTitleBar {
         id: titleBar
@@ -60,11 +60,10 @@ Item {
                             model: [{label: "Auto", name: "auto", mode: Settings.Automatic},
                                     {label: "Light", name: "light", mode: Settings.Light},
                                     {label: "Dark", name: "dark", mode: Settings.Dark}]
-                            delegate: Button {
+                            delegate: SegmentButton {
                                 required property var modelData
                                 objectName: "theme-" + modelData.name
                                 text: modelData.label
-                                checkable: true
                                 checked: App.settings.appearance === modelData.mode
                                 onClicked: {
                                     checked = Qt.binding(() => App.settings.appearance === modelData.mode)

@@ -70,7 +70,7 @@ Rectangle {
                         font.pixelSize: 11
                         selectionColor: Appearance.highlight
                         selectedTextColor: Appearance.highlightedText
-                        color: band.isSkipped ? ViewTexts.secondaryColor(diffView.dark)
+                        color: band.isSkipped ? Appearance.secondaryText
                              : band.isAdded ? diffView.addedText
                              : band.isRemoved ? diffView.removedText
                              : Appearance.windowText

@@ -10,7 +10,7 @@ ScrollView {
     id: plan
     // The integrations' open review.
     readonly property SetupReviewModel review: App.integrations.review
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     contentWidth: availableWidth
     clip: true

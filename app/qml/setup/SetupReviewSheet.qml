@@ -14,7 +14,7 @@ Popup {
     objectName: "setupReviewSheet"
     readonly property SetupReviewModel review: App.integrations.review
     readonly property bool shown: review.shown
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     parent: Overlay.overlay
     modal: true
@@ -93,7 +93,7 @@ Popup {
                 objectName: "doneMessage"
                 symbol: "checkmark.circle.fill"
                 text: sheet.review.doneMessage
-                color: SetupViewTexts.color("green", Appearance.dark)
+                color: SetupViewTexts.textColor("green", Appearance.textSurface)
                 weight: Font.DemiBold
                 Layout.fillWidth: true
             }
@@ -149,7 +149,7 @@ Popup {
                 objectName: "failure"
                 symbol: "exclamationmark.triangle.fill"
                 text: sheet.review.failure
-                color: SetupViewTexts.color("red", Appearance.dark)
+                color: SetupViewTexts.textColor("red", Appearance.textSurface)
                 Layout.fillWidth: true
             }
             Label {

@@ -27,6 +27,27 @@ void Appearance::force(bool light) { use(light ? lightPalette() : darkPalette())
 
 QColor Appearance::selectionFill() const { return style::readableFill(highlight(), highlightedText()); }
 
+QColor Appearance::placeholderText() const {
+    return style::readableText(style::over(current_.color(QPalette::PlaceholderText), base()), base());
+}
+
+QColor Appearance::sidebar() const { return window().darker(dark_ ? 115 : 104); }
+QColor Appearance::card() const { return style::tint(windowText(), 0.045); }
+QColor Appearance::cardBorder() const { return style::tint(windowText(), 0.10); }
+
+QColor Appearance::textSurface() const {
+    return style::deepestSurface({window(), base(), alternateBase(), sidebar(), style::over(card(), window())}, dark_);
+}
+
+QColor Appearance::secondaryText() const { return style::secondaryText(textSurface()); }
+
+QColor Appearance::buttonFace() const {
+    return style::deepestSurface({button().darker(104), button().lighter(150)}, dark_);
+}
+
+// A little over 3:1, so that the edge's antialiased pixels still make it.
+QColor Appearance::controlEdge() const { return style::readableText(mid(), textSurface(), 3.3); }
+
 bool Appearance::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
 void Appearance::use(const QPalette& palette) {

@@ -46,6 +46,23 @@ class Appearance final : public QObject {
     // prominent button): the highlight made just dark (or light) enough for
     // that text to read at 4.5:1, whatever the desktop's palette.
     Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY paletteChanged)
+    // The sidebar's fill, and a card's (a group box: faintly filled, with a
+    // faint border) laid over the window.
+    Q_PROPERTY(QColor sidebar READ sidebar NOTIFY paletteChanged)
+    Q_PROPERTY(QColor card READ card NOTIFY paletteChanged)
+    Q_PROPERTY(QColor cardBorder READ cardBorder NOTIFY paletteChanged)
+    // The surface of the views that text reads least on (of the window, the
+    // lists, the sidebar and the cards): text coloured for it reads on all of
+    // them (see ViewTexts' text colours).
+    Q_PROPERTY(QColor textSurface READ textSurface NOTIFY paletteChanged)
+    // The secondary label colour as text: at 4.5:1 on every surface.
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY paletteChanged)
+    // The part of a button's face its title reads least on: the style shades
+    // a face from lighter at its top to darker at its bottom.
+    Q_PROPERTY(QColor buttonFace READ buttonFace NOTIFY paletteChanged)
+    // The edge that shows a control and its state (an unticked box, a switch
+    // that is off, a segment not chosen): at 3:1 or better on every surface.
+    Q_PROPERTY(QColor controlEdge READ controlEdge NOTIFY paletteChanged)
 public:
     // "auto" shows `desktop`, the desktop's palette as found at start.
     explicit Appearance(const QPalette& desktop, QObject* parent = nullptr);
@@ -66,7 +83,8 @@ public:
     QColor base() const { return current_.color(QPalette::Base); }
     QColor alternateBase() const { return current_.color(QPalette::AlternateBase); }
     QColor text() const { return current_.color(QPalette::Text); }
-    QColor placeholderText() const { return current_.color(QPalette::PlaceholderText); }
+    // Made to read at 4.5:1 on a text field.
+    QColor placeholderText() const;
     QColor button() const { return current_.color(QPalette::Button); }
     QColor buttonText() const { return current_.color(QPalette::ButtonText); }
     QColor brightText() const { return current_.color(QPalette::BrightText); }
@@ -82,6 +100,13 @@ public:
     QColor darkShade() const { return current_.color(QPalette::Dark); }
     QColor disabledText() const { return current_.color(QPalette::Disabled, QPalette::WindowText); }
     QColor selectionFill() const;
+    QColor sidebar() const;
+    QColor card() const;
+    QColor cardBorder() const;
+    QColor textSurface() const;
+    QColor secondaryText() const;
+    QColor controlEdge() const;
+    QColor buttonFace() const;
 
     static QPalette lightPalette();
     static QPalette darkPalette();

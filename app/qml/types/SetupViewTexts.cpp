@@ -32,6 +32,10 @@ QColor SetupViewTexts::color(const QString& role, bool dark) const {
     return secondary;
 }
 
+QColor SetupViewTexts::textColor(const QString& role, const QColor& surface) const {
+    return style::textColor(color(role, style::isDarkSurface(surface)), surface);
+}
+
 // ---------------------------------------------------------------- settings
 
 QString SetupViewTexts::reminderFooter() const { return qtext(harkwell::reminderFooter()); }

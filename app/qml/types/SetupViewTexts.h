@@ -44,6 +44,8 @@ public:
 
     // ---- colours: "green", "blue", "orange", "red", "yellow", "secondary", "tertiary"
     Q_INVOKABLE QColor color(const QString& role, bool dark) const;
+    // The role's colour as text a person reads on `surface` (see ViewTexts).
+    Q_INVOKABLE QColor textColor(const QString& role, const QColor& surface) const;
 
     // ---- settings
     Q_INVOKABLE QString reminderFooter() const;

@@ -36,6 +36,15 @@ QColor ViewTexts::statusColor(Sessions::Status status, bool dark) const {
 }
 
 QColor ViewTexts::secondaryColor(bool dark) const { return style::secondaryColor(dark); }
+QColor ViewTexts::testPurple(bool dark) const { return style::testPurple(dark); }
+QColor ViewTexts::statusText(Sessions::Status status, const QColor& surface) const {
+    return style::statusText(Sessions::statusOf(status), surface);
+}
+QColor ViewTexts::secondaryText(const QColor& surface) const { return style::secondaryText(surface); }
+QColor ViewTexts::textColor(const QColor& color, const QColor& surface, double tintOpacity) const {
+    return style::textColor(color, surface, tintOpacity);
+}
+QColor ViewTexts::tint(const QColor& color, double opacity) const { return style::tint(color, opacity); }
 QColor ViewTexts::accentText(bool dark) const { return style::accentText(dark); }
 QColor ViewTexts::attentionDot() const { return style::attentionDot; }
 QColor ViewTexts::readableFill(const QColor& fill, const QColor& text) const { return style::readableFill(fill, text); }

@@ -11,6 +11,7 @@
 
 #include "app/model/Notifications.h"
 #include "app/model/Sessions.h"
+#include "app/style/Style.h"
 
 namespace harkwell {
 
@@ -18,6 +19,7 @@ class ViewTexts final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(double testBadgeTint READ testBadgeTint CONSTANT)
 public:
     using QObject::QObject;
     // "just now", "5 min ago", ... against the model clock. The dates come
@@ -28,8 +30,18 @@ public:
     Q_INVOKABLE QString notificationsOffLine(harkwell::Notifications::Authorization authorization) const;
     Q_INVOKABLE QString menuBarLabel(int attentionCount) const;
     Q_INVOKABLE QString islandOverflow(int listedCount) const;
+    // The hues, for fills, dots and capsules.
     Q_INVOKABLE QColor statusColor(harkwell::Sessions::Status status, bool dark) const;
     Q_INVOKABLE QColor secondaryColor(bool dark) const;
+    Q_INVOKABLE QColor testPurple(bool dark) const;
+    // The hues as text a person reads on `surface` (Appearance.textSurface
+    // in the windows) and on their own tint there; see Style.
+    Q_INVOKABLE QColor statusText(harkwell::Sessions::Status status, const QColor& surface) const;
+    Q_INVOKABLE QColor secondaryText(const QColor& surface) const;
+    Q_INVOKABLE QColor textColor(const QColor& color, const QColor& surface, double tintOpacity = style::badgeTint) const;
+    double testBadgeTint() const { return style::testBadgeTint; }
+    // A capsule or panel behind text of `color`.
+    Q_INVOKABLE QColor tint(const QColor& color, double opacity = style::badgeTint) const;
     Q_INVOKABLE QColor accentText(bool dark) const;
     Q_INVOKABLE QColor attentionDot() const;
     // See Style: readable fills under labels and readable text colours.

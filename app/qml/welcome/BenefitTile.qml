@@ -32,7 +32,7 @@ Column {
         text: tile.text
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: ViewTexts.secondaryColor(Appearance.dark)
+        color: Appearance.secondaryText
         wrapMode: Text.Wrap
     }
 }

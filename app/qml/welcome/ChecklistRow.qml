@@ -17,7 +17,7 @@ Item {
     property bool checking: false
     property string accessibilityLabel
     default property alias action: actionArea.data
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     implicitHeight: Math.max(20, texts.implicitHeight, actionArea.height) + 20
 
@@ -69,7 +69,7 @@ Item {
             text: checklistRow.note
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: SetupViewTexts.color("tertiary", Appearance.dark)
+            color: SetupViewTexts.textColor("tertiary", Appearance.textSurface)
             wrapMode: Text.Wrap
         }
     }

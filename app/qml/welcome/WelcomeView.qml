@@ -12,7 +12,7 @@ Item {
     id: screen
     objectName: "welcomeView"
     readonly property WelcomeChecklist checklist: WelcomeChecklist { model: App }
-    readonly property color secondary: ViewTexts.secondaryColor(Appearance.dark)
+    readonly property color secondary: Appearance.secondaryText
 
     ScreenTitleBar {
         id: titleBar
