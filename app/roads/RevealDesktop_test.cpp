@@ -61,7 +61,9 @@ protected:
 TEST_F(RevealDesktopTest, EachButtonSaysUnderItselfThatNoProgramCouldOpenTheFolder) {
     // A backup is made of an existing settings file.
     writeClaudeSettings("{}\n");
-    const QString project = dir.filePath("project");
+    // A folder with right-to-left letters: the note compares the folder
+    // itself, not its shown form (which isolates such text).
+    const QString project = dir.filePath(QString::fromUtf8("project-\u05E4\u05E8\u05D5\u05D9\u05E7\u05D8"));
     QDir().mkpath(project);
     startWithoutFileManager();
 

@@ -142,7 +142,8 @@ ColumnLayout {
                 }
             }
             MissedRevealNote {
-                path: facts.detail.hasCwd ? facts.detail.cwd : ""
+                // The folder as revealed, not as shown.
+                path: facts.detail.path
                 Layout.fillWidth: true
             }
         }

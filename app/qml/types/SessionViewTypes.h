@@ -92,6 +92,7 @@ class SessionDetail : public harkwell::ModelPresenter {
     Q_PROPERTY(QString sessionIdentifier READ sessionIdentifier NOTIFY changed)
     Q_PROPERTY(bool hasCwd READ hasCwd NOTIFY changed)
     Q_PROPERTY(QString cwd READ cwd NOTIFY changed)
+    Q_PROPERTY(QString path READ path NOTIFY changed)
     Q_PROPERTY(bool hasTty READ hasTty NOTIFY changed)
     Q_PROPERTY(QString tty READ tty NOTIFY changed)
     Q_PROPERTY(QString firstSeen READ firstSeen NOTIFY changed)
@@ -118,6 +119,7 @@ public:
     QString sessionIdentifier() const;
     bool hasCwd() const { return session_ && session_->cwd.has_value(); }
     QString cwd() const;  // as shown: outside text isolated
+    QString path() const;  // the folder itself, for the file system, the clipboard and a missed reveal
     bool hasTty() const { return session_ && session_->tty.has_value(); }
     QString tty() const;
     QString firstSeen() const { return facts_.firstSeen; }
@@ -147,7 +149,6 @@ private:
     void recompute();
     void checkPath();
     void setPathExists(bool value);
-    QString path() const;  // the folder itself, for the file system and the clipboard
 
     QString sessionID_;
     std::optional<SessionSnapshot> session_;
