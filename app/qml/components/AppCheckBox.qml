@@ -9,17 +9,14 @@ import Harkwell
 CheckBox {
     id: control
 
-    indicator: Rectangle {
+    indicator: ControlFace {
+        button: control
         x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         implicitWidth: 14
         implicitHeight: 14
         radius: 3
         opacity: control.enabled ? 1 : 0.45
-        color: control.checked ? Appearance.selectionFill : control.down ? Appearance.midlight : Appearance.base
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Appearance.highlight
-                    : control.checked ? Appearance.selectionFill : Appearance.controlEdge
 
         Symbol {
             anchors.fill: parent

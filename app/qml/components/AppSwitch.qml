@@ -10,17 +10,14 @@ import Harkwell
 Switch {
     id: control
 
-    indicator: Rectangle {
+    indicator: ControlFace {
+        button: control
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
                         : control.leftPadding + (control.availableWidth - width) / 2
         y: control.topPadding + (control.availableHeight - height) / 2
         implicitWidth: 34
         implicitHeight: 18
         radius: height / 2
-        color: control.checked ? Appearance.selectionFill : control.down ? Appearance.midlight : Appearance.base
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Appearance.highlight
-                    : control.checked ? Appearance.selectionFill : Appearance.controlEdge
 
         Rectangle {
             width: 14

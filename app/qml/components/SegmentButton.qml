@@ -16,13 +16,10 @@ Button {
     // Set here too: an unset group takes the active group's colour.
     palette.disabled.buttonText: Appearance.disabledText
 
-    background: Rectangle {
+    background: ControlFace {
+        button: control
         implicitWidth: 40
         implicitHeight: 24
         radius: 3
-        color: control.checked ? Appearance.selectionFill : control.down ? Appearance.midlight : Appearance.base
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Appearance.highlight
-                    : control.checked ? Appearance.selectionFill : Appearance.controlEdge
     }
 }

@@ -54,9 +54,11 @@ Pane {
 
         RowLayout {
             spacing: 14
-            MetricCell { title: "Needs Attention"; value: view.waitingCount; status: Sessions.NeedsAttention }
-            MetricCell { title: "Working"; value: view.workingCount; status: Sessions.Working }
-            MetricCell { title: "Completed Today"; value: App.sessions.completedToday; status: Sessions.Completed }
+            // The summary's counts, smaller for the panel.
+            component Figure: CountView { valueSize: 15; titleSize: 10; spacing: 0 }
+            Figure { title: "Needs Attention"; value: view.waitingCount; status: Sessions.NeedsAttention }
+            Figure { title: "Working"; value: view.workingCount; status: Sessions.Working }
+            Figure { title: "Completed Today"; value: App.sessions.completedToday; status: Sessions.Completed }
         }
 
         Divider { Layout.fillWidth: true }

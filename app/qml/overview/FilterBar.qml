@@ -17,6 +17,7 @@ Item {
 
         SegmentedPicker {
             objectName: "statusFilter"
+            compact: true
             value: App.sessions.statusFilter
             options: [
                 { value: Sessions.ShowAll, name: "all", label: "All" },

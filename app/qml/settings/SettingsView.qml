@@ -54,23 +54,14 @@ Item {
                 header: "Appearance"
                 FormRow {
                     label: "Theme"
-                    Row {
+                    SegmentedPicker {
                         objectName: "themePicker"
-                        Repeater {
-                            model: [{label: "Auto", name: "auto", mode: Settings.Automatic},
-                                    {label: "Light", name: "light", mode: Settings.Light},
-                                    {label: "Dark", name: "dark", mode: Settings.Dark}]
-                            delegate: SegmentButton {
-                                required property var modelData
-                                objectName: "theme-" + modelData.name
-                                text: modelData.label
-                                checked: App.settings.appearance === modelData.mode
-                                onClicked: {
-                                    checked = Qt.binding(() => App.settings.appearance === modelData.mode)
-                                    App.settings.appearance = modelData.mode
-                                }
-                            }
-                        }
+                        namePrefix: "theme-"
+                        value: App.settings.appearance
+                        options: [{value: Settings.Automatic, name: "auto", label: "Auto"},
+                                  {value: Settings.Light, name: "light", label: "Light"},
+                                  {value: Settings.Dark, name: "dark", label: "Dark"}]
+                        onPicked: (value) => App.settings.appearance = value
                     }
                 }
                 SettingSwitch {

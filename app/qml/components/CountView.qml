@@ -1,4 +1,5 @@
-// One summary card: the count over its title, coloured by its status from 1 up.
+// A count over its title, coloured by its status from 1 up and in the
+// secondary colour at 0: a summary card, a figure of the tray panel's row.
 import QtQuick
 import QtQuick.Controls
 import Harkwell
@@ -8,6 +9,8 @@ Column {
     property string title
     property int value
     property int status  // a Sessions.Status
+    property int valueSize: 20
+    property int titleSize: 11
 
     spacing: 1
     Accessible.role: Accessible.StaticText
@@ -16,7 +19,7 @@ Column {
     Label {
         text: String(card.value)
         textFormat: Text.PlainText
-        font.pixelSize: 20
+        font.pixelSize: card.valueSize
         font.weight: Font.DemiBold
         color: card.value >= 1 ? ViewTexts.statusText(card.status, Appearance.textSurface) : Appearance.secondaryText
         Accessible.ignored: true
@@ -24,7 +27,7 @@ Column {
     Label {
         text: card.title
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: card.titleSize
         color: Appearance.secondaryText
         Accessible.ignored: true
     }
