@@ -161,6 +161,29 @@ TEST_F(HarkwellAppTest, AppearanceRecoloursTheAppAndTheForcedOneLastsUntilTheNex
     forced.reset();
 }
 
+// A binding re-reads the colours found from the palette when it changes:
+// they are the new palette's then, light or dark.
+TEST(AppearanceTest, ColoursReadWhenThePaletteChangesAreTheNewPalettes) {
+    const QPalette desktop = QGuiApplication::palette();
+    Appearance appearance(Appearance::lightPalette());
+    auto colours = [&] {
+        std::vector<std::string> names;
+        for (const QColor& colour : {appearance.sidebar(), appearance.textSurface(), appearance.secondaryText(),
+                                     appearance.controlEdge()})
+            names.push_back(colour.name().toStdString());
+        return names;
+    };
+    std::vector<std::string> read;
+    QObject::connect(&appearance, &Appearance::paletteChanged, [&] { read = colours(); });
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "to light" : "to dark");
+        appearance.force(light);
+        EXPECT_EQ(appearance.dark(), !light);
+        EXPECT_EQ(read, colours());
+    }
+    QGuiApplication::setPalette(desktop);
+}
+
 TEST_F(HarkwellAppTest, AutomaticUpdateChecksAreKeptThoughNoCheckRuns) {
     {
         auto app = makeApp();

@@ -54,11 +54,11 @@ void Appearance::use(const QPalette& palette) {
     // Widgets (the tray's menu) follow the application palette.
     QGuiApplication::setPalette(palette);
     current_ = palette;
+    // Set before either signal: the colours found from the palette depend on it.
+    const bool darkChanges = isDark(palette) != dark_;
+    dark_ = isDark(palette);
     emit paletteChanged();
-    const bool dark = isDark(palette);
-    if (dark == dark_) return;
-    dark_ = dark;
-    emit darkChanged();
+    if (darkChanges) emit darkChanged();
 }
 
 QPalette Appearance::lightPalette() {
