@@ -13,7 +13,7 @@ namespace harkwell {
 static_assert(!std::is_default_constructible_v<Appearance>);
 
 Appearance::Appearance(const QPalette& desktop, QObject* parent)
-    : QObject(parent), desktop_(desktop), current_(desktop_), dark_(isDark(desktop_)) {}
+    : QObject(parent), desktop_(desktop), current_(desktop_), dark_(isDark(desktop_)), derived_(derive()) {}
 
 void Appearance::apply(AppearanceMode mode) {
     switch (mode) {
@@ -25,28 +25,25 @@ void Appearance::apply(AppearanceMode mode) {
 
 void Appearance::force(bool light) { use(light ? lightPalette() : darkPalette()); }
 
-QColor Appearance::selectionFill() const { return style::readableFill(highlight(), highlightedText()); }
-
-QColor Appearance::placeholderText() const {
-    return style::readableText(style::over(current_.color(QPalette::PlaceholderText), base()), base());
-}
-
 QColor Appearance::sidebar() const { return window().darker(dark_ ? 115 : 104); }
 QColor Appearance::card() const { return style::tint(windowText(), 0.045); }
 QColor Appearance::cardBorder() const { return style::tint(windowText(), 0.10); }
-
-QColor Appearance::textSurface() const {
-    return style::deepestSurface({window(), base(), alternateBase(), sidebar(), style::over(card(), window())}, dark_);
-}
-
-QColor Appearance::secondaryText() const { return style::secondaryText(textSurface()); }
 
 QColor Appearance::buttonFace() const {
     return style::deepestSurface({button().darker(104), button().lighter(150)}, dark_);
 }
 
-// A little over 3:1, so that the edge's antialiased pixels still make it.
-QColor Appearance::controlEdge() const { return style::readableText(mid(), textSurface(), 3.3); }
+Appearance::Derived Appearance::derive() const {
+    Derived d;
+    d.selectionFill = style::readableFill(highlight(), highlightedText());
+    d.placeholderText = style::readableText(style::over(current_.color(QPalette::PlaceholderText), base()), base());
+    d.textSurface =
+        style::deepestSurface({window(), base(), alternateBase(), sidebar(), style::over(card(), window())}, dark_);
+    d.secondaryText = style::secondaryText(d.textSurface);
+    // A little over 3:1, so that the edge's antialiased pixels still make it.
+    d.controlEdge = style::readableText(mid(), d.textSurface, 3.3);
+    return d;
+}
 
 bool Appearance::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
@@ -57,6 +54,7 @@ void Appearance::use(const QPalette& palette) {
     // Set before either signal: the colours found from the palette depend on it.
     const bool darkChanges = isDark(palette) != dark_;
     dark_ = isDark(palette);
+    derived_ = derive();
     emit paletteChanged();
     if (darkChanges) emit darkChanged();
 }

@@ -84,7 +84,7 @@ public:
     QColor alternateBase() const { return current_.color(QPalette::AlternateBase); }
     QColor text() const { return current_.color(QPalette::Text); }
     // Made to read at 4.5:1 on a text field.
-    QColor placeholderText() const;
+    QColor placeholderText() const { return derived_.placeholderText; }
     QColor button() const { return current_.color(QPalette::Button); }
     QColor buttonText() const { return current_.color(QPalette::ButtonText); }
     QColor brightText() const { return current_.color(QPalette::BrightText); }
@@ -99,13 +99,13 @@ public:
     QColor shadow() const { return current_.color(QPalette::Shadow); }
     QColor darkShade() const { return current_.color(QPalette::Dark); }
     QColor disabledText() const { return current_.color(QPalette::Disabled, QPalette::WindowText); }
-    QColor selectionFill() const;
+    QColor selectionFill() const { return derived_.selectionFill; }
     QColor sidebar() const;
     QColor card() const;
     QColor cardBorder() const;
-    QColor textSurface() const;
-    QColor secondaryText() const;
-    QColor controlEdge() const;
+    QColor textSurface() const { return derived_.textSurface; }
+    QColor secondaryText() const { return derived_.secondaryText; }
+    QColor controlEdge() const { return derived_.controlEdge; }
     QColor buttonFace() const;
 
     static QPalette lightPalette();
@@ -119,9 +119,17 @@ signals:
 private:
     void use(const QPalette& palette);
 
+    // The colours found by searching for a lightness that reads: found once
+    // per palette, as nearly every delegate reads one of them.
+    struct Derived {
+        QColor selectionFill, placeholderText, textSurface, secondaryText, controlEdge;
+    };
+    Derived derive() const;
+
     QPalette desktop_;
     QPalette current_;
     bool dark_ = false;
+    Derived derived_;
 };
 
 }  // namespace harkwell
