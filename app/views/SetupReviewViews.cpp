@@ -1,5 +1,6 @@
 #include "app/views/SetupReviewViews.h"
 
+#include <charconv>
 #include <filesystem>
 
 namespace harkwell {
@@ -13,12 +14,12 @@ struct HunkRanges {
     size_t oldStart = 0, oldCount = 0, newStart = 0, newCount = 0;
 };
 
+// At most 18 digits: a start and its count then add up without wrapping.
 std::optional<size_t> number(std::string_view& text) {
-    size_t digits = 0;
-    while (digits < text.size() && digits < 18 && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    if (digits == 0) return std::nullopt;
     size_t value = 0;
-    for (size_t i = 0; i < digits; ++i) value = value * 10 + static_cast<size_t>(text[i] - '0');
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const size_t digits = static_cast<size_t>(end - text.data());
+    if (error != std::errc() || digits > 18) return std::nullopt;
     text.remove_prefix(digits);
     return value;
 }

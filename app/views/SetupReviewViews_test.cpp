@@ -168,6 +168,10 @@ TEST(DiffLines, AGapMarkerOnlyWhereLinesAreLeftOut) {
 TEST(DiffLines, AHeaderThatCannotBeReadStillMarksAGap) {
     EXPECT_EQ(texts(diffLines("@@ -x +y @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
     EXPECT_EQ(texts(diffLines("@@ -1,1 +1,1\n a")), (std::vector<std::string>{"\u22EF", " a"}));
+    // A sign, or more than 18 digits, is no number; 18 digits are.
+    EXPECT_EQ(texts(diffLines("@@ -+1,1 +1,1 @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
+    EXPECT_EQ(texts(diffLines("@@ -0000000000000000001,1 +1,1 @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
+    EXPECT_EQ(texts(diffLines("@@ -000000000000000001,1 +1,1 @@\n a")), (std::vector<std::string>{" a"}));
 }
 
 TEST(DiffLines, OnlyTheTopHeaderIsDropped) {
