@@ -37,10 +37,7 @@ protected:
         o.appProgramFolder = "/opt/harkwell/bin";
         return o;
     }
-    void program(const std::string& name) const {
-        writeText(bin / name, "#!/bin/sh\n");
-        fs::permissions(bin / name, fs::perms::owner_all);
-    }
+    void program(const std::string& name) const { testing::writeProgram(bin / name, ""); }
 };
 
 TEST_F(ScreensModelTest, InstalledEditorsInTableOrderWithTheirExtension) {

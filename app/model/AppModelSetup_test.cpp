@@ -193,8 +193,7 @@ TEST_F(SetupFlowTest, OutcomesOfApplyingAndTheSetUpTime) {
     AppModelOptions o = options();
     o.clock = clock;
     writeInstalled(Provider::claudeCode);
-    writeText(paths.installedHelper(), "#!/bin/sh\nexit 0\n");  // an older copy
-    std::filesystem::permissions(paths.installedHelper(), std::filesystem::perms::owner_all);
+    testing::writeProgram(paths.installedHelper(), "exit 0");  // an older copy
     AppModel model(std::move(o));
     ASSERT_TRUE(waitSettled(model));
     EXPECT_EQ(model.integrations().helperStatus(), HelperStatus::outdated);

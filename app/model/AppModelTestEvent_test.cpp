@@ -19,8 +19,7 @@ using testing::writeText;
 
 // A program of our own at the installed hook program's place.
 void installScript(const HarkwellPaths& paths, const std::string& script) {
-    writeText(paths.installedHelper(), "#!/bin/sh\n" + script + "\n");
-    std::filesystem::permissions(paths.installedHelper(), std::filesystem::perms::owner_all);
+    testing::writeProgram(paths.installedHelper(), script);
 }
 
 ::testing::AssertionResult runTest(AppModel& model, Provider provider) {

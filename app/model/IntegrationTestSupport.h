@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the integration-flow tests: the scratch home's agent
-// settings files, waiting for the model's background flows, and reading files.
+// settings files, waiting for the model's background flows, and writing and
+// reading files and programs.
 
 #include <QFile>
 
@@ -20,6 +21,12 @@ namespace fs = std::filesystem;
 inline void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A shell script at `path` that runs `script`, the owner's to run.
+inline void writeProgram(const fs::path& path, const std::string& script) {
+    writeText(path, "#!/bin/sh\n" + script + "\n");
+    fs::permissions(path, fs::perms::owner_all);
 }
 
 inline std::string readText(const fs::path& path) {

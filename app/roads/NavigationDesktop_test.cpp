@@ -28,6 +28,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Navigation.h"
 #include "app/model/AppTestSupport.h"
+#include "app/model/IntegrationTestSupport.h"
 #include "app/model/Sessions.h"
 #include "app/model/Settings.h"
 #include "app/platform/EwmhWindows.h"
@@ -51,6 +52,7 @@ using testing::readTextFile;
 using testing::shellQuoted;
 using testing::TerminalWindow;
 using testing::withoutLineEnd;
+using testing::writeProgram;
 using testing::waitFor;
 using R = TerminalJumpResult;
 
@@ -361,10 +363,8 @@ TEST_F(NavigationDesktopTest, EditorTerminalThroughTheExtensionFilesAndTheEditor
     const std::string pathDir = base + "/path";
     fs::create_directories(pathDir);
     const std::string argsFile = base + "/editor-args";
-    std::ofstream(pathDir + "/code") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                                     << shellQuoted(argsFile) << ".tmp && mv " << shellQuoted(argsFile) << ".tmp "
-                                     << shellQuoted(argsFile) << "\n";
-    ::chmod((pathDir + "/code").c_str(), 0755);
+    writeProgram(pathDir + "/code", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + shellQuoted(argsFile) +
+                                        ".tmp && mv " + shellQuoted(argsFile) + ".tmp " + shellQuoted(argsFile));
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     ::setenv("PATH", (pathDir + ":" + oldPath).c_str(), 1);
     auto model = startModel();

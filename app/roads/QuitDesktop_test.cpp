@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 
+#include "app/model/IntegrationTestSupport.h"
 #include "app/model/Integrations.h"
 #include "app/platform/TrayIcon.h"
 #include "app/roads/WindowDesktopSupport.h"
@@ -43,12 +44,7 @@ int runUntilQuit() {
 // A program that notes its pid in `pidFile` and then sleeps far longer than
 // any test runs: an outside program that hangs.
 void writeHangingProgram(const QString& path, const QString& pidFile) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeProgram(path.toStdString(), "echo $$ > '" + pidFile.toStdString() + "'\nexec sleep 600");
 }
 
 // The pid the hanging program noted once it runs; 0 when it never did.

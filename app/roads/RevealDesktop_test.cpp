@@ -3,11 +3,11 @@
 // complains and fails as xdg-open does without one. Each button then says,
 // right under itself, that no program could open the folder.
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "app/model/Desktop.h"
+#include "app/model/IntegrationTestSupport.h"
 #include "app/platform/DesktopActions.h"
 #include "app/roads/WindowDesktopSupport.h"
 
@@ -20,26 +20,15 @@ class RevealDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
     // xdg-open's answer where no program opens folders.
     std::string noFolderHandler() {
-        const QString path = dir.filePath("xdg-open-without-file-manager");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return path.toStdString();
+        const std::string path = dir.filePath("xdg-open-without-file-manager").toStdString();
+        writeProgram(path, "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3");
+        return path;
     }
 
     void startWithoutFileManager(std::vector<std::string> arguments = {}) {
         start(std::move(arguments), "welcomeSeen=true\n", [this](HarkwellAppOptions& o) {
             o.model.desktopActions = makeDesktopActions(desktopFolderOpener(noFolderHandler()));
         });
-    }
-
-    void writeClaudeSettings(const QByteArray& text) {
-        QDir().mkpath(QString::fromStdString(home + "/.claude"));
-        QFile file(QString::fromStdString(home + "/.claude/settings.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
     }
 
     // Clicks the button named `button` and expects the note right under it.
@@ -60,7 +49,7 @@ protected:
 
 TEST_F(RevealDesktopTest, EachButtonSaysUnderItselfThatNoProgramCouldOpenTheFolder) {
     // A backup is made of an existing settings file.
-    writeClaudeSettings("{}\n");
+    writeText(home + "/.claude/settings.json", "{}\n");
     // A folder with right-to-left letters: the note compares the folder
     // itself, not its shown form (which isolates such text).
     const QString project = dir.filePath(QString::fromUtf8("project-\u05E4\u05E8\u05D5\u05D9\u05E7\u05D8"));
@@ -89,7 +78,7 @@ TEST_F(RevealDesktopTest, EachButtonSaysUnderItselfThatNoProgramCouldOpenTheFold
 TEST_F(RevealDesktopTest, TheFailedReviewsShowFileInFilesSaysSoToo) {
     // A settings file that can't be read safely fails the review, which
     // offers to show the file.
-    writeClaudeSettings("{ not json\n");
+    writeText(home + "/.claude/settings.json", "{ not json\n");
     startWithoutFileManager({"--dev-review", "claude-code:set-up"});
     ASSERT_TRUE(waitForItem("sheetButton-showFile"));
     revealAndExpectTheNote("sheetButton-showFile");

@@ -106,10 +106,7 @@ struct ScreensFixture : ShellFixture {
     fs::path codexHooks() const { return homePath() / ".codex" / "hooks.json"; }
 
     // An executable file (a shell script that does nothing).
-    static void program(const fs::path& path) {
-        writeText(path, "#!/bin/sh\nexit 0\n");
-        fs::permissions(path, fs::perms::owner_all);
-    }
+    static void program(const fs::path& path) { writeProgram(path, "exit 0"); }
 };
 
 }  // namespace harkwell::testing
