@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "app/model/AppModel.h"
 #include "app/model/AppTestSupport.h"
@@ -28,6 +27,7 @@ using testing::AppFixture;
 using testing::waitFor;
 
 const QString hookProgram = QStringLiteral(HARKWELL_BINARY_DIR "/hook/harkwell-hook");
+const QString appProgram = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
 
 class EndToEndTest : public ::testing::Test, protected AppFixture {
 protected:
@@ -49,13 +49,33 @@ protected:
     // The real app's data folder, in its home folder.
     QString appDataFolder() const { return dir.filePath("home/.local/share/Harkwell"); }
 
+    // The real app's log as it stands; empty while there is none.
+    QByteArray appLog() const {
+        QFile f(appDataFolder() + "/logs/app.log");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // Lines of the real app's log that hold " " + `text`.
     int appLogLines(const std::string& text) const {
-        QFile f(appDataFolder() + "/logs/app.log");
         int n = 0;
-        if (!f.open(QIODevice::ReadOnly)) return n;
-        for (const QByteArray& line : f.readAll().split('\n')) n += line.contains(" " + QByteArray::fromStdString(text));
+        for (const QByteArray& line : appLog().split('\n')) n += line.contains(" " + QByteArray::fromStdString(text));
         return n;
+    }
+
+    // Events stored, from the ingestion passes' log lines.
+    int appStoredEvents() const {
+        int n = 0;
+        for (const QByteArray& line : appLog().split('\n')) {
+            const qsizetype at = line.indexOf(" new=");
+            if (line.contains(" app: ingest reason=") && at >= 0) n += line.mid(at + 5).split(' ').front().toInt();
+        }
+        return n;
+    }
+
+    // Starts the real app in its environment.
+    void startApp(QProcess& process) const {
+        process.setProcessEnvironment(appEnvironment());
+        process.start(appProgram, {});
     }
 
     // Ends a running copy as a logout does: it must quit cleanly.
@@ -81,6 +101,15 @@ protected:
         for (const SessionSnapshot& s : model.sessions().stored())
             if (s.key.sessionID == id) return &s;
         return nullptr;
+    }
+};
+
+// The built program itself, where it is built.
+class ProgramEndToEndTest : public EndToEndTest {
+protected:
+    void SetUp() override {
+        EndToEndTest::SetUp();
+        if (!IsSkipped() && !QFileInfo(appProgram).isExecutable()) GTEST_SKIP() << "harkwell is not built";
     }
 };
 
@@ -134,77 +163,56 @@ TEST_F(EndToEndTest, EventsSpooledBeforeLaunchArriveWithTheLaunchPass) {
     EXPECT_EQ(logCount("app: ingest reason=launch segments=1 new=1"), 1);
 }
 
-TEST_F(EndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+TEST_F(ProgramEndToEndTest, HarkwellProgramQuitsCleanlyOnTerminate) {
     QProcess process;
-    process.setProcessEnvironment(appEnvironment());
-    process.start(app, {});
+    startApp(process);
     ASSERT_TRUE(process.waitForStarted(30'000));
-    const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
     // Start-up's first step runs in the event loop, with the worker running.
-    ASSERT_TRUE(waitFor([&] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("app: shortcut ");
-    }));
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30'000));
+    ASSERT_TRUE(waitFor([&] { return appLog().contains("app: shortcut "); }));
+    terminate(process);
     const QByteArray errors = process.readAllStandardError();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     EXPECT_FALSE(errors.contains("QThread")) << errors.toStdString();
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("app: launch version=" + QByteArray::fromStdString(AppModel::appVersion()) +
-                                     " store=ok"));
+    EXPECT_TRUE(appLog().contains("app: launch version=" + QByteArray::fromStdString(AppModel::appVersion()) +
+                                  " store=ok"));
 }
 
 // Two real copies of the program on one data folder: the second must leave
 // the store and the spool to the first, ask it for its main window and exit.
-TEST_F(EndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
-    const QProcessEnvironment env = appEnvironment();
-    auto lines = [&](const std::string& prefix) { return appLogLines(prefix); };
-
+TEST_F(ProgramEndToEndTest, ASecondLaunchHandsOverToTheRunningCopy) {
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(app, {});
+    startApp(first);
     ASSERT_TRUE(first.waitForStarted(30'000));
-    ASSERT_TRUE(waitFor([&] { return lines("app: launch") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return appLogLines("app: launch") == 1; }));
 
     // Started at once, the second copy finds the first still in start-up
     // (its socket not bound yet) and keeps asking until it is heard.
     for (int launch = 0; launch < 2; ++launch) {
         QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(app, {});
+        startApp(second);
         ASSERT_TRUE(second.waitForFinished(30'000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
         EXPECT_EQ(second.readAllStandardError().toStdString(), "Harkwell is already running.\n");
-        EXPECT_TRUE(waitFor([&] { return lines("app: second launch asked for the main window") == launch + 1; }));
+        EXPECT_TRUE(
+            waitFor([&] { return appLogLines("app: second launch asked for the main window") == launch + 1; }));
     }
-    EXPECT_EQ(lines("app: launch"), 1);  // the second copy never opened the store
+    EXPECT_EQ(appLogLines("app: launch"), 1);  // the second copy never opened the store
     EXPECT_EQ(first.state(), QProcess::Running);
     terminate(first);
 
     // With the first copy gone, the next launch owns the folder.
     QProcess next;
-    next.setProcessEnvironment(env);
-    next.start(app, {});
+    startApp(next);
     ASSERT_TRUE(next.waitForStarted(30'000));
-    EXPECT_TRUE(waitFor([&] { return lines("app: launch") == 2; }));
+    EXPECT_TRUE(waitFor([&] { return appLogLines("app: launch") == 2; }));
     terminate(next);
 }
 
 // A copy that cannot take the data folder's lock cannot tell whether another
 // copy runs: it must leave the store and the spool alone, say why, and stop.
-TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+TEST_F(ProgramEndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
     namespace fs = std::filesystem;
-    const fs::path data = dir.filePath("home/.local/share/Harkwell").toStdString();
+    const fs::path data = appDataFolder().toStdString();
     const fs::path lock = data / "app.lock";
     const fs::path target = dir.filePath("someone-elses-file").toStdString();
     struct Case {
@@ -240,8 +248,7 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
         c.plant();
 
         QProcess copy;
-        copy.setProcessEnvironment(appEnvironment());
-        copy.start(app, {});
+        startApp(copy);
         ASSERT_TRUE(copy.waitForFinished(30'000));
         const std::string errors = copy.readAllStandardError().toStdString();
         EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
@@ -251,14 +258,11 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
         EXPECT_TRUE(errors.ends_with("so it cannot tell whether another copy is running. It did not start.\n"))
             << errors;
 
-        std::ifstream log(data / "logs" / "app.log");
-        std::stringstream logText;
-        logText << log.rdbuf();
+        const std::string log = appLog().toStdString();
         if (c.logged) {
-            EXPECT_NE(logText.str().find(" app: not started: could not lock its data folder ("), std::string::npos)
-                << logText.str();
+            EXPECT_NE(log.find(" app: not started: could not lock its data folder ("), std::string::npos) << log;
         }
-        EXPECT_EQ(logText.str().find("app: launch"), std::string::npos) << "the store was opened";
+        EXPECT_EQ(log.find("app: launch"), std::string::npos) << "the store was opened";
         EXPECT_FALSE(fs::exists(data / "Harkwell.sqlite"));
         EXPECT_FALSE(fs::exists(data / "spool"));
         std::ifstream kept(target);
@@ -270,32 +274,21 @@ TEST_F(EndToEndTest, ACopyThatCannotLockItsDataFolderSaysWhyAndDoesNotStart) {
 // so a blocking open would hold start-up for good (and the lock on the data
 // folder with it). The app starts with the defaults, says why, quits on
 // SIGTERM, and leaves the pipe as it was.
-TEST_F(EndToEndTest, ANamedPipeAsTheSettingsFileNeitherHoldsStartUpNorIsReplaced) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+TEST_F(ProgramEndToEndTest, ANamedPipeAsTheSettingsFileNeitherHoldsStartUpNorIsReplaced) {
     namespace fs = std::filesystem;
     const fs::path settings = dir.filePath("home/.config/Harkwell/Harkwell.conf").toStdString();
     fs::create_directories(settings.parent_path());
     ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
-    const QString log = dir.filePath("home/.local/share/Harkwell/logs/app.log");
-    auto logText = [&] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
 
     QProcess process;
-    process.setProcessEnvironment(appEnvironment());
-    process.start(app, {});
+    startApp(process);
     ASSERT_TRUE(process.waitForStarted(30'000));
     // Start-up runs to its first step in the event loop.
-    EXPECT_TRUE(waitFor([&] { return logText().contains("app: shortcut "); }));
-    EXPECT_TRUE(logText().contains("app: settings file not used, starting with the defaults: "
-                                   "~/.config/Harkwell/Harkwell.conf is a named pipe, not a regular file"))
-        << logText().toStdString();
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30'000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return appLog().contains("app: shortcut "); }));
+    EXPECT_TRUE(appLog().contains("app: settings file not used, starting with the defaults: "
+                                  "~/.config/Harkwell/Harkwell.conf is a named pipe, not a regular file"))
+        << appLog().toStdString();
+    terminate(process);
     EXPECT_EQ(fs::symlink_status(settings).type(), fs::file_type::fifo);
 }
 
@@ -303,29 +296,15 @@ TEST_F(EndToEndTest, ANamedPipeAsTheSettingsFileNeitherHoldsStartUpNorIsReplaced
 // within a poll it makes them again with its lock and its signal socket, so
 // the next launch hands over to it (never a second copy draining into the
 // store) and hook programs' signals reach it again.
-TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsIt) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+TEST_F(ProgramEndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsIt) {
     namespace fs = std::filesystem;
     const fs::path data = appDataFolder().toStdString();
     const fs::path socket = data / "spool" / "signal.sock";
-    // Events stored, from the passes' log lines.
-    auto storedEvents = [&] {
-        QFile f(appDataFolder() + "/logs/app.log");
-        int n = 0;
-        if (!f.open(QIODevice::ReadOnly)) return n;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const qsizetype at = line.indexOf(" new=");
-            if (line.contains(" app: ingest reason=") && at >= 0) n += line.mid(at + 5).split(' ').front().toInt();
-        }
-        return n;
-    };
     for (const fs::path& removed : {data, data / "spool"}) {
         SCOPED_TRACE(removed.string());
         fs::remove_all(data);
         QProcess first;
-        first.setProcessEnvironment(appEnvironment());
-        first.start(app, {});
+        startApp(first);
         ASSERT_TRUE(first.waitForStarted(30'000));
         ASSERT_TRUE(waitFor([&] { return appLogLines("app: launch") == 1 && fs::is_socket(socket); }));
 
@@ -334,8 +313,7 @@ TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsI
         ASSERT_TRUE(waitFor([&] { return fs::is_socket(socket) && fs::is_regular_file(data / "app.lock"); }));
 
         QProcess second;
-        second.setProcessEnvironment(appEnvironment());
-        second.start(app, {});
+        startApp(second);
         const bool secondEnded = second.waitForFinished(30'000);
         if (!secondEnded) second.kill();
         ASSERT_TRUE(secondEnded) << "the second launch ran as a second copy";
@@ -348,7 +326,7 @@ TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsI
                         session + "\"}",
                     appDataFolder());
         }
-        EXPECT_TRUE(waitFor([&] { return storedEvents() == 3; })) << storedEvents();
+        EXPECT_TRUE(waitFor([&] { return appStoredEvents() == 3; })) << appStoredEvents();
         EXPECT_GE(appLogLines("app: ingest reason=signal"), 1) << "every event waited for a poll";
         // Only the first copy ever launched (its launch line went with a removed data folder).
         EXPECT_EQ(appLogLines("app: launch"), removed == data ? 0 : 1);
@@ -358,9 +336,7 @@ TEST_F(EndToEndTest, ARemovedDataOrSpoolFolderIsMadeAgainAndTheRunningCopyKeepsI
 
 // A logs folder that is a link takes no log: the program says so on standard
 // error and writes nothing through the link.
-TEST_F(EndToEndTest, ALogsFolderThatIsALinkIsSaidOnStandardError) {
-    const QString app = QStringLiteral(HARKWELL_BINARY_DIR "/app/harkwell");
-    if (!QFileInfo(app).isExecutable()) GTEST_SKIP() << "harkwell is not built";
+TEST_F(ProgramEndToEndTest, ALogsFolderThatIsALinkIsSaidOnStandardError) {
     namespace fs = std::filesystem;
     const fs::path data = appDataFolder().toStdString();
     const fs::path elsewhere = dir.filePath("elsewhere").toStdString();
@@ -370,8 +346,7 @@ TEST_F(EndToEndTest, ALogsFolderThatIsALinkIsSaidOnStandardError) {
     fs::create_directory_symlink(elsewhere, data / "logs");
 
     QProcess process;
-    process.setProcessEnvironment(appEnvironment());
-    process.start(app, {});
+    startApp(process);
     ASSERT_TRUE(process.waitForStarted(30'000));
     const std::string said = "Harkwell writes no log: " + (data / "logs").string() +
                              " is a symbolic link; Harkwell does not follow links in its data folder\n";
@@ -380,10 +355,8 @@ TEST_F(EndToEndTest, ALogsFolderThatIsALinkIsSaidOnStandardError) {
         errors += process.readAllStandardError().toStdString();
         return errors.find(said) != std::string::npos && fs::exists(data / "spool" / "signal.sock");
     })) << errors;
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30'000));
+    terminate(process);
     errors += process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << errors;
     EXPECT_EQ(errors.find(said), errors.rfind(said)) << errors;
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was written through the link";
 }
