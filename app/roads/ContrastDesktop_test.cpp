@@ -237,9 +237,8 @@ TEST_P(ContrastDesktopTest, EveryTextAPersonReadsAndEveryControlsStateAsDrawn) {
     ASSERT_TRUE(click("sheetButton-apply"));
     ASSERT_TRUE(click("sendTestEvent"));
     ASSERT_TRUE(waitFor([&] { return item("testEventResult") != nullptr; }));
-    QQuickItem* sheet = nullptr;
-    for (QObject* popup : window->findChildren<QObject*>("setupReviewSheet"))
-        if (popup->property("opened").toBool()) sheet = popup->property("contentItem").value<QQuickItem*>();
+    QObject* popup = openPopup("setupReviewSheet");
+    QQuickItem* sheet = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
     ASSERT_TRUE(sheet);
     addTexts("Set-up done", sheet);
     ASSERT_TRUE(click("sheetButton-done"));

@@ -48,13 +48,11 @@ protected:
 
     // Whether the focus is on something in the open sheet or dialog named `popup`.
     bool focusInside(const QString& popup) const {
-        for (QObject* each : window->findChildren<QObject*>(popup)) {
-            if (!each->property("opened").toBool()) continue;
-            const QQuickItem* content = each->property("contentItem").value<QQuickItem*>();
-            const QQuickItem* sheet = content ? content->parentItem() : nullptr;
-            for (const QQuickItem* up = window->activeFocusItem(); sheet && up; up = up->parentItem())
-                if (up == sheet) return true;
-        }
+        const QObject* open = openPopup(popup);
+        const QQuickItem* content = open ? open->property("contentItem").value<QQuickItem*>() : nullptr;
+        const QQuickItem* sheet = content ? content->parentItem() : nullptr;
+        for (const QQuickItem* up = window->activeFocusItem(); sheet && up; up = up->parentItem())
+            if (up == sheet) return true;
         return false;
     }
 
@@ -108,7 +106,9 @@ TEST_F(KeyboardDesktopTest, AControlThatTakesTheFocusBelowTheFoldIsScrolledIntoV
     for (const Case& c : {Case{"overview", "clearSessionHistory"}, Case{"settings", "clearAllHistory"}}) {
         SCOPED_TRACE(c.control);
         openSection(c.section);
-        if (std::string(c.section) == "overview") ASSERT_TRUE(click(sessionRows(1).front()));
+        if (std::string(c.section) == "overview") {
+            ASSERT_TRUE(click(sessionRows(1).front()));
+        }
         QQuickItem* control = waitForItem(c.control);
         ASSERT_TRUE(control);
         settledGlobalRect(control);

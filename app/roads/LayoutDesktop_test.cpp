@@ -151,15 +151,9 @@ TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
     const QPoint over = settledGlobalRect(timeline).center();
     windowDesktop().run({"xdotool", "mousemove", std::to_string(over.x()), std::to_string(over.y()), "click",
                          "--repeat", "15", "5"});
-    double last = top;
-    int still = 0;
-    ASSERT_TRUE(waitFor([&] {
-        QTest::qWait(30);
-        const double now = timeline->property("contentY").toDouble();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return now > top && still >= 3;
-    }));
+    ASSERT_TRUE(waitFor([&] { return timeline->property("contentY").toDouble() > top; }));
+    // The rows scroll with the list's content item.
+    settledGlobalRect(timeline->property("contentItem").value<QQuickItem*>());
     expectWhole("in the session detail");
     openSection("activity");
     expectWhole("in the activity list");

@@ -76,11 +76,6 @@ inline Ink inkIn(const QImage& picture, const QRect& region) {
     return ink;
 }
 
-// The window-relative rectangle an item covers (in the window's pixels).
-inline QRect windowRect(const QQuickItem* item) {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-}
-
 // The part of the window an item can be seen in: its own rectangle cut by
 // every clipping item above it.
 inline QRect visibleRect(const QQuickItem* item) {
@@ -164,12 +159,13 @@ struct WindowFixture : ShellFixture {
 
     QQuickItem* item(const QString& name) const { return shownItem(window, name); }
 
-    // Whether the popup (a sheet, dialog or menu) named `name` is open.
-    bool popupOpen(const QString& name) const {
+    // The open popup (a sheet, dialog or menu) named `name`; null while none is.
+    QObject* openPopup(const QString& name) const {
         for (QObject* popup : window->findChildren<QObject*>(name))
-            if (popup->property("opened").toBool()) return true;
-        return false;
+            if (popup->property("opened").toBool()) return popup;
+        return nullptr;
     }
+    bool popupOpen(const QString& name) const { return openPopup(name) != nullptr; }
 
     QQuickItem* waitForItem(const QString& name) const {
         QQuickItem* found = nullptr;

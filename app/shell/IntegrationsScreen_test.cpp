@@ -317,7 +317,7 @@ TEST_F(IntegrationsScreenTest, EditorCardWithOneEditorInstalledAndOneMissingTheE
     const int buttonEnd = qRound(install->mapToScene({install->width(), 0}).x());
     QQuickItem* vsCodeRow = shownItem(window, "editorRow-com.microsoft.VSCode", editorCard);
     ASSERT_TRUE(vsCodeRow);
-    const QRect row = vsCodeRow->mapRectToScene({0, 0, vsCodeRow->width(), vsCodeRow->height()}).toAlignedRect();
+    const QRect row = windowRect(vsCodeRow);
     const QImage picture = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const QRgb background = picture.pixel(row.left() + row.width() / 2, row.top());
     int drawnEnd = row.left();

@@ -100,18 +100,17 @@ TEST_F(IslandControllerTest, ALongProjectNameGivesWayToTheStatusAndTheAge) {
     ASSERT_TRUE(project && status && age);
     EXPECT_EQ(project->property("text"), "submodule-alpha-beta-gamma-delta-epsilon");
     EXPECT_TRUE(project->property("truncated").toBool()) << "the name is not elided";
-    auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
     // The status and the age keep all their width, in that order after
     // the name, inside the panel.
     for (QQuickItem* whole : {status, age}) {
         const std::string text = whole->property("text").toString().toStdString();
         EXPECT_GE(whole->width() + 0.5, whole->implicitWidth()) << text << " is cut";
-        EXPECT_LE(rect(whole).right(), panel->width()) << text << " is pushed out";
+        EXPECT_LE(sceneRect(whole).right(), panel->width()) << text << " is pushed out";
     }
     EXPECT_EQ(status->property("text"), "Needs Attention");
     EXPECT_EQ(age->property("text"), "5 min ago");
-    EXPECT_LE(rect(project).right(), rect(status).left());
-    EXPECT_LE(rect(status).right(), rect(age).left());
+    EXPECT_LE(sceneRect(project).right(), sceneRect(status).left());
+    EXPECT_LE(sceneRect(status).right(), sceneRect(age).left());
 
     // A short name is drawn whole.
     QQuickItem* shortName = nullptr;

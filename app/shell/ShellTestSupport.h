@@ -143,6 +143,13 @@ struct ShellFixture : AppFixture {
     }
 };
 
+// The window-relative rectangle an item covers, as laid out, and in the
+// window's whole pixels.
+inline QRectF sceneRect(const QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+inline QRect windowRect(const QQuickItem* item) { return sceneRect(item).toAlignedRect(); }
+
 // The texts a window shows (under `root` when given, only while it and
 // every item above it are visible): every visible, not fully transparent
 // text item, selectable ones included, that lies at least partly inside the
@@ -157,12 +164,11 @@ inline QStringList visibleTexts(QQuickWindow* window, QQuickItem* root = nullptr
         const QVariant text = item->property("text");
         if (text.isValid() && text.typeId() == QMetaType::QString && !text.toString().isEmpty() &&
             (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))) {
-            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const QRectF r = sceneRect(item);
             // Inside the window and not cut away by a clipping ancestor.
             bool shown = r.intersects(bounds) && item->width() > 0 && item->height() > 0;
             for (QQuickItem* up = item->parentItem(); shown && up; up = up->parentItem()) {
-                if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).intersects(r))
-                    shown = false;
+                if (up->clip() && !sceneRect(up).intersects(r)) shown = false;
             }
             if (shown) texts << text.toString();
         }

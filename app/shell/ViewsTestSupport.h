@@ -76,7 +76,7 @@ inline QStringList shownNames(QQuickWindow* window, const QString& prefix) {
     std::vector<std::pair<double, QString>> found;
     for (QQuickItem* item : sceneItems(window)) {
         if (!item->objectName().startsWith(prefix)) continue;
-        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRectF r = sceneRect(item);
         if (isShown(item) && r.intersects(QRectF(0, 0, window->width(), window->height())))
             found.emplace_back(r.top(), item->objectName().mid(prefix.size()));
     }
