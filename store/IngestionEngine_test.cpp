@@ -306,6 +306,39 @@ TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesSt
     EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, at(61));
 }
 
+// The clock was set back between two segments of one pass: the event stamped
+// ahead of the reader's clock at the end of the older segment happened before
+// every event of the newer one, and is applied before them.
+TEST(IngestionEngine, AnEventStampedAheadKeepsItsPlaceBeforeTheNextSegmentsEvents) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "two-segments");
+    std::vector<AgentEvent> spooled = {
+        event(claude, "two-segments", C::promptSubmitted, 0),
+        event(claude, "two-segments", C::attentionRequested, 0),
+        event(claude, "two-segments", C::turnCompleted, 0),
+    };
+    spooled[0].observedAt = passTime() + std::chrono::minutes(10);
+    spooled[1].observedAt = passTime() - std::chrono::seconds(20);
+    spooled[2].observedAt = passTime() - std::chrono::seconds(10);
+    // Every line past the first starts a new segment.
+    folder.write(spooled, SpoolConfiguration{1, 100000, 2.0, 16384});
+    ASSERT_EQ(SpoolFileName::pendingFiles(folder.paths.spoolDirectory()).size(), 2u);
+
+    IngestionEngine engine(folder.paths);
+    IngestionOutcome outcome = runPass(engine);
+    EXPECT_EQ(outcome.claimedFiles, 3);
+    EXPECT_EQ(outcome.newEvents, 3);
+    EXPECT_EQ(storedIDsInOrder(engine.store()), (std::vector<Uuid>{spooled[0].id, spooled[1].id, spooled[2].id}));
+    const auto stored = engine.store().events(key, 10);
+    const auto first = std::find_if(stored.begin(), stored.end(),
+                                    [&](const StoredEvent& e) { return e.event.id == spooled[0].id; });
+    ASSERT_NE(first, stored.end());
+    EXPECT_EQ(first->event.observedAt, spooled[1].observedAt);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, spooled[2].observedAt);
+}
+
 // The clock set back ten minutes while the app runs: the hook stamps the
 // next events by it, earlier than the session's last applied one. They still
 // apply, and the one that asks for permission is still announced.
