@@ -139,9 +139,8 @@ bool EventStore::isFileAtPath() const {
 }
 
 void EventStore::rememberJournalFiles() const {
-    struct stat st {};
-    if (::stat((url_ + "-wal").c_str(), &st) == 0) wal_ = FileID{st.st_dev, st.st_ino};
-    if (::stat((url_ + "-shm").c_str(), &st) == 0) shm_ = FileID{st.st_dev, st.st_ino};
+    if (auto id = FileID::of(url_ + "-wal")) wal_ = id;
+    if (auto id = FileID::of(url_ + "-shm")) shm_ = id;
 }
 
 EventStore::~EventStore() { close(); }
@@ -162,9 +161,7 @@ bool EventStore::close() noexcept {
         // file put there since belongs to someone else.
         for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
             const std::string name = url_ + suffix;
-            struct stat st {};
-            if (id && ::stat(name.c_str(), &st) == 0 && st.st_dev == id->device && st.st_ino == id->inode)
-                ::unlink(name.c_str());
+            if (id && id->isAt(name)) ::unlink(name.c_str());
         }
     }
     wal_.reset();

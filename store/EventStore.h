@@ -5,8 +5,6 @@
 // Events and snapshots are kept as their JSON record plus query columns; times
 // are REAL Unix seconds.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +15,7 @@
 
 #include "core/capture/AgentEvent.h"
 #include "core/capture/Date.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/Uuid.h"
 #include "core/sessions/SessionReducer.h"
 #include "core/sessions/SessionSnapshot.h"
@@ -138,10 +137,6 @@ private:
 
     std::string url_;
     std::unique_ptr<SQLiteDatabase> db_;
-    struct FileID {
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
     mutable std::optional<FileID> wal_;
     mutable std::optional<FileID> shm_;
 };

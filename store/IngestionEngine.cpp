@@ -92,24 +92,30 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
 
     // A segment that cannot be read (its permissions, or something that is
     // not a file under a segment's name) is left where it is and skipped, so
-    // it never holds back the segments behind it.
+    // it never holds back the segments behind it. The newest is read first:
+    // an event stamped ahead of the reader's clock happened before every
+    // event spooled after it, so the earliest time read so far bounds it.
     std::vector<std::string> readable;
     std::vector<SpoolReadResult> results;
-    for (const auto& segment : claimed) {
+    Date limit = now;
+    for (auto segment = claimed.rbegin(); segment != claimed.rend(); ++segment) {
         SpoolReadResult result;
         try {
-            result = drainer_.readEvents(segment, now);
+            result = drainer_.readEvents(*segment, now, limit);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
-            logSkippedSegment(segment, describeReadFailure(error), now);
+            logSkippedSegment(*segment, describeReadFailure(error), now);
             continue;
         }
-        reportedSegments_.erase(segment);
-        readable.push_back(segment);
+        for (const auto& event : result.events) limit = std::min(limit, event.observedAt);
+        reportedSegments_.erase(*segment);
+        readable.push_back(*segment);
         results.push_back(std::move(result));
         reach(IngestionStep::segmentRead);
     }
+    std::reverse(readable.begin(), readable.end());
+    std::reverse(results.begin(), results.end());
     // Forget segments that are gone, so the set never outgrows the spool.
     std::erase_if(reportedSegments_, [&](const std::string& segment) {
         return std::find(claimed.begin(), claimed.end(), segment) == claimed.end();

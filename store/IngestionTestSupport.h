@@ -161,4 +161,21 @@ inline IngestionEngine::SessionMap sessionsFromTable(EventStore& store) {
     return map;
 }
 
+// The stored events' identifiers in the order they were stored.
+inline std::vector<Uuid> storedIDsInOrder(EventStore& store) {
+    std::vector<Uuid> ids;
+    for (auto& row : store.db().prepare("SELECT id FROM events ORDER BY seq").rows()) {
+        ids.push_back(*Uuid::parse(*row.values[0].asText()));
+    }
+    return ids;
+}
+
+inline std::string logText(const HarkwellPaths& paths) { return readFile(paths.appLogFile()); }
+
+inline size_t occurrences(const std::string& text, const std::string& needle) {
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
 }  // namespace harkwell::testing

@@ -342,10 +342,8 @@ private:
     SingleInstance* instance_ = nullptr;
     // Another copy holds the data folder now: no more passes.
     bool dataFolderLost_ = false;
-    // What was last said about the lock and the signal socket, so a failure
-    // that lasts is logged once.
+    // What was last said about the lock, so a failure that lasts is logged once.
     std::string lockError_;
-    std::string signalError_;
 
     std::unique_ptr<Notifications> notifications_;
     // The notifications part, its clicks taken to navigation.

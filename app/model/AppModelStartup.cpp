@@ -46,10 +46,7 @@ void AppModel::continueStart() {
             openMainWindow();
         });
     });
-    if (!monitor_->listening()) {
-        signalError_ = monitor_->signalError();
-        appendLog("app: spool signal unavailable: " + signalError_);
-    }
+    if (!monitor_->listening()) appendLog("app: spool signal unavailable: " + monitor_->signalError());
     emit monitorChanged();
     integrations_->refreshDetections();
     enterLoop();
@@ -80,12 +77,12 @@ bool AppModel::keepDataFolder() {
                 break;
         }
     }
+    // The monitor keeps its last failure, already logged: one that lasts is logged once.
+    const std::string signalError = monitor_->signalError();
     if (monitor_->listenAgainIfUnreachable()) {
-        signalError_.clear();
         appendLog("app: spool signal socket made again");
-    } else if (!monitor_->listening() && monitor_->signalError() != signalError_) {
-        signalError_ = monitor_->signalError();
-        appendLog("app: spool signal unavailable: " + signalError_);
+    } else if (!monitor_->listening() && monitor_->signalError() != signalError) {
+        appendLog("app: spool signal unavailable: " + monitor_->signalError());
     }
     checkLogFolder();
     return true;

@@ -8,13 +8,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/model/AppModel.h"
 #include "app/model/SettingsTestSupport.h"
+#include "app/platform/SingleInstance.h"
 #include "core/capture/DiagnosticLog.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/SpoolWriter.h"
@@ -119,6 +123,18 @@ struct AppFixture : SettingsFileFixture {
 
     void spool(const AgentEvent& event) const {
         SpoolWriter(paths, SpoolConfiguration{2'097'152, 8, 2.0, 16'384}).append(event);
+    }
+};
+
+// The model's own tests, in the files they are split over.
+class AppModelTest : public ::testing::Test, protected AppFixture {
+protected:
+    // A copy that holds the data folder's lock, as the app does, and polls often.
+    AppModelOptions holdingOptions(SingleInstance& instance) {
+        AppModelOptions o = options();
+        o.pollInterval = std::chrono::milliseconds(100);
+        o.instance = &instance;
+        return o;
     }
 };
 

@@ -65,15 +65,17 @@ Integrations::Integrations(IntegrationsContext context, QObject* parent)
     const CommandLineTools tools = installedTools(context_.appProgramFolder);
     const bool bundled = hasBundledHelper();
     for (Provider provider : allCases<Provider>()) {
-        const auto steps = setupSteps(provider, tools);
-        for (size_t i = 0; i < steps.size(); ++i)
-            steps_[provider].push_back({numberedStepText(i, steps[i]), steps[i].command});
         rows_.push_back(computeRow(provider, bundled));
         auto lists = std::make_unique<RowLists>();
         lists->coverage.setRows(coverageItems(provider));
         lists->buttons.setRows(rows_.back().buttons);
         lists->restoreItems.setRows(rows_.back().restoreItems);
-        lists->steps.setRows(rows_.back().steps);
+        // The command-line steps name only the installed programs, which
+        // stay where they are for the whole run.
+        const auto steps = setupSteps(provider, tools);
+        std::vector<SetupStep> numbered;
+        for (size_t i = 0; i < steps.size(); ++i) numbered.push_back({numberedStepText(i, steps[i]), steps[i].command});
+        lists->steps.setRows(std::move(numbered));
         lists_.push_back(std::move(lists));
     }
     review_ = std::make_unique<SetupReviewModel>(*this);
@@ -159,7 +161,6 @@ IntegrationRow Integrations::computeRow(Provider provider, bool bundled) const {
             row.restoreItems.push_back({backup.url.string(), dates().dateStandardTime(backup.createdAt)});
         }
     }
-    row.steps = steps_.at(provider);
     if (auto result = testEventResults_.find(provider); result != testEventResults_.end())
         row.testResult = result->second;
     return row;

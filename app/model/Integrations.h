@@ -92,7 +92,6 @@ struct IntegrationRow {
     std::optional<std::string> helperNote;
     std::optional<std::string> missingHelperText;
     std::vector<RestoreItem> restoreItems;
-    std::vector<SetupStep> steps;  // numbered
     bool testing = false;
     std::optional<TestEventResult> testResult;
 
@@ -297,9 +296,6 @@ private:
     struct RowLists;
     std::vector<IntegrationRow> rows_;
     std::vector<std::unique_ptr<RowLists>> lists_;
-    // Each agent's command-line steps: they name only the installed
-    // programs, which stay where they are for the whole run.
-    std::map<Provider, std::vector<SetupStep>> steps_;
     std::unique_ptr<SetupReviewModel> review_;
     std::unique_ptr<ValueListModel<EditorRow>> editors_;
 };

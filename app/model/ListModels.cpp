@@ -127,10 +127,8 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case ProjectLabelRole: return qtext(isolateOutsideText(s.projectLabel()));
         case StorageIDRole: return qtext(s.id());
-        case ProviderRole: return qtext(rawValue(s.key.provider));
         case ProviderNameRole: return qtext(displayName(s.key.provider));
         case SessionIDRole: return qtext(s.key.sessionID);
-        case OriginRole: return qtext(rawValue(s.origin));
         case StatusRole: return qtext(rawValue(row.shownStatus));
         case DisplayStatusRole: return static_cast<int>(Sessions::qmlStatus(row.shownStatus));
         case IsTestRole: return s.origin == EventOrigin::test;
@@ -155,9 +153,8 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SessionListModel::roleNames() const {
     return {
-        {StorageIDRole, "storageID"},       {ProviderRole, "provider"},
-        {ProviderNameRole, "providerName"}, {SessionIDRole, "sessionID"},
-        {OriginRole, "origin"},             {StatusRole, "status"},
+        {StorageIDRole, "storageID"},       {ProviderNameRole, "providerName"},
+        {SessionIDRole, "sessionID"},       {StatusRole, "status"},
         {StatusNameRole, "statusName"},     {StoredStatusRole, "storedStatus"},
         {AttentionRole, "attention"},       {StatusSinceRole, "statusSince"},
         {FirstSeenAtRole, "firstSeenAt"},   {LastSeenAtRole, "lastSeenAt"},
@@ -180,9 +177,7 @@ QVariant StoredEventListModel::data(const QModelIndex& index, int role) const {
         case EventTypeRole: return qtext(e.eventType);
         case SeqRole: return static_cast<qlonglong>(stored.seq);
         case EventIDRole: return qtext(e.id.string());
-        case ProviderRole: return qtext(rawValue(e.provider));
         case ProviderNameRole: return qtext(displayName(e.provider));
-        case OriginRole: return qtext(rawValue(e.origin));
         case IsTestRole: return e.origin == EventOrigin::test;
         case ProviderBadgeNameRole: return qtext(SessionViews::badgeName(e.provider));
         case CategoryRole: return qtext(rawValue(e.category));
@@ -210,9 +205,7 @@ QHash<int, QByteArray> StoredEventListModel::roleNames() const {
     return {
         {SeqRole, "seq"},
         {EventIDRole, "eventID"},
-        {ProviderRole, "provider"},
         {ProviderNameRole, "providerName"},
-        {OriginRole, "origin"},
         {EventTypeRole, "eventType"},
         {CategoryRole, "category"},
         {AttentionRole, "attention"},

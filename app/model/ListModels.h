@@ -88,10 +88,8 @@ class SessionListModel : public harkwell::RowListModel {
 public:
     enum Role {
         StorageIDRole = Qt::UserRole + 1,
-        ProviderRole,
         ProviderNameRole,
         SessionIDRole,
-        OriginRole,
         StatusRole,  // as shown: stale for a silent working session
         DisplayStatusRole,  // the same as a Sessions::Status
         StatusNameRole,
@@ -145,9 +143,7 @@ public:
     enum Role {
         SeqRole = Qt::UserRole + 1,
         EventIDRole,
-        ProviderRole,
         ProviderNameRole,
-        OriginRole,
         EventTypeRole,
         CategoryRole,
         AttentionRole,

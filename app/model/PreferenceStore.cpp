@@ -36,7 +36,7 @@ std::optional<std::string> whyNotUsable(const QString& file) {
     }
     const FileType type = fileTypeOf(status.st_mode);
     if (type == FileType::regular) return std::nullopt;
-    return path + " is " + std::string(describe(type)) + ", not a regular file";
+    return std::string(UnsafePathError::notRegularFile(path, type).what());
 }
 
 // QSettings writes its file on its own too: on the event loop after a change,

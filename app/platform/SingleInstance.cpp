@@ -57,6 +57,7 @@ FileDescriptor SingleInstance::take(Outcome& outcome) {
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         outcome = Outcome::owner;
+        lockID_ = FileID{st.st_dev, st.st_ino};
         return fd;
     }
     if (errno == EWOULDBLOCK) {
@@ -69,14 +70,7 @@ FileDescriptor SingleInstance::take(Outcome& outcome) {
 
 SingleInstance::Hold SingleInstance::holdAgain() {
     if (outcome_ == Outcome::alreadyRunning) return Hold::takenByAnother;
-    if (lock_) {
-        struct stat held {};
-        struct stat atPath {};
-        if (::fstat(lock_.get(), &held) == 0 && ::lstat(paths_.appLockFile().c_str(), &atPath) == 0 &&
-            held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino) {
-            return Hold::kept;
-        }
-    }
+    if (lock_ && lockID_.isAt(paths_.appLockFile())) return Hold::kept;
     Outcome outcome = Outcome::unavailable;
     FileDescriptor fd = take(outcome);
     switch (outcome) {

@@ -57,12 +57,13 @@ public:
 
 private:
     // Makes the data folder when missing and tries app.lock once: the lock's
-    // descriptor when taken (outcome owner), else none with outcome and
-    // error_ saying why.
+    // descriptor when taken (outcome owner, its file in lockID_), else none
+    // with outcome and error_ saying why.
     FileDescriptor take(Outcome& outcome);
 
     HarkwellPaths paths_;
     FileDescriptor lock_;
+    FileID lockID_;  // the file lock_ holds
     Outcome outcome_ = Outcome::unavailable;
     std::string error_;
 };

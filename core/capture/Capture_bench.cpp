@@ -91,7 +91,7 @@ BENCHMARK(BM_SignalPostWithoutListener);
 void BM_LogAppend(benchmark::State& state) {
     testing::TempFolder temp("harkwell-bench");
     const std::string& folder = temp.path();
-    DiagnosticLog log(folder + "/logs/helper.log", 262144);
+    DiagnosticLog log(folder + "/logs/helper.log", DiagnosticLog::standardMaxBytes);
     for (auto _ : state) log.append("helper: claude-code spool write failed: lock-timeout", currentDate());
 }
 BENCHMARK(BM_LogAppend);

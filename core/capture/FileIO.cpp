@@ -117,6 +117,18 @@ struct stat requireOwnRegularFile(int fd, const std::string& path) {
     return status;
 }
 
+std::optional<FileID> FileID::of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return FileID{status.st_dev, status.st_ino};
+}
+
+std::optional<FileID> FileID::of(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileID{status.st_dev, status.st_ino};
+}
+
 NotRegularFileError::NotRegularFileError(std::string path, FileType type)
     : FileSystemError("open", std::move(path), type == FileType::directory ? EISDIR : EINVAL), type_(type) {}
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,23 @@ private:
 // that belongs to this process's user; returns its status. Throws
 // UnsafePathError, or FileSystemError("stat").
 struct stat requireOwnRegularFile(int fd, const std::string& path);
+
+// Which file a name or an open descriptor reaches, by device and inode: a
+// file removed, replaced or moved away leaves its name to another.
+struct FileID {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    // The open file `fd`; nullopt when fstat fails.
+    static std::optional<FileID> of(int fd);
+    // The entry at `path` itself, a symbolic link not followed; nullopt
+    // (errno saying why) when lstat fails.
+    static std::optional<FileID> of(const std::string& path);
+    // Whether the entry at `path` (a link not followed) is this file.
+    bool isAt(const std::string& path) const { return of(path) == *this; }
+
+    bool operator==(const FileID&) const = default;
+};
 
 // An owned descriptor, closed when it goes.
 class FileDescriptor {

@@ -27,9 +27,11 @@ bool activeFileHasData(const HarkwellPaths& paths) {
 // after the events that followed it, and every later event of its session
 // would look older than it and be refused as out of order. The segment's
 // lines are in the order they were appended, so it happened before every line
-// after it: it is read as observed at the earliest of `now` and their times.
-void readNoLaterThanWhatFollows(std::vector<AgentEvent>& events, Date now) {
-    Date bound = now;
+// after it, and before every event of the segments spooled after this one: it
+// is read as observed at the earliest of `limit` (at most `now`: the earliest
+// time of those segments) and the times of the lines after it.
+void readNoLaterThanWhatFollows(std::vector<AgentEvent>& events, Date now, Date limit) {
+    Date bound = std::min(now, limit);
     for (auto event = events.rbegin(); event != events.rend(); ++event) {
         if (event->observedAt > now) event->observedAt = bound;
         bound = std::min(bound, event->observedAt);
@@ -59,6 +61,10 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
 }
 
 SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) const {
+    return readEvents(segment, now, now);
+}
+
+SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now, Date limit) const {
     std::string data = readOwnFile(segment);
     SpoolReadResult result;
     std::string_view rest(data);
@@ -85,7 +91,7 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) c
             ++result.invalidLineCount;
         }
     }
-    readNoLaterThanWhatFollows(result.events, now);
+    readNoLaterThanWhatFollows(result.events, now, limit);
     return result;
 }
 

@@ -46,6 +46,10 @@ struct SpoolDrainer {
     // as observed at the earliest of `now` and the times of the lines after
     // it, so it keeps its place before them.
     SpoolReadResult readEvents(const std::string& segment, Date now) const;
+    // The same for a segment spooled before others: an event stamped after
+    // `now` happened before their events too, and is read as observed no
+    // later than `limit`, the earliest time read from them.
+    SpoolReadResult readEvents(const std::string& segment, Date now, Date limit) const;
 
     // Deletes the segment; a missing file or a failure is silently left.
     void remove(const std::string& segment) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sys/file.h>
 
 #include <gtest/gtest.h>
@@ -309,8 +310,9 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
 // The clock was set back after the hook ran (a time sync, a machine waking
 // with a wrong clock): an event stamped ahead of the reader's clock is still a
 // real one. It is read, as observed no later than the reader's time and no
-// later than any line appended after it, so it keeps its place before them;
-// events of their own time are read as they are.
+// later than any line appended after it, nor than the events of segments
+// spooled after it (`limit`), so it keeps its place before them; events of
+// their own time are read as they are.
 TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
     using std::chrono::minutes, std::chrono::seconds;
     const Date now = currentDate();
@@ -319,6 +321,7 @@ TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
         const char* name;
         std::vector<Date> stamped;  // one line each, in this order
         std::vector<Date> read;
+        std::optional<Date> limit = std::nullopt;  // the later segments' earliest time
     };
     const Row rows[] = {
         {"ten minutes ahead", {ahead, ahead + seconds(1), ahead + seconds(2)}, {now, now, now}},
@@ -329,6 +332,13 @@ TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
         {"of their own time, in any order",
          {now - seconds(5), now - seconds(6), now},
          {now - seconds(5), now - seconds(6), now}},
+        {"ahead, before later segments", {ahead, ahead + seconds(1)}, {now - minutes(1), now - minutes(1)},
+         now - minutes(1)},
+        {"ahead, then earlier than later segments",
+         {ahead, now - minutes(2)},
+         {now - minutes(2), now - minutes(2)},
+         now - minutes(1)},
+        {"of their own time, before later segments", {now - seconds(5)}, {now - seconds(5)}, now - minutes(1)},
     };
     TempFolder tmp;
     HarkwellPaths paths(tmp.path());
@@ -345,7 +355,8 @@ TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
             lines += EventCoding::encodeLine(events.back());
         }
         writeFile(segment, lines);
-        SpoolReadResult result = drainer.readEvents(segment, now);
+        SpoolReadResult result =
+            row.limit ? drainer.readEvents(segment, now, *row.limit) : drainer.readEvents(segment, now);
         EXPECT_EQ(result.invalidLineCount, 0);
         for (size_t i = 0; i < events.size(); ++i) events[i].observedAt = row.read[i];
         EXPECT_EQ(result.events, events);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -88,11 +87,7 @@ SpoolSignalListener::SpoolSignalListener(const HarkwellPaths& paths) : path_(pat
             throw FileSystemError("bind", path_, error);
         }
     }
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) {
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-    }
+    id_ = FileID::of(path_);
 }
 
 SpoolSignalListener::~SpoolSignalListener() {
@@ -103,10 +98,7 @@ SpoolSignalListener::~SpoolSignalListener() {
     if (isReachable()) ::unlink(path_.c_str());
 }
 
-bool SpoolSignalListener::isReachable() const {
-    struct stat st {};
-    return ::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_;
-}
+bool SpoolSignalListener::isReachable() const { return id_ && id_->isAt(path_); }
 
 size_t SpoolSignalListener::drain(std::vector<std::string>* requests) {
     size_t count = 0;

@@ -9,11 +9,13 @@
 // keeps other users out.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 
 namespace harkwell {
@@ -64,8 +66,8 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
-    unsigned long long device_ = 0;
-    unsigned long long inode_ = 0;
+    // The socket file bound: while bound, nothing else can take its inode.
+    std::optional<FileID> id_;
 };
 
 }  // namespace harkwell

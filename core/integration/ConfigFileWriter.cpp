@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "core/capture/AtomicWrite.h"
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 #include "core/capture/Uuid.h"
 #include "core/integration/LineDiff.h"
@@ -181,8 +182,8 @@ int replaceUnchanged(const fs::path& temporary, const fs::path& destination,
                      const std::function<bool(const fs::path&)>& unchanged) {
     auto changed = [&] { return ConfigFileError::changedSincePlan(destination.string()); };
     if (!unchanged(destination)) throw changed();
-    struct stat ours {};
-    if (::lstat(temporary.c_str(), &ours) != 0) return errno;
+    const std::optional<FileID> ours = FileID::of(temporary.string());
+    if (!ours) return errno;
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error == ENOENT) throw changed();  // deleted since the look
@@ -195,8 +196,7 @@ int replaceUnchanged(const fs::path& temporary, const fs::path& destination,
         ::unlink(temporary.c_str());
         return 0;
     }
-    struct stat now {};
-    if (::lstat(destination.c_str(), &now) == 0 && now.st_dev == ours.st_dev && now.st_ino == ours.st_ino) {
+    if (ours->isAt(destination.string())) {
         ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE);
     }
     ::unlink(temporary.c_str());

@@ -1,0 +1,322 @@
+// Passes across a clock set back and a database file moved, copied, deleted
+// or replaced under the running engine.
+
+#include "store/IngestionEngine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "store/IngestionTestSupport.h"
+
+namespace harkwell {
+namespace {
+
+using namespace harkwell::testing;
+using C = EventCategory;
+
+// The hooks ran, then the clock was set back ten minutes before the app read
+// their events (a time sync, a machine waking with a wrong clock). They are
+// real events of this machine: all are stored, in the order they were
+// spooled, and the session's next event, stamped by the clock as it is now,
+// still applies instead of looking older than them.
+TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesStillApply) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    std::vector<AgentEvent> spooled = {
+        event(claude, "set-back", C::sessionStarted, 0), event(claude, "set-back", C::promptSubmitted, 1),
+        event(claude, "set-back", C::attentionRequested, 2), event(claude, "set-back", C::activity, 3),
+        event(claude, "set-back", C::turnCompleted, 4),
+    };
+    for (size_t i = 0; i < spooled.size(); ++i) {
+        spooled[i].observedAt = passTime() + std::chrono::minutes(10) + std::chrono::seconds(i);
+    }
+    folder.write(spooled);
+
+    IngestionEngine engine(folder.paths);
+    IngestionOutcome outcome = runPass(engine);
+    EXPECT_EQ(outcome.newEvents, 5);
+    EXPECT_EQ(outcome.invalidLines, 0);
+    std::vector<Uuid> ids;
+    for (const AgentEvent& e : spooled) ids.push_back(e.id);
+    EXPECT_EQ(storedIDsInOrder(engine.store()), ids);
+    const SessionKey key(claude, "set-back");
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, passTime());
+
+    AgentEvent next = event(claude, "set-back", C::promptSubmitted, 61);
+    folder.write({next});
+    outcome = engine.ingestPending(preferences(), at(62), utc());
+    EXPECT_EQ(outcome.newEvents, 1);
+    EXPECT_EQ(outcome.invalidLines, 0);
+    const StoredEvent stored = engine.store().events(key, 1).at(0);
+    EXPECT_EQ(stored.event.id, next.id);
+    EXPECT_EQ(stored.effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::working);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, at(61));
+}
+
+// The clock was set back between two segments of one pass: the event stamped
+// ahead of the reader's clock at the end of the older segment happened before
+// every event of the newer one, and is applied before them.
+TEST(IngestionEngine, AnEventStampedAheadKeepsItsPlaceBeforeTheNextSegmentsEvents) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "two-segments");
+    std::vector<AgentEvent> spooled = {
+        event(claude, "two-segments", C::promptSubmitted, 0),
+        event(claude, "two-segments", C::attentionRequested, 0),
+        event(claude, "two-segments", C::turnCompleted, 0),
+    };
+    spooled[0].observedAt = passTime() + std::chrono::minutes(10);
+    spooled[1].observedAt = passTime() - std::chrono::seconds(20);
+    spooled[2].observedAt = passTime() - std::chrono::seconds(10);
+    // Every line past the first starts a new segment.
+    folder.write(spooled, SpoolConfiguration{1, 100000, 2.0, 16384});
+    ASSERT_EQ(SpoolFileName::pendingFiles(folder.paths.spoolDirectory()).size(), 2u);
+
+    IngestionEngine engine(folder.paths);
+    IngestionOutcome outcome = runPass(engine);
+    EXPECT_EQ(outcome.claimedFiles, 3);
+    EXPECT_EQ(outcome.newEvents, 3);
+    EXPECT_EQ(storedIDsInOrder(engine.store()), (std::vector<Uuid>{spooled[0].id, spooled[1].id, spooled[2].id}));
+    const auto stored = engine.store().events(key, 10);
+    const auto first = std::find_if(stored.begin(), stored.end(),
+                                    [&](const StoredEvent& e) { return e.event.id == spooled[0].id; });
+    ASSERT_NE(first, stored.end());
+    EXPECT_EQ(first->event.observedAt, spooled[1].observedAt);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, spooled[2].observedAt);
+}
+
+// The clock set back ten minutes while the app runs: the hook stamps the
+// next events by it, earlier than the session's last applied one. They still
+// apply, and the one that asks for permission is still announced.
+TEST(IngestionEngine, AClockSetBackWhileRunningStillAppliesTheNextEvents) {
+    DataFolder folder;
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "stepped");
+    IngestionEngine engine(folder.paths);
+    folder.write({event(claude, "stepped", C::sessionStarted, 40), event(claude, "stepped", C::promptSubmitted, 50)});
+    runPass(engine);
+    ASSERT_EQ(engine.sessions().at(key).status, SessionStatus::working);
+
+    const double back = -600;
+    AgentEvent waiting = event(claude, "stepped", C::attentionRequested, 60 + back + 5);
+    folder.write({waiting});
+    IngestionOutcome outcome = engine.ingestPending(preferences(), at(60 + back + 6), utc());
+    EXPECT_EQ(outcome.newEvents, 1);
+    EXPECT_EQ(engine.store().events(key, 1).at(0).effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::needsAttention);
+    ASSERT_EQ(outcome.notifications.size(), 1u);
+    EXPECT_EQ(outcome.notifications[0].decision.kind, NotificationDecision::Kind::deliver);
+    // The session's times now follow the clock it reads, in their order.
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, waiting.observedAt);
+    EXPECT_EQ(engine.sessions().at(key).lastSeenAt, waiting.observedAt);
+    EXPECT_LE(engine.sessions().at(key).firstSeenAt, waiting.observedAt);
+    EXPECT_TRUE(engine.sessions() == sessionsFromTable(engine.store()));
+
+    folder.write({event(claude, "stepped", C::turnCompleted, 60 + back + 20)});
+    engine.ingestPending(preferences(), at(60 + back + 21), utc());
+    EXPECT_EQ(engine.store().events(key, 1).at(0).effect, EventEffect::applied);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+
+    // Without a step back, an event older than the last applied one is
+    // still out of order.
+    AgentEvent late = event(claude, "stepped", C::promptSubmitted, 60 + back + 10);
+    folder.write({late});
+    engine.ingestPending(preferences(), at(60 + back + 30), utc());
+    const auto stored = engine.store().events(key, 10);
+    const auto found = std::find_if(stored.begin(), stored.end(), [&](const StoredEvent& e) { return e.event.id == late.id; });
+    ASSERT_NE(found, stored.end());
+    EXPECT_EQ(found->effect, EventEffect::outOfOrder);
+    EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+}
+
+// The database file deleted (alone, or with its journal files) or replaced
+// while the engine runs: the next pass closes it and stores its events in
+// the file at the path, a new store unless another one was put there.
+TEST(IngestionEngine, ADatabaseFileThatWentAwayIsOpenedAgainBeforeThePass) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& file, const DataFolder& folder)> takeAway;
+        std::set<std::string> sessionsAfter;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& file, const DataFolder&) { fs::remove(file); }, {"s2"}},
+        {"deleted with its journal files",
+         [](const std::string& file, const DataFolder&) {
+             for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file + suffix);
+         },
+         {"s2"}},
+        {"replaced by another store",
+         [](const std::string& file, const DataFolder& folder) {
+             const std::string other = folder.dir.path() + "/other.sqlite";
+             {
+                 IngestionEngine elsewhere(EventStore(other), SpoolDrainer(HarkwellPaths(folder.dir.path() + "/x"), 2.0),
+                                           SessionReducer(2.0));
+                 elsewhere.ingest({event(Provider::claudeCode, "kept", C::sessionStarted, 0)}, preferences(),
+                                  passTime(), utc());
+             }
+             fs::rename(other, file);
+         },
+         {"kept", "s2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        const std::string file = folder.paths.databaseFile();
+        IngestionEngine engine(folder.paths);
+        folder.write({event(Provider::claudeCode, "s1", C::sessionStarted, 0)});
+        ASSERT_EQ(runPass(engine).newEvents, 1);
+        EXPECT_FALSE(runPass(engine).storeReopened);
+
+        c.takeAway(file, folder);
+        folder.write({event(Provider::claudeCode, "s2", C::sessionStarted, 1)});
+        IngestionOutcome outcome = runPass(engine);
+        EXPECT_TRUE(outcome.storeReopened);
+        EXPECT_EQ(outcome.newEvents, 1);
+        EXPECT_TRUE(spoolLines(folder.paths).empty());
+        std::set<std::string> sessions;
+        for (const auto& [key, snapshot] : engine.sessions()) sessions.insert(key.sessionID);
+        EXPECT_EQ(sessions, c.sessionsAfter);
+
+        // A look of its own at the file the path names now.
+        EventStore atPath(file);
+        EXPECT_EQ(atPath.eventCount(), static_cast<int64_t>(c.sessionsAfter.size()));
+        EXPECT_EQ(occurrences(logText(folder.paths),
+                              "app: store reopened: Harkwell.sqlite was removed or replaced while the app ran"),
+                  1u);
+        EXPECT_FALSE(runPass(engine).storeReopened);
+    }
+}
+
+// The file goes away while a pass runs: that pass commits into the deleted
+// file, so its segments stay, and the next pass stores them in a new file.
+TEST(IngestionEngine, ASegmentStaysUntilAPassCommitsIntoTheFileAtThePath) {
+    DataFolder folder;
+    const std::string file = folder.paths.databaseFile();
+    IngestionEngine engine(folder.paths);
+    folder.write({event(Provider::claudeCode, "s1", C::sessionStarted, 0),
+                  event(Provider::claudeCode, "s1", C::promptSubmitted, 1)});
+    const auto waiting = spoolLines(folder.paths);
+    engine.setFaultPoint([&](IngestionStep step) {
+        if (step == IngestionStep::beforeCommit) std::filesystem::remove(file);
+    });
+    EXPECT_EQ(runPass(engine).newEvents, 2);
+    EXPECT_EQ(spoolLines(folder.paths), waiting);
+
+    engine.setFaultPoint({});
+    IngestionOutcome next = runPass(engine);
+    EXPECT_TRUE(next.storeReopened);
+    EXPECT_EQ(next.newEvents, 2);
+    EXPECT_EQ(next.skippedDuplicateIDs, 0);
+    EXPECT_TRUE(spoolLines(folder.paths).empty());
+    EventStore atPath(file);
+    EXPECT_EQ(atPath.eventCount(), 2);
+}
+
+// The user moves the database aside, or copies it and deletes it, while the
+// app runs: the file aside keeps every event the store held, and the events
+// that follow go to a new store at the path. After a pass the app copies the
+// write-ahead log into the file (a copy of the file alone then misses
+// nothing); a reader (a sqlite3 shell, a backup tool) may hold that back,
+// and the store merges the rest into a moved file before it lets go of it,
+// also when the app quits before its next pass.
+TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
+    namespace fs = std::filesystem;
+    // -1 when the file has no such table.
+    auto rowCount = [](SQLiteDatabase& db, const std::string& table) -> int64_t {
+        try {
+            return *db.prepare("SELECT COUNT(*) FROM " + table).rows().at(0).values.at(0).asInteger();
+        } catch (const SQLiteError&) {
+            return -1;
+        }
+    };
+    auto move = [](const std::string& file, const std::string& aside) { fs::rename(file, aside); };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& file, const std::string& aside)> putAside;
+        bool readerHoldsTheLog = false;    // a reader keeps the pass's pages in the write-ahead log
+        bool quitsBeforeNextPass = false;  // the later events go to the next launch's store
+    };
+    const Case cases[] = {
+        {"moved", move},
+        {"moved while a reader held the log", move, true},
+        {"moved while a reader held the log, then the app quit", move, true, true},
+        {"copied, then deleted",
+         [](const std::string& file, const std::string& aside) {
+             fs::copy_file(file, aside);
+             fs::remove(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        const std::string file = folder.paths.databaseFile();
+        const std::string aside = folder.dir.path() + "/moved.sqlite";
+        std::optional<IngestionEngine> engine(std::in_place, folder.paths);
+        std::vector<AgentEvent> held;
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(event(Provider::claudeCode, ("held" + std::to_string(i % 7)).c_str(),
+                                 i % 7 == 0 ? C::sessionStarted : C::activity, i * 0.1));
+        }
+        std::optional<SQLiteDatabase> reader;
+        if (c.readerHoldsTheLog) {
+            reader.emplace(file);
+            reader->execute("BEGIN");
+            ASSERT_EQ(rowCount(*reader, "events"), 0);
+        }
+        folder.write(held);
+        ASSERT_EQ(runPass(*engine).newEvents, 100);
+        engine->checkpoint();
+
+        c.putAside(file, aside);
+        reader.reset();
+        if (c.quitsBeforeNextPass) engine.emplace(folder.paths);
+        std::vector<AgentEvent> later;
+        for (int i = 0; i < 10; ++i) later.push_back(event(Provider::codexCLI, "later", C::activity, 20 + i));
+        folder.write(later);
+        IngestionOutcome outcome = runPass(*engine);
+        EXPECT_EQ(outcome.storeReopened, !c.quitsBeforeNextPass);
+        EXPECT_EQ(outcome.newEvents, 10);
+
+        // Each file opened as a user would open it: on its own, by its name.
+        SQLiteDatabase moved(aside);
+        EXPECT_EQ(rowCount(moved, "events"), 100);
+        EXPECT_EQ(rowCount(moved, "sessions"), 7);
+        engine.reset();
+        SQLiteDatabase atPath(file);
+        EXPECT_EQ(rowCount(atPath, "events"), 10);
+        EXPECT_EQ(atPath.prepare("PRAGMA integrity_check").rows().at(0).values.at(0),
+                  SQLiteDatabase::Value::text("ok"));
+    }
+}
+
+// A database the user made read-only keeps its mode, whether or not SQLite can use it.
+TEST(EventStoreFile, AReadOnlyDatabaseFileIsNotMadeWritable) {
+    DataFolder folder;
+    const std::string url = folder.paths.databaseFile();
+    { EventStore store(url); }
+    ::chmod(url.c_str(), 0400);
+    ASSERT_EQ(runAsUnprivilegedUser(folder.dir.path(), [&] {
+                  try {
+                      EventStore store(url);
+                  } catch (...) {
+                      // Refusing to open it is fine; changing it is not.
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(modeOf(url), 0400u);
+}
+
+}  // namespace
+}  // namespace harkwell
