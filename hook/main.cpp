@@ -30,7 +30,6 @@
 namespace harkwell {
 namespace {
 
-constexpr unsigned watchdogSeconds = 3;
 
 const SpoolConfiguration hookSpool{
     .maxActiveFileBytes = 2097152,
@@ -52,7 +51,8 @@ void startWatchdog() {
     sigemptyset(&alarmOnly);
     sigaddset(&alarmOnly, SIGALRM);
     ::sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
-    ::alarm(watchdogSeconds);
+    // The app's ordering of events across a clock set back relies on this bound.
+    ::alarm(hookRunSeconds);
 }
 
 std::string typeName(const std::type_info& type) {

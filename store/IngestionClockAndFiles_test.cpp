@@ -23,8 +23,8 @@ using C = EventCategory;
 
 // The hooks ran, then the clock was set back ten minutes before the app read
 // their events (a time sync, a machine waking with a wrong clock). They are
-// real events of this machine: all are stored, in the order they were
-// spooled, and the session's next event, stamped by the clock as it is now,
+// real events of this machine: all are stored, with the times their lines
+// carry, and the session's next event, stamped by the clock as it is now,
 // still applies instead of looking older than them.
 TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesStillApply) {
     DataFolder folder;
@@ -47,15 +47,21 @@ TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesSt
     for (const AgentEvent& e : spooled) ids.push_back(e.id);
     EXPECT_EQ(storedIDsInOrder(engine.store()), ids);
     const SessionKey key(claude, "set-back");
+    for (const StoredEvent& stored : engine.store().events(key, 10)) {
+        const auto line = std::find_if(spooled.begin(), spooled.end(), [&](const AgentEvent& e) { return e.id == stored.id(); });
+        ASSERT_NE(line, spooled.end());
+        EXPECT_EQ(stored.event.observedAt, line->observedAt);
+    }
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
-    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, passTime());
+    EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, spooled.back().observedAt);
 
     AgentEvent next = event(claude, "set-back", C::promptSubmitted, 61);
     folder.write({next});
     outcome = engine.ingestPending(preferences(), at(62), utc());
     EXPECT_EQ(outcome.newEvents, 1);
     EXPECT_EQ(outcome.invalidLines, 0);
-    const StoredEvent stored = engine.store().events(key, 1).at(0);
+    // Listed by the times the hooks recorded: below the earlier-clock ones.
+    const StoredEvent stored = engine.store().events(key, 10).back();
     EXPECT_EQ(stored.event.id, next.id);
     EXPECT_EQ(stored.effect, EventEffect::applied);
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::working);
@@ -64,7 +70,7 @@ TEST(IngestionEngine, EventsStampedAheadOfTheReadersClockAreStoredAndLaterOnesSt
 
 // The clock was set back between two segments of one pass: the event stamped
 // ahead of the reader's clock at the end of the older segment happened before
-// every event of the newer one, and is applied before them.
+// every event of the newer one, and is applied before them, keeping its time.
 TEST(IngestionEngine, AnEventStampedAheadKeepsItsPlaceBeforeTheNextSegmentsEvents) {
     DataFolder folder;
     const auto claude = Provider::claudeCode;
@@ -90,7 +96,7 @@ TEST(IngestionEngine, AnEventStampedAheadKeepsItsPlaceBeforeTheNextSegmentsEvent
     const auto first = std::find_if(stored.begin(), stored.end(),
                                     [&](const StoredEvent& e) { return e.event.id == spooled[0].id; });
     ASSERT_NE(first, stored.end());
-    EXPECT_EQ(first->event.observedAt, spooled[1].observedAt);
+    EXPECT_EQ(first->event.observedAt, spooled[0].observedAt);
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
     EXPECT_EQ(engine.sessions().at(key).lastAppliedAt, spooled[2].observedAt);
 }
@@ -128,8 +134,8 @@ TEST(IngestionEngine, AClockSetBackWhileRunningStillAppliesTheNextEvents) {
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
 
     // Without a step back, an event older than the last applied one is
-    // still out of order.
-    AgentEvent late = event(claude, "stepped", C::promptSubmitted, 60 + back + 10);
+    // still out of order: its hook waited for the spool lock.
+    AgentEvent late = event(claude, "stepped", C::promptSubmitted, 60 + back + 18.5);
     folder.write({late});
     engine.ingestPending(preferences(), at(60 + back + 30), utc());
     const auto stored = engine.store().events(key, 10);
@@ -137,6 +143,128 @@ TEST(IngestionEngine, AClockSetBackWhileRunningStillAppliesTheNextEvents) {
     ASSERT_NE(found, stored.end());
     EXPECT_EQ(found->effect, EventEffect::outOfOrder);
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
+}
+
+// The same hook events, read by a reader whose clock is untouched and by one
+// whose clock was set back ten minutes after the hooks ran: the step changes
+// no outcome. Events of one clock go by their times; an event that happened
+// before what its session already applied does not roll it back; segments
+// go in the order they were made; every stored event keeps its line's time;
+// a line stamped implausibly far ahead is invalid.
+TEST(IngestionEngine, AClockSetBackChangesNoOutcome) {
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "clock");
+    auto ev = [&](EventCategory category, double seconds) { return event(claude, "clock", category, seconds); };
+    struct Result {
+        std::optional<SessionStatus> status;
+        std::optional<EventEffect> askEffect;  // of the permission request
+        bool askAnnounced = false;
+        int64_t invalidLines = 0;
+        bool operator==(const Result&) const = default;
+    };
+    // A run gets the reader's clock offset (0 or -600 s) and returns the asking
+    // event, the outcomes of its passes and every event it spooled.
+    struct Run {
+        std::optional<AgentEvent> ask;
+        std::vector<IngestionOutcome> outcomes;
+        std::vector<AgentEvent> spooled;
+    };
+    struct Case {
+        const char* name;
+        std::function<Run(DataFolder&, IngestionEngine&, double)> run;
+        Result expected;
+    };
+    using S = SessionStatus;
+    using E = EventEffect;
+    const Case cases[] = {
+        {"a request stamped before the turn's end, read in the pass after it",
+         [&](DataFolder& folder, IngestionEngine& engine, double back) {
+             Run run;
+             run.spooled = {ev(EventCategory::promptSubmitted, 10), ev(EventCategory::turnCompleted, 13)};
+             folder.write(run.spooled);
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(13.5), utc()));
+             run.ask = ev(EventCategory::attentionRequested, 12);
+             folder.write({*run.ask});
+             run.spooled.push_back(*run.ask);
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(14 + back), utc()));
+             return run;
+         },
+         {S::completed, E::outOfOrder, false, 0}},
+        {"one pass: the prompt, the turn's end, then the request stamped before the end",
+         [&](DataFolder& folder, IngestionEngine& engine, double back) {
+             Run run;
+             run.ask = ev(EventCategory::attentionRequested, 12);
+             run.spooled = {ev(EventCategory::promptSubmitted, 10), ev(EventCategory::turnCompleted, 13), *run.ask};
+             folder.write(run.spooled);
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(14 + back), utc()));
+             return run;
+         },
+         {S::completed, E::applied, true, 0}},
+        {"an overflow segment named by the hooks' clock, the rest in the active file",
+         [&](DataFolder& folder, IngestionEngine& engine, double back) {
+             Run run;
+             run.ask = ev(EventCategory::attentionRequested, 11);
+             const std::vector<AgentEvent> rotated = {ev(EventCategory::promptSubmitted, 10), *run.ask};
+             std::string lines;
+             for (const AgentEvent& e : rotated) lines += EventCoding::encodeLine(e);
+             // Named when the hooks ran: as far ahead of the reader's clock
+             // as their events are.
+             const auto named = SpoolFileName::segmentTimeNow() + std::chrono::seconds(static_cast<int>(-back) - 1);
+             HarkwellPaths::ensureDirectory(folder.paths.spoolDirectory());
+             SpoolWriter::appendBytes(
+                 lines, folder.paths.spoolDirectory() + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, named));
+             const std::vector<AgentEvent> active = {ev(EventCategory::activity, 12), ev(EventCategory::turnCompleted, 13)};
+             folder.write(active);
+             run.spooled = rotated;
+             run.spooled.insert(run.spooled.end(), active.begin(), active.end());
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(14 + back), utc()));
+             return run;
+         },
+         {S::completed, E::applied, true, 0}},
+        {"a line stamped in the year 9999",
+         [&](DataFolder& folder, IngestionEngine& engine, double back) {
+             Run run;
+             AgentEvent corrupt = ev(EventCategory::turnCompleted, 0);
+             corrupt.observedAt = *EventCoding::parseTimestamp("9999-12-31T00:00:00Z");
+             run.spooled = {ev(EventCategory::promptSubmitted, 10)};
+             folder.write({run.spooled[0], corrupt});
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(14 + back), utc()));
+             AgentEvent next = ev(EventCategory::promptSubmitted, 15);
+             folder.write({next});
+             run.spooled.push_back(next);
+             run.outcomes.push_back(engine.ingestPending(preferences(), at(16 + back), utc()));
+             return run;
+         },
+         {S::working, std::nullopt, false, 1}},
+    };
+    for (const Case& c : cases) {
+        for (double back : {0.0, -600.0}) {
+            SCOPED_TRACE(std::string(c.name) + (back == 0 ? ", clock untouched" : ", clock set back"));
+            DataFolder folder;
+            IngestionEngine engine(folder.paths);
+            Run run = c.run(folder, engine, back);
+            Result result;
+            if (auto found = engine.sessions().find(key); found != engine.sessions().end())
+                result.status = found->second.status;
+            for (const IngestionOutcome& outcome : run.outcomes) {
+                result.invalidLines += outcome.invalidLines;
+                for (const NotificationRecord& record : outcome.notifications)
+                    if (run.ask && record.event.id == run.ask->id &&
+                        record.decision.kind == NotificationDecision::Kind::deliver)
+                        result.askAnnounced = true;
+            }
+            const std::vector<StoredEvent> stored = engine.store().events(std::nullopt, 100);
+            EXPECT_EQ(stored.size(), run.spooled.size());
+            for (const StoredEvent& row : stored) {
+                const auto line = std::find_if(run.spooled.begin(), run.spooled.end(),
+                                               [&](const AgentEvent& e) { return e.id == row.id(); });
+                ASSERT_NE(line, run.spooled.end());
+                EXPECT_EQ(row.event.observedAt, line->observedAt) << "the time its line carries";
+                if (run.ask && row.id() == run.ask->id) result.askEffect = row.effect;
+            }
+            EXPECT_EQ(result, c.expected);
+        }
+    }
 }
 
 // The database file deleted (alone, or with its journal files) or replaced

@@ -1,14 +1,17 @@
 #include "store/IngestionEngine.h"
 
 #include <algorithm>
-#include <deque>
-#include <iterator>
+#include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "core/capture/HarkwellPaths.h"
+#include "core/capture/SpoolWriter.h"
 
 namespace harkwell {
 
@@ -19,6 +22,41 @@ std::string describeReadFailure(const std::exception& error) {
         return "errno=" + std::to_string(fs->code().value());
     }
     return std::string("error=") + error.what();
+}
+
+// One run of the clock that stamped the events: a line stamped further back
+// than a hook run can take (hookRunSeconds) before a line appended ahead of it
+// was stamped after the clock was set back.
+const Date::duration hookRunTime = std::chrono::seconds(hookRunSeconds);
+
+struct OrderedEvent {
+    const AgentEvent* event;
+    size_t run;  // of the clock, counted in spool order
+};
+
+// The events of a pass in the order the reducer takes them. Events stamped
+// by one run of the clock go by their times: the hook that stamped an event
+// may wait for the spool lock while a later one appends, so spool order can
+// put an event after one that followed it. Across a setting back of the
+// clock times say nothing, and the order the lines were appended in holds.
+std::vector<OrderedEvent> inClockOrder(const std::vector<const AgentEvent*>& spoolOrder) {
+    std::vector<OrderedEvent> ordered;
+    ordered.reserve(spoolOrder.size());
+    size_t run = 0;
+    std::optional<Date> latest;  // the latest time of the run so far
+    for (const AgentEvent* event : spoolOrder) {
+        if (latest && event->observedAt + hookRunTime < *latest) {
+            ++run;
+            latest.reset();
+        }
+        latest = latest ? std::max(*latest, event->observedAt) : event->observedAt;
+        ordered.push_back({event, run});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const OrderedEvent& a, const OrderedEvent& b) {
+        if (a.run != b.run) return a.run < b.run;
+        return a.event->observedAt < b.event->observedAt;
+    });
+    return ordered;
 }
 
 }  // namespace
@@ -92,30 +130,24 @@ IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& p
 
     // A segment that cannot be read (its permissions, or something that is
     // not a file under a segment's name) is left where it is and skipped, so
-    // it never holds back the segments behind it. The newest is read first:
-    // an event stamped ahead of the reader's clock happened before every
-    // event spooled after it, so the earliest time read so far bounds it.
+    // it never holds back the segments behind it.
     std::vector<std::string> readable;
     std::vector<SpoolReadResult> results;
-    Date limit = now;
-    for (auto segment = claimed.rbegin(); segment != claimed.rend(); ++segment) {
+    for (const std::string& segment : claimed) {
         SpoolReadResult result;
         try {
-            result = drainer_.readEvents(*segment, now, limit);
+            result = drainer_.readEvents(segment, now);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& error) {
-            logSkippedSegment(*segment, describeReadFailure(error), now);
+            logSkippedSegment(segment, describeReadFailure(error), now);
             continue;
         }
-        for (const auto& event : result.events) limit = std::min(limit, event.observedAt);
-        reportedSegments_.erase(*segment);
-        readable.push_back(*segment);
+        reportedSegments_.erase(segment);
+        readable.push_back(segment);
         results.push_back(std::move(result));
         reach(IngestionStep::segmentRead);
     }
-    std::reverse(readable.begin(), readable.end());
-    std::reverse(results.begin(), results.end());
     // Forget segments that are gone, so the set never outgrows the spool.
     std::erase_if(reportedSegments_, [&](const std::string& segment) {
         return std::find(claimed.begin(), claimed.end(), segment) == claimed.end();
@@ -166,18 +198,21 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
 IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEvent*> order,
                                                      const NotificationPreferences& preferences, Date now,
                                                      const Calendar& calendar) {
-    // Earliest observation first; equal times keep their spool order.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const AgentEvent* a, const AgentEvent* b) { return a->observedAt < b->observedAt; });
+    // Earliest observation first within each run of the clock, the runs in
+    // the order they were spooled; equal times keep their spool order.
+    std::vector<OrderedEvent> ordered = inClockOrder(order);
 
     IngestionOutcome outcome;
     // The pass's own snapshots, over the committed map; merged into it only
     // after the commit, so a failed pass leaves the map untouched without
     // copying every session on every pass.
     SessionMap changed;
-    // The newest stored events; events go in by observation time, so the
-    // last ones stored are the newest, as the store orders them.
-    std::deque<StoredEvent> kept;
+    // The newest stored events as the store orders them, the oldest of
+    // them on top of the heap.
+    std::vector<StoredEvent> kept;
+    kept.reserve(std::min(storedEventsKept_, order.size()));
+    // The run of the clock of each session's latest event in this pass.
+    std::unordered_map<SessionKey, size_t> sessionRun;
 
     store_.db().begin();
     try {
@@ -189,7 +224,7 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
                 return std::nullopt;
             }
         };
-        for (const AgentEvent* pointer : order) {
+        for (const auto& [pointer, run] : ordered) {
             const AgentEvent& event = *pointer;
             bool stored = store_.contains(event.id);
             reach(IngestionStep::duplicateChecked);
@@ -209,17 +244,26 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
                 }
             }
 
-            // A session last seen after this pass's time was stamped by a
-            // clock that has been set back since: events stamped by it now
-            // would all count as older than the last one applied, and a
-            // session that starts waiting would not show it for as long as
-            // the clock was set back. Its times come back to this event's.
+            // The clock was set back between the session's last event and
+            // this one: this one happened after everything the session holds,
+            // yet carries an earlier time, and would count as out of order for
+            // as long as the clock was set back. The session's times come back
+            // to this event's. Within one pass the runs of the clock tell;
+            // against a session from an earlier pass, only a time further back
+            // than a hook run can take does, as within a run.
             SessionSnapshot broughtBack;
-            if (previous && previous->lastSeenAt > now) {
-                broughtBack = *previous;
-                broughtBack.bringTimesBackTo(std::min(now, event.observedAt));
-                previous = &broughtBack;
+            if (previous && key) {
+                const auto seen = sessionRun.find(*key);
+                const bool laterRun = seen != sessionRun.end() && run > seen->second;
+                const bool setBack = laterRun ? event.observedAt < previous->lastSeenAt
+                                              : event.observedAt + hookRunTime < previous->lastSeenAt;
+                if (setBack) {
+                    broughtBack = *previous;
+                    broughtBack.bringTimesBackTo(event.observedAt);
+                    previous = &broughtBack;
+                }
             }
+            if (key) sessionRun.insert_or_assign(*key, run);
 
             ReductionResult result = reducer_.reduce(previous, event);
 
@@ -233,8 +277,15 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
             if (!store_.insert(event, result.effect, statusAfter, now)) throw EventStoreError::eventNotStored(event.id);
             ++outcome.newEvents;
             if (storedEventsKept_ > 0) {
-                if (kept.size() == storedEventsKept_) kept.pop_front();
-                kept.emplace_back(store_.db().lastInsertRowID(), event, result.effect, statusAfter, now);
+                StoredEvent row(store_.db().lastInsertRowID(), event, result.effect, statusAfter, now);
+                if (kept.size() < storedEventsKept_) {
+                    kept.push_back(std::move(row));
+                    std::push_heap(kept.begin(), kept.end(), listedBefore);
+                } else if (listedBefore(row, kept.front())) {
+                    std::pop_heap(kept.begin(), kept.end(), listedBefore);
+                    kept.back() = std::move(row);
+                    std::push_heap(kept.begin(), kept.end(), listedBefore);
+                }
             }
             reach(IngestionStep::eventWritten);
 
@@ -268,7 +319,9 @@ IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEven
         // Room for every new key now, so the merge after the commit cannot
         // need memory.
         sessions_.reserve(sessions_.size() + changed.size());
-        outcome.storedEvents.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+        // Oldest first, as the outcome carries them.
+        std::sort(kept.begin(), kept.end(), [](const StoredEvent& a, const StoredEvent& b) { return listedBefore(b, a); });
+        outcome.storedEvents = std::move(kept);
 
         reach(IngestionStep::beforeCommit);
         store_.db().commit();

@@ -93,7 +93,8 @@ TEST(IngestionEngine, EventsAreProcessedByObservationTimeThenSpoolOrder) {
     AgentEvent a = event(Provider::claudeCode, "s", C::activity, 5);
     AgentEvent b = event(Provider::claudeCode, "s", C::activity, 5);
     AgentEvent c = event(Provider::codexCLI, "x", C::activity, 5);
-    AgentEvent early = event(Provider::claudeCode, "s", C::promptSubmitted, 1);
+    // Stamped before the others, spooled after them: its hook waited for the spool lock.
+    AgentEvent early = event(Provider::claudeCode, "s", C::promptSubmitted, 3);
     AgentEvent d = event(Provider::claudeCode, "s", C::activity, 5);
     folder.write({a, b, c});
     folder.write({early, d});

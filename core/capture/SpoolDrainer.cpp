@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,22 +22,12 @@ bool activeFileHasData(const HarkwellPaths& paths) {
     return ::lstat(paths.activeSpoolFile().c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// An event stamped after `now` is still a real one: the hook stamped it with
-// this machine's clock, which has been set back since (a time sync, a
-// machine waking with a wrong clock). Kept at its own time it would sort
-// after the events that followed it, and every later event of its session
-// would look older than it and be refused as out of order. The segment's
-// lines are in the order they were appended, so it happened before every line
-// after it, and before every event of the segments spooled after this one: it
-// is read as observed at the earliest of `limit` (at most `now`: the earliest
-// time of those segments) and the times of the lines after it.
-void readNoLaterThanWhatFollows(std::vector<AgentEvent>& events, Date now, Date limit) {
-    Date bound = std::min(now, limit);
-    for (auto event = events.rbegin(); event != events.rend(); ++event) {
-        if (event->observedAt > now) event->observedAt = bound;
-        bound = std::min(bound, event->observedAt);
-    }
-}
+// How far ahead of the reader's clock a line's time may lie. A clock set
+// back (a time sync, a machine waking with a wrong clock) leaves real events
+// stamped ahead of it, minutes or hours; a line stamped further ahead is not
+// a time this machine's clock read, and kept it would stand as its session's
+// latest event until the clock caught up.
+constexpr auto furthestAhead = std::chrono::hours(24);
 
 }  // namespace
 
@@ -45,7 +36,8 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
         SpoolLock lock(paths, lockTimeout);
         if (activeFileHasData(paths)) {
             std::string segment = paths.spoolDirectory() + "/" +
-                                  SpoolFileName::make(SpoolFileName::Prefix::ingest, SpoolFileName::segmentTimeNow());
+                                  SpoolFileName::make(SpoolFileName::Prefix::ingest,
+                                                      SpoolFileName::nextSegmentTime(paths.spoolDirectory()));
             if (::rename(paths.activeSpoolFile().c_str(), segment.c_str()) != 0) {
                 throw SpoolError::io("claim", errno);
             }
@@ -61,10 +53,6 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment) const {
 }
 
 SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now) const {
-    return readEvents(segment, now, now);
-}
-
-SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now, Date limit) const {
     std::string data = readOwnFile(segment);
     SpoolReadResult result;
     std::string_view rest(data);
@@ -80,7 +68,8 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now, D
         }
         try {
             AgentEvent event = EventCoding::decodeLine(line);
-            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event)) {
+            if (event.schema > AgentEvent::currentSchema || !PayloadNormalizer::withinBounds(event) ||
+                event.observedAt > now + furthestAhead) {
                 ++result.invalidLineCount;
                 continue;
             }
@@ -91,7 +80,6 @@ SpoolReadResult SpoolDrainer::readEvents(const std::string& segment, Date now, D
             ++result.invalidLineCount;
         }
     }
-    readNoLaterThanWhatFollows(result.events, now, limit);
     return result;
 }
 

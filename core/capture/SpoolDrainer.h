@@ -39,17 +39,13 @@ struct SpoolDrainer {
     // blocking mode); bad lines are counted, never thrown.
     SpoolReadResult readEvents(const std::string& segment) const;
     // The same at the reader's time `now`. A line is read only when it could
-    // have come from the hook program: at most hookMaxLineBytes long and an
-    // event within the normalizer's bounds (PayloadNormalizer::withinBounds);
-    // any other line is counted invalid like a malformed one. An event
-    // stamped after `now` (the clock was set back since the hook ran) is read
-    // as observed at the earliest of `now` and the times of the lines after
-    // it, so it keeps its place before them.
+    // have come from the hook program: at most hookMaxLineBytes long, an
+    // event within the normalizer's bounds (PayloadNormalizer::withinBounds)
+    // and stamped no more than a day ahead of `now`; any other line is
+    // counted invalid like a malformed one. Every event keeps the time its
+    // line carries, also one stamped ahead of `now` by a clock set back
+    // since: ordering them is the ingestion's business.
     SpoolReadResult readEvents(const std::string& segment, Date now) const;
-    // The same for a segment spooled before others: an event stamped after
-    // `now` happened before their events too, and is read as observed no
-    // later than `limit`, the earliest time read from them.
-    SpoolReadResult readEvents(const std::string& segment, Date now, Date limit) const;
 
     // Deletes the segment; a missing file or a failure is silently left.
     void remove(const std::string& segment) const;

@@ -189,6 +189,42 @@ TEST(SpoolDrainer, SegmentsClaimedWithinOneMillisecondKeepTheirOrder) {
     EXPECT_GT(subMillisecond, 0);
 }
 
+// The clock was set back ten minutes after a hook moved a full active file
+// aside: the segment it made carries a time ahead of the clock. Every segment
+// made after it, by a hook's rotation or the reader's claim, still lists
+// after it, and the writer still prunes the oldest first.
+TEST(SpoolDrainer, SegmentsListInTheOrderTheyWereMadeAfterTheClockWentBack) {
+    using namespace std::chrono;
+    TempFolder tmp;
+    HarkwellPaths paths(tmp.path());
+    HarkwellPaths::ensureDirectory(paths.spoolDirectory());
+    const auto ahead = SpoolFileName::segmentTimeNow() + minutes(10);
+    const std::string before = SpoolFileName::make(SpoolFileName::Prefix::overflow, ahead);
+    writeFile(paths.spoolDirectory() + "/" + before, EventCoding::encodeLine(sampleEvent("Before")));
+
+    // A hook's rotation: every line past the first starts a new segment.
+    SpoolWriter writer(paths, SpoolConfiguration{1, 3, 2.0, 16384});
+    writer.append(sampleEvent("Rotated"));
+    writer.append(sampleEvent("Active"));
+    SpoolDrainer drainer(paths, 2.0);
+    const std::vector<std::string> claimed = drainer.claimPendingFiles();
+    ASSERT_EQ(claimed.size(), 3u);
+    std::vector<std::string> order;
+    for (const std::string& segment : claimed) order.push_back(drainer.readEvents(segment).events.at(0).eventType);
+    EXPECT_EQ(order, (std::vector<std::string>{"Before", "Rotated", "Active"}));
+    EXPECT_EQ(basename(claimed[0]), before);
+
+    // Past the writer's limit, the segment made before the clock went back
+    // is the one pruned.
+    writer.append(sampleEvent("Second"));
+    writer.append(sampleEvent("Third"));
+    writer.append(sampleEvent("Fourth"));
+    order.clear();
+    for (const std::string& segment : drainer.claimPendingFiles())
+        order.push_back(drainer.readEvents(segment).events.at(0).eventType);
+    EXPECT_EQ(order, (std::vector<std::string>{"Rotated", "Active", "Second", "Third", "Fourth"}));
+}
+
 TEST(SpoolFileName, MakeKeepsMicroseconds) {
     using namespace std::chrono;
     SpoolFileName::SegmentTime at{microseconds{1767323045678123}};
@@ -309,36 +345,23 @@ TEST(SpoolDrainer, LinesBeyondTheHooksBoundsAreCountedInvalid) {
 
 // The clock was set back after the hook ran (a time sync, a machine waking
 // with a wrong clock): an event stamped ahead of the reader's clock is still a
-// real one. It is read, as observed no later than the reader's time and no
-// later than any line appended after it, nor than the events of segments
-// spooled after it (`limit`), so it keeps its place before them; events of
-// their own time are read as they are.
-TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
-    using std::chrono::minutes, std::chrono::seconds;
+// real one, read with the time its line carries. A line stamped more than a
+// day ahead carries no time this clock read and is counted invalid; the
+// lines around it are read.
+TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockKeepTheirTimesUpToADay) {
+    using std::chrono::hours, std::chrono::minutes, std::chrono::seconds;
     const Date now = currentDate();
-    const Date ahead = now + minutes(10);
     struct Row {
         const char* name;
         std::vector<Date> stamped;  // one line each, in this order
-        std::vector<Date> read;
-        std::optional<Date> limit = std::nullopt;  // the later segments' earliest time
+        std::vector<bool> read;
     };
     const Row rows[] = {
-        {"ten minutes ahead", {ahead, ahead + seconds(1), ahead + seconds(2)}, {now, now, now}},
-        {"in the year 9999", {*EventCoding::parseTimestamp("9999-01-01T00:00:00Z")}, {now}},
-        {"ahead, then after the clock went back",
-         {ahead, ahead + seconds(1), now - seconds(30), now - seconds(20)},
-         {now - seconds(30), now - seconds(30), now - seconds(30), now - seconds(20)}},
-        {"of their own time, in any order",
-         {now - seconds(5), now - seconds(6), now},
-         {now - seconds(5), now - seconds(6), now}},
-        {"ahead, before later segments", {ahead, ahead + seconds(1)}, {now - minutes(1), now - minutes(1)},
-         now - minutes(1)},
-        {"ahead, then earlier than later segments",
-         {ahead, now - minutes(2)},
-         {now - minutes(2), now - minutes(2)},
-         now - minutes(1)},
-        {"of their own time, before later segments", {now - seconds(5)}, {now - seconds(5)}, now - minutes(1)},
+        {"ten minutes ahead", {now + minutes(10), now + minutes(10) + seconds(1)}, {true, true}},
+        {"a day ahead, to the second", {now + hours(24)}, {true}},
+        {"a day and a second ahead", {now - seconds(1), now + hours(24) + seconds(1), now}, {true, false, true}},
+        {"in the year 9999", {*EventCoding::parseTimestamp("9999-12-31T00:00:00Z"), now}, {false, true}},
+        {"of their own time, in any order", {now - seconds(5), now - seconds(6), now}, {true, true, true}},
     };
     TempFolder tmp;
     HarkwellPaths paths(tmp.path());
@@ -347,18 +370,19 @@ TEST(SpoolDrainer, EventsStampedAheadOfTheReadersClockAreReadInTheirPlace) {
     const std::string segment = paths.spoolDirectory() + "/ingest-1-1-a.jsonl";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<AgentEvent> events;
+        std::vector<AgentEvent> expected;
         std::string lines;
-        for (Date at : row.stamped) {
-            events.push_back(sampleEvent());
-            events.back().observedAt = at;
-            lines += EventCoding::encodeLine(events.back());
+        int64_t invalid = 0;
+        for (size_t i = 0; i < row.stamped.size(); ++i) {
+            AgentEvent event = sampleEvent();
+            event.observedAt = row.stamped[i];
+            lines += EventCoding::encodeLine(event);
+            if (row.read[i]) expected.push_back(event);
+            else ++invalid;
         }
         writeFile(segment, lines);
-        SpoolReadResult result =
-            row.limit ? drainer.readEvents(segment, now, *row.limit) : drainer.readEvents(segment, now);
-        EXPECT_EQ(result.invalidLineCount, 0);
-        for (size_t i = 0; i < events.size(); ++i) events[i].observedAt = row.read[i];
-        EXPECT_EQ(result.events, events);
+        SpoolReadResult result = drainer.readEvents(segment, now);
+        EXPECT_EQ(result.invalidLineCount, invalid);
+        EXPECT_EQ(result.events, expected);
     }
 }

@@ -112,6 +112,17 @@ SegmentTime segmentTimeNow() {
     return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
+SegmentTime nextSegmentTime(const std::string& folder) {
+    SegmentTime now = segmentTimeNow();
+    const std::vector<Entry> present = pendingFiles(folder);
+    if (present.empty()) return now;
+    const int64_t newest = present.back().micros;
+    if (newest < now.time_since_epoch().count()) return now;
+    // A name far in the future (not one of ours) cannot push the count past its end.
+    if (newest == std::numeric_limits<int64_t>::max()) return SegmentTime(std::chrono::microseconds(newest));
+    return SegmentTime(std::chrono::microseconds(newest + 1));
+}
+
 std::string make(Prefix prefix, SegmentTime created) {
     int64_t micros = created.time_since_epoch().count();
 
@@ -240,7 +251,8 @@ bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
     if (static_cast<int64_t>(st.st_size) + adding <= configuration.maxActiveFileBytes) return false;
 
     std::string folder = paths.spoolDirectory();
-    std::string segment = folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, SpoolFileName::segmentTimeNow());
+    std::string segment =
+        folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, SpoolFileName::nextSegmentTime(folder));
     if (::rename(active.c_str(), segment.c_str()) != 0) throw SpoolError::io("rotate", errno);
 
     std::vector<SpoolFileName::Entry> overflow;

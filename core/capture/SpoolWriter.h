@@ -55,6 +55,12 @@ private:
 // takes no longer one.
 inline constexpr int64_t hookMaxLineBytes = 16384;
 
+// The hook program ends itself this many seconds after it starts, so a line
+// is in the spool less than this long after the time it carries was read off
+// the clock. Of two lines, the later appended therefore carries a time at
+// most this much earlier than the other's, unless the clock was set back.
+inline constexpr int hookRunSeconds = 3;
+
 struct SpoolConfiguration {
     int64_t maxActiveFileBytes;  // the hook program: 2,097,152
     int64_t maxOverflowFiles;    // 8
@@ -100,6 +106,11 @@ struct Entry {
 // millisecond must still sort in the order they were made.
 using SegmentTime = std::chrono::sys_time<std::chrono::microseconds>;
 SegmentTime segmentTimeNow();
+// The creation time for a new segment in `folder`, read with the spool lock
+// held: now, or just after the newest segment there when the clock has been
+// set back since that one was made, so segments list in the order they were
+// made whatever the clock did between them.
+SegmentTime nextSegmentTime(const std::string& folder);
 
 // A new segment name for the creation time, this process and a random number.
 // (A Date converts: its milliseconds become whole thousands of microseconds.)

@@ -89,7 +89,7 @@ void SessionSnapshot::bringTimesBackTo(Date latest) {
     bring(lastSeenAt);
     bring(lastAppliedAt);
     if (endedAt) bring(*endedAt);
-    if (lastSignatureAt) bring(*lastSignatureAt);
+    lastSignatureAt.reset();
 }
 
 SessionStatus SessionSnapshot::displayStatus(Date now, double staleAfter) const {

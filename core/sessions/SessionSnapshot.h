@@ -93,9 +93,11 @@ struct SessionSnapshot {
 
     // Every time of the snapshot later than `latest` becomes `latest`; their
     // order among themselves is kept. For a session whose times were stamped
-    // by a clock that has since been set back: left in the future, they
-    // would make every event of the next minutes look older than the last
-    // one applied.
+    // by a clock that has since been set back, before its next event (at
+    // `latest`): left ahead, they would make every event of the next minutes
+    // look older than the last one applied. How long before that event the
+    // last signature was seen is not known across the step, so it no longer
+    // makes the event a repeat.
     void bringTimesBackTo(Date latest);
 
     bool operator==(const SessionSnapshot&) const = default;
