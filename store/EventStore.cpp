@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "core/capture/EventCoding.h"
 #include "core/capture/HarkwellPaths.h"
@@ -79,6 +83,34 @@ void prepareDatabaseFile(const std::string& url) {
     ::close(fd);
 }
 
+// Where the open file `id` now lies: the name of a descriptor of this
+// process on it (SQLite's own, for the database), or nothing when it has no
+// name left (deleted) or no descriptor reaches it.
+std::optional<std::string> openPathOf(const FileID& id) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string name = entry.path().filename().string();
+        int fd = -1;
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc{}) continue;
+        if (FileID::of(fd) != id) continue;
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
+        if (linkError || target.empty() || target.front() != '/' || target.ends_with(" (deleted)")) continue;
+        return target;
+    }
+    return std::nullopt;
+}
+
+// rename(2) that never replaces what is at `to`; false when it did not move.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a new link fails where a name exists.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 // The schema version this build writes and reads.
 constexpr int64_t kSchemaVersion = 1;
 
@@ -119,6 +151,7 @@ EventStore::EventStore(const std::string& url) : url_(url) {
     auto statement = db_->prepare("INSERT OR IGNORE INTO meta (key, value) VALUES ('schema_version', ?)");
     statement.bind({text(std::to_string(kSchemaVersion))});
     stepWrite(statement);
+    file_ = FileID::of(url);
     rememberJournalFiles();
 }
 
@@ -145,28 +178,67 @@ void EventStore::rememberJournalFiles() const {
 
 EventStore::~EventStore() { close(); }
 
-bool EventStore::close() noexcept {
-    if (!db_) return true;
-    // A file still at its path is SQLite's to close: it merges and removes
-    // the log itself, and leaves it to another connection still using it.
+EventStore::Departure EventStore::close(bool holdUnmerged) noexcept {
+    departedLog_.clear();
+    if (!db_) return Departure::atPath;
     // Without a connection (a reopen after a stuck rollback failed) SQLite
-    // has closed it already, and whatever log it left is not ours to drop.
-    const bool gone = db_->rawHandle() != nullptr && !isFileAtPath();
+    // has closed the file already, and whatever log it left is not ours to
+    // move or drop.
+    if (db_->rawHandle() == nullptr || isFileAtPath()) {
+        db_.reset();
+        wal_.reset();
+        shm_.reset();
+        return Departure::atPath;
+    }
     // The connection's descriptor still reaches the file where it went (a
     // moved file keeps its events this way; a deleted one costs a write).
-    const bool merged = !gone || db_->checkpoint(SQLiteDatabase::Checkpoint::complete) == SQLITE_OK;
-    db_.reset();
-    if (gone) {
-        // Only files that are still the very ones this connection used: a
-        // file put there since belongs to someone else.
-        for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
-            const std::string name = url_ + suffix;
-            if (id && id->isAt(name)) ::unlink(name.c_str());
+    Departure departure = Departure::merged;
+    if (db_->checkpoint(SQLiteDatabase::Checkpoint::complete) != SQLITE_OK) {
+        const std::optional<std::string> movedTo = file_ ? openPathOf(*file_) : std::nullopt;
+        if (!movedTo) {
+            departure = Departure::removedWithFile;
+        } else if (moveJournalFiles(*movedTo + "-wal", *movedTo + "-shm")) {
+            departure = Departure::logBeside;
+        } else if (holdUnmerged) {
+            return Departure::held;
+        } else {
+            // SQLite reads no log under this name, and nothing removes it.
+            const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            departure = moveJournalFiles(url_ + "-wal.unmerged-" + std::to_string(stamp.count()), "")
+                            ? Departure::setAside
+                            // Left at the path, the log would be read into
+                            // whatever store opens there next.
+                            : Departure::removedWithFile;
         }
     }
+    // A moved file is not SQLite's to checkpoint or to clear on close, so a
+    // log moved beside it stays there.
+    db_.reset();
+    if (departure == Departure::merged || departure == Departure::removedWithFile) removeJournalFiles();
     wal_.reset();
     shm_.reset();
-    return merged;
+    return departure;
+}
+
+void EventStore::removeJournalFiles() noexcept {
+    // Only files that are still the very ones this connection used: a file
+    // put there since belongs to someone else.
+    for (auto [suffix, id] : {std::pair{"-wal", wal_}, std::pair{"-shm", shm_}}) {
+        const std::string name = url_ + suffix;
+        if (id && id->isAt(name)) ::unlink(name.c_str());
+    }
+}
+
+bool EventStore::moveJournalFiles(const std::string& walTo, const std::string& shmTo) noexcept {
+    const std::string wal = url_ + "-wal", shm = url_ + "-shm";
+    if (!wal_ || !wal_->isAt(wal) || !renameWithoutReplacing(wal, walTo)) return false;
+    departedLog_ = walTo;
+    // The shared-memory index only mirrors the log; SQLite rebuilds it from
+    // the log when it is missing. Left at the path, a reader still holding it
+    // would make a new store there take its stale index for its own.
+    if (shm_ && shm_->isAt(shm) && (shmTo.empty() || !renameWithoutReplacing(shm, shmTo))) ::unlink(shm.c_str());
+    return true;
 }
 
 EventStoreError EventStoreError::newerSchema(const std::string& file, int64_t found, int64_t known) {

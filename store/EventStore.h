@@ -87,15 +87,33 @@ public:
     // still has its link at the path. False once closed; true when it
     // cannot be told.
     bool isFileAtPath() const;
+    // What became of the store's write-ahead log when it let go of a
+    // database file that had gone from its path. SQLite neither merges nor
+    // removes the log of such a file, and the log carries the path's name, so
+    // a store opened at the path later would read it as its own.
+    enum class Departure {
+        atPath,           // the file was at its path: SQLite merged and removed the log itself
+        merged,           // the whole log went into the file, wherever it is now
+        // A reader held part of the log back: it went beside the moved file,
+        // under that file's name, where SQLite merges it when it next opens it.
+        logBeside,
+        // Neither was possible: the log was kept beside the store's path,
+        // under a name SQLite never opens ("…-wal.unmerged-…").
+        setAside,
+        removedWithFile,  // the file was deleted: its log went with it
+        held,             // asked to hold: nothing changed, the store is still open
+    };
     // Closes the connection; every later use throws until a new store is
-    // assigned. SQLite neither merges nor removes the write-ahead log of a
-    // database file that has gone from its path (moved, or deleted): the log
-    // is merged into that file first, wherever it is now, and then the log
-    // and shared-memory files this connection had open are removed, so a
-    // store opened at the path later cannot read them as its own. False
-    // when the file had gone and the merge could not finish (a reader held
-    // older pages past the busy time-out): its latest changes are lost.
-    bool close() noexcept;
+    // assigned. A file still at its path is SQLite's to close. For one that
+    // has gone, the log is merged into it first (through the connection's
+    // descriptor, within the busy time-out); when a reader holds part of it
+    // back and the file was moved, not deleted, the log goes beside the file
+    // where it now lies. With `holdUnmerged`, a log that can go neither way
+    // stays where it is, the connection stays open, and `held` comes back.
+    // Nothing a moved file holds is ever removed.
+    Departure close(bool holdUnmerged = false) noexcept;
+    // The name a set-aside or handed-over log went to (empty otherwise).
+    const std::string& departedLog() const { return departedLog_; }
 
     // Whether an event with this identifier is stored.
     bool contains(const Uuid& eventID);
@@ -135,10 +153,18 @@ private:
     // Notes which files at the journal names (-wal, -shm) are this store's.
     void rememberJournalFiles() const;
 
+    // The journal files this connection used: removed, or moved to `walTo`
+    // (the -shm beside it, or removed when that cannot be), only while they
+    // are still these very files.
+    void removeJournalFiles() noexcept;
+    bool moveJournalFiles(const std::string& walTo, const std::string& shmTo) noexcept;
+
     std::string url_;
     std::unique_ptr<SQLiteDatabase> db_;
+    std::optional<FileID> file_;  // the database file opened
     mutable std::optional<FileID> wal_;
     mutable std::optional<FileID> shm_;
+    std::string departedLog_;
 };
 
 }  // namespace harkwell

@@ -355,9 +355,11 @@ TEST(IngestionEngine, ASegmentStaysUntilAPassCommitsIntoTheFileAtThePath) {
 // app runs: the file aside keeps every event the store held, and the events
 // that follow go to a new store at the path. After a pass the app copies the
 // write-ahead log into the file (a copy of the file alone then misses
-// nothing); a reader (a sqlite3 shell, a backup tool) may hold that back,
-// and the store merges the rest into a moved file before it lets go of it,
-// also when the app quits before its next pass.
+// nothing). A reader (a sqlite3 shell, a backup tool) may hold part of the
+// log back, from before the pass or through the move: the log then goes
+// beside the moved file, where SQLite merges it when the file is opened, also
+// when the app quits before its next pass. When even that cannot be, the
+// store keeps the moved file and stores nothing until the reader lets go.
 TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
     namespace fs = std::filesystem;
     // -1 when the file has no such table.
@@ -369,16 +371,31 @@ TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
         }
     };
     auto move = [](const std::string& file, const std::string& aside) { fs::rename(file, aside); };
+    enum class Reader {
+        none,
+        fromTheStart,    // reads before any event and lets go right after the move
+        throughTheMove,  // reads after 80 events and lets go after the next pass (or the quit)
+    };
     struct Case {
         std::string name;
         std::function<void(const std::string& file, const std::string& aside)> putAside;
-        bool readerHoldsTheLog = false;    // a reader keeps the pass's pages in the write-ahead log
+        Reader reader = Reader::none;
         bool quitsBeforeNextPass = false;  // the later events go to the next launch's store
+        bool besideTaken = false;          // a file already has the name the log would take beside it
+        int64_t movedHolds = 100;          // events in the file aside, opened on its own
     };
     const Case cases[] = {
         {"moved", move},
-        {"moved while a reader held the log", move, true},
-        {"moved while a reader held the log, then the app quit", move, true, true},
+        {"moved while a reader held the log", move, Reader::fromTheStart},
+        {"moved while a reader held the log, then the app quit", move, Reader::fromTheStart, true},
+        {"moved while a reader held the latest events through the move", move, Reader::throughTheMove},
+        {"moved while a reader held the latest events, then the app quit", move, Reader::throughTheMove, true},
+        {"moved while a reader held the latest events, the log's name beside it taken", move,
+         Reader::throughTheMove, false, true},
+        // The quit cannot wait: the log is kept beside the store, under a
+        // name no store opens.
+        {"moved while a reader held the latest events, the log's name beside it taken, then the app quit", move,
+         Reader::throughTheMove, true, true, 80},
         {"copied, then deleted",
          [](const std::string& file, const std::string& aside) {
              fs::copy_file(file, aside);
@@ -390,6 +407,7 @@ TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
         DataFolder folder;
         const std::string file = folder.paths.databaseFile();
         const std::string aside = folder.dir.path() + "/moved.sqlite";
+        if (c.besideTaken) std::ofstream(aside + "-wal").flush();
         std::optional<IngestionEngine> engine(std::in_place, folder.paths);
         std::vector<AgentEvent> held;
         for (int i = 0; i < 100; ++i) {
@@ -397,34 +415,68 @@ TEST(IngestionEngine, AStoreMovedOrCopiedAsideKeepsEveryEventItHeld) {
                                  i % 7 == 0 ? C::sessionStarted : C::activity, i * 0.1));
         }
         std::optional<SQLiteDatabase> reader;
-        if (c.readerHoldsTheLog) {
+        auto read = [&](int64_t expected) {
             reader.emplace(file);
             reader->execute("BEGIN");
-            ASSERT_EQ(rowCount(*reader, "events"), 0);
+            ASSERT_EQ(rowCount(*reader, "events"), expected);
+        };
+        if (c.reader == Reader::fromTheStart) read(0);
+        if (c.reader == Reader::throughTheMove) {
+            folder.write(std::vector<AgentEvent>(held.begin(), held.begin() + 80));
+            ASSERT_EQ(runPass(*engine).newEvents, 80);
+            engine->checkpoint();
+            read(80);
+            folder.write(std::vector<AgentEvent>(held.begin() + 80, held.end()));
+            ASSERT_EQ(runPass(*engine).newEvents, 20);
+        } else {
+            folder.write(held);
+            ASSERT_EQ(runPass(*engine).newEvents, 100);
         }
-        folder.write(held);
-        ASSERT_EQ(runPass(*engine).newEvents, 100);
         engine->checkpoint();
 
         c.putAside(file, aside);
-        reader.reset();
+        if (c.reader == Reader::fromTheStart) reader.reset();
         if (c.quitsBeforeNextPass) engine.emplace(folder.paths);
         std::vector<AgentEvent> later;
         for (int i = 0; i < 10; ++i) later.push_back(event(Provider::codexCLI, "later", C::activity, 20 + i));
         folder.write(later);
         IngestionOutcome outcome = runPass(*engine);
+        if (c.besideTaken && !c.quitsBeforeNextPass) {
+            // Nowhere to go yet: the moved file stays open and the spool waits.
+            EXPECT_FALSE(outcome.storeReopened);
+            EXPECT_EQ(outcome.newEvents, 0);
+            EXPECT_EQ(spoolLines(folder.paths).size(), 10u);
+            reader.reset();
+            outcome = runPass(*engine);
+        }
         EXPECT_EQ(outcome.storeReopened, !c.quitsBeforeNextPass);
         EXPECT_EQ(outcome.newEvents, 10);
+        reader.reset();
 
         // Each file opened as a user would open it: on its own, by its name.
-        SQLiteDatabase moved(aside);
-        EXPECT_EQ(rowCount(moved, "events"), 100);
-        EXPECT_EQ(rowCount(moved, "sessions"), 7);
+        {
+            SQLiteDatabase moved(aside);
+            EXPECT_EQ(rowCount(moved, "events"), c.movedHolds);
+            EXPECT_EQ(moved.prepare("PRAGMA integrity_check").rows().at(0).values.at(0),
+                      SQLiteDatabase::Value::text("ok"));
+        }
         engine.reset();
         SQLiteDatabase atPath(file);
         EXPECT_EQ(rowCount(atPath, "events"), 10);
         EXPECT_EQ(atPath.prepare("PRAGMA integrity_check").rows().at(0).values.at(0),
                   SQLiteDatabase::Value::text("ok"));
+        const std::string log = logText(folder.paths);
+        EXPECT_EQ(occurrences(log, "went beside it as moved.sqlite-wal"),
+                  c.reader == Reader::throughTheMove && !c.besideTaken ? 1u : 0u)
+            << log;
+        EXPECT_EQ(occurrences(log, "app: store moved: Harkwell.sqlite left its path while another program read it"),
+                  c.besideTaken && !c.quitsBeforeNextPass ? 1u : 0u)
+            << log;
+        size_t setAside = 0;
+        for (const auto& entry : fs::directory_iterator(folder.paths.home))
+            if (entry.path().filename().string().starts_with("Harkwell.sqlite-wal.unmerged-")) ++setAside;
+        EXPECT_EQ(setAside, c.movedHolds == 100 ? 0u : 1u);
+        EXPECT_EQ(occurrences(log, "were kept as Harkwell.sqlite-wal.unmerged-"), setAside) << log;
     }
 }
 

@@ -81,20 +81,60 @@ void IngestionEngine::loadSessions() {
     sessions_ = std::move(loaded);
 }
 
-bool IngestionEngine::reopenStoreIfGone(Date now) {
-    if (store_.isFileAtPath()) return false;
-    // Events stored into a deleted file would be lost with it, and their
-    // segments deleted. The old connection closes first: its -wal and -shm
-    // files carry the path's name, and a new store must not take them over.
+namespace {
+
+std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// What the log line says of a departed store's latest changes, when there is
+// something to say.
+std::string departureNote(EventStore::Departure departure, const EventStore& store) {
+    using D = EventStore::Departure;
+    switch (departure) {
+        case D::logBeside:
+            return "; another program held its latest changes, which went beside it as " + fileName(store.departedLog());
+        case D::setAside:
+            return "; its latest changes could not be written into it and were kept as " +
+                   fileName(store.departedLog());
+        default: return "";
+    }
+}
+
+}  // namespace
+
+IngestionEngine::~IngestionEngine() {
     const std::string url = store_.url();
-    const bool merged = store_.close();
+    const EventStore::Departure departure = store_.close();
+    if (const std::string note = departureNote(departure, store_); !note.empty())
+        log_.append("app: store closed: " + fileName(url) + " was removed or replaced while the app ran" + note,
+                    currentDate());
+}
+
+IngestionEngine::StoreAtPath IngestionEngine::reopenStoreIfGone(Date now) {
+    if (store_.isFileAtPath()) return StoreAtPath::same;
+    // Events stored into a deleted file would be lost with it, and their
+    // segments deleted. The old connection lets go first: its -wal and -shm
+    // files carry the path's name, and a new store must not take them over.
+    // A moved file whose log a reader holds back, where the log cannot go
+    // beside it either, keeps the connection: nothing is stored meanwhile,
+    // and the spool waits until the reader lets go.
+    const std::string url = store_.url();
+    const EventStore::Departure departure = store_.close(/*holdUnmerged=*/true);
+    if (departure == EventStore::Departure::held) {
+        if (!holdReported_) {
+            log_.append("app: store moved: " + fileName(url) +
+                            " left its path while another program read it; new events wait until its latest "
+                            "changes can be written into it",
+                        now);
+            holdReported_ = true;
+        }
+        return StoreAtPath::waiting;
+    }
+    holdReported_ = false;
+    const std::string note = departureNote(departure, store_);
     store_ = EventStore(url);
     loadSessions();
-    log_.append("app: store reopened: " + std::filesystem::path(url).filename().string() +
-                    " was removed or replaced while the app ran" +
-                    (merged ? "" : "; its latest changes could not be written into it"),
-                now);
-    return true;
+    log_.append("app: store reopened: " + fileName(url) + " was removed or replaced while the app ran" + note, now);
+    return StoreAtPath::reopened;
 }
 
 namespace {
@@ -119,7 +159,9 @@ void IngestionEngine::logSkippedSegment(const std::string& segment, std::string_
 
 IngestionOutcome IngestionEngine::ingestPending(const NotificationPreferences& preferences, Date now,
                                                 const Calendar& calendar) {
-    const bool reopened = reopenStoreIfGone(now);
+    const StoreAtPath store = reopenStoreIfGone(now);
+    if (store == StoreAtPath::waiting) return {};
+    const bool reopened = store == StoreAtPath::reopened;
     std::vector<std::string> claimed = drainer_.claimPendingFiles();
     reach(IngestionStep::claimed);
     if (claimed.empty()) {

@@ -80,6 +80,10 @@ public:
     // The app's engine: Harkwell.sqlite in the data folder, a drainer with a
     // 2.0 s lock time-out, a reducer with a 2.0 s duplicate window.
     explicit IngestionEngine(const HarkwellPaths& paths);
+    // Lets go of the store; what became of a moved file's latest changes is logged.
+    ~IngestionEngine();
+    IngestionEngine(const IngestionEngine&) = delete;
+    IngestionEngine& operator=(const IngestionEngine&) = delete;
 
     EventStore& store() { return store_; }
     const SpoolDrainer& drainer() const { return drainer_; }
@@ -126,9 +130,11 @@ private:
     void logSkippedSegment(const std::string& segment, std::string_view reason, Date now);
     // Replaces the session map by the store's rows.
     void loadSessions();
-    // Closes a store whose file went away and opens the one at its path;
-    // true when it did. Throws what opening throws, the store left closed.
-    bool reopenStoreIfGone(Date now);
+    enum class StoreAtPath { same, reopened, waiting };
+    // Closes a store whose file went away and opens the one at its path
+    // (reopened), or keeps it while its latest changes can go nowhere yet
+    // (waiting). Throws what opening throws, the store left closed.
+    StoreAtPath reopenStoreIfGone(Date now);
 
     EventStore store_;
     SpoolDrainer drainer_;
@@ -139,6 +145,8 @@ private:
     size_t storedEventsKept_ = 0;
     // A commit since the last checkpoint.
     bool uncheckpointed_ = false;
+    // The wait for a moved store's reader is logged once.
+    bool holdReported_ = false;
     // Unreadable segments already logged, so a segment stuck on disk costs one
     // log line, not one per pass.
     std::set<std::string> reportedSegments_;
