@@ -86,6 +86,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     } else {
         startupError_ = opened.startupError();
         storeMayOpenLater_ = opened.mayPass;
+        storeHeldBackBy_ = opened.error;
     }
 
     // 6. The launch line, where the log can be written.

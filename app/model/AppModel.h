@@ -335,6 +335,10 @@ private:
     // The store could not open for a reason that may pass (busy, locked,
     // I/O): each ingestion request tries again.
     bool storeMayOpenLater_ = false;
+    // Why the store could not be opened at the last try: said again when a
+    // retry opens it, since a full disk may have kept the first line out of
+    // the log.
+    std::string storeHeldBackBy_;
     bool started_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastPassStart_;
 

@@ -134,7 +134,7 @@ TEST_F(AppModelTest, AStoreUnavailableAtStartUpOpensOnALaterPoll) {
             [&] { return model.sessions().stored().size() == 1 && model.sessions().storedEventCount() == 1; }));
         EXPECT_FALSE(model.startupError());
         EXPECT_GE(cleared.count(), 1);
-        EXPECT_EQ(logCount("app: store opened on retry"), 1);
+        EXPECT_EQ(logCount("app: store opened on retry; until then: " + c.error), 1);
         EXPECT_EQ(logCount("app: ingest reason=poll segments=1 new=1"), 1);
         EXPECT_EQ(SpoolDrainer(paths, 2.0).pendingSegmentCount(), 0);
         holder.reset();
@@ -228,14 +228,22 @@ TEST_F(AppModelTest, ACopyOfTheDatabaseFileHoldsEveryStoredEvent) {
     model.ingestNow("poll");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     ASSERT_EQ(model.sessions().storedEventCount(), 5);
-    ASSERT_TRUE(drainQueued(&model));
 
+    // Once the app has gone quiet, the file alone holds what was stored.
     const std::string copy = dir.filePath("copy.sqlite").toStdString();
-    std::filesystem::copy_file(paths.databaseFile(), copy);
-    SQLiteDatabase copied(copy);
-    std::vector<SQLiteDatabase::Row> rows;
-    EXPECT_NO_THROW(rows = copied.prepare("SELECT COUNT(*) FROM events").rows());
-    EXPECT_EQ(rows, (std::vector<SQLiteDatabase::Row>{{{SQLiteDatabase::Value::integer(5)}}}));
+    auto copiedCount = [&]() -> int64_t {
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(paths.databaseFile(), copy);
+        try {
+            SQLiteDatabase copied(copy);
+            const auto rows = copied.prepare("SELECT COUNT(*) FROM events").rows();
+            const int64_t* count = rows.at(0).values.at(0).asInteger();
+            return count ? *count : -1;
+        } catch (const SQLiteError&) {
+            return -1;  // no tables yet in the file itself
+        }
+    };
+    EXPECT_TRUE(waitFor([&] { return copiedCount() == 5; })) << copiedCount();
 }
 
 // The data folder and the spool must be this user's own and private: a loose

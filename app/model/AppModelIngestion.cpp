@@ -61,6 +61,7 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
                     appendLog("app: store unavailable: " + opened.error);
                 }
                 setStartupError(opened.startupError());
+                storeHeldBackBy_ = opened.error;
                 // Wakes meanwhile wanted this same try; the next one tries again.
                 setIngestRequested(false);
                 finishPass(std::move(reason), std::move(done));
@@ -69,7 +70,7 @@ void AppModel::openStoreLater(std::string reason, std::function<void()> done) {
             adoptStore(std::move(opened.engine));
             storeMayOpenLater_ = false;
             setStartupError(std::nullopt);
-            appendLog("app: store opened on retry");
+            appendLog("app: store opened on retry; until then: " + storeHeldBackBy_);
             // What start-up did with the store it did not have, then the pass.
             applyRetention([this, reason = std::move(reason), done = std::move(done)]() mutable {
                 sessions_->reload([this, reason = std::move(reason), done = std::move(done)]() mutable {

@@ -34,6 +34,9 @@ IngestionService::IngestionService(std::unique_ptr<IngestionEngine> engine, std:
     thread_.setObjectName("harkwell-ingestion");
     worker_->moveToThread(&thread_);
     thread_.start();
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quietBeforeCheckpoint);
+    QObject::connect(&quiet_, &QTimer::timeout, replies_.get(), [this] { checkpointIfQuiet(); });
 }
 
 IngestionService::~IngestionService() { stop(); }
@@ -41,6 +44,7 @@ IngestionService::~IngestionService() { stop(); }
 void IngestionService::stop() {
     if (stopped_) return;
     stopped_ = true;
+    quiet_.stop();
     // quit() ends the worker's event loop after the operation in progress;
     // queued operations are dropped with the worker object below, and their
     // replies with replies_ when the service goes.
@@ -58,8 +62,13 @@ void IngestionService::replyLater(std::function<void()> call) {
     QMetaObject::invokeMethod(replies_.get(), std::move(call), Qt::QueuedConnection);
 }
 
-void IngestionService::checkpointLater() {
-    // Queued behind the write, so its reply is on its way first.
+void IngestionService::wroteSomething() {
+    if (!stopped_) quiet_.start();
+}
+
+void IngestionService::checkpointIfQuiet() {
+    // Something asked meanwhile is answered first; its reply starts the wait again.
+    if (inFlight_ > 0) return quiet_.start();
     post([this] { engine_->checkpoint(); });
 }
 
@@ -68,8 +77,11 @@ void IngestionService::ingestPending(NotificationPreferences preferences, Reply<
         [this, preferences](IngestionEngine& engine) {
             return engine.ingestPending(preferences, clock_->now(), *calendar_);
         },
-        std::move(reply));
-    checkpointLater();
+        [this, reply = std::move(reply)](ServiceResult<IngestionOutcome> result) {
+            // A pass that claimed nothing wrote nothing (the idle poll).
+            if (result.ok() && (result.value->claimedFiles > 0 || result.value->storeReopened)) wroteSomething();
+            reply(std::move(result));
+        });
 }
 
 void IngestionService::sessionList(Reply<std::vector<SessionSnapshot>> reply) {
@@ -102,8 +114,7 @@ void IngestionService::deleteSession(SessionKey key, Reply<Done> reply) {
             engine.deleteSession(key);
             return Done{};
         },
-        std::move(reply));
-    checkpointLater();
+        written(std::move(reply)));
 }
 
 void IngestionService::deleteAllHistory(Reply<Done> reply) {
@@ -112,8 +123,7 @@ void IngestionService::deleteAllHistory(Reply<Done> reply) {
             engine.deleteAllHistory();
             return Done{};
         },
-        std::move(reply));
-    checkpointLater();
+        written(std::move(reply)));
 }
 
 void IngestionService::applyRetention(int64_t days, Reply<int64_t> reply) {
@@ -125,8 +135,7 @@ void IngestionService::applyRetention(int64_t days, Reply<int64_t> reply) {
             if (days < 1) return 0;
             return engine.applyRetention(days, clock_->now());
         },
-        std::move(reply));
-    checkpointLater();
+        written(std::move(reply)));
 }
 
 }  // namespace harkwell

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +52,10 @@ class IngestionService {
 public:
     template <class T> using Reply = std::function<void(ServiceResult<T>)>;
 
+    // How long the worker must have had nothing to do after a write before
+    // the database file catches up with the write-ahead log.
+    static constexpr std::chrono::milliseconds quietBeforeCheckpoint{1000};
+
     // Opens (creating when needed) the database of `paths` and loads the
     // stored sessions, on the calling thread. Throws what the engine throws.
     explicit IngestionService(const HarkwellPaths& paths, std::shared_ptr<const Clock> clock = nullptr,
@@ -86,10 +92,22 @@ public:
 
 private:
     void post(std::function<void()> job);
-    // After each write: the database file itself catches up with the
-    // write-ahead log (IngestionEngine::checkpoint), after the write's reply.
-    void checkpointLater();
     void replyLater(std::function<void()> call);
+    // A write was answered: the database file catches up with the
+    // write-ahead log (IngestionEngine::checkpoint) once the worker has gone
+    // quiet, so a copy of the file alone holds every stored event. Never
+    // between a pass and what its reply sets off (a reload, the selected
+    // session's events, its notifications), nor pass after pass in a burst:
+    // the checkpoint's two flushes to disk would cost each of them.
+    void wroteSomething();
+    void checkpointIfQuiet();
+    // `reply`, once the write it answers is noted.
+    template <class T> Reply<T> written(Reply<T> reply) {
+        return [this, reply = std::move(reply)](ServiceResult<T> result) {
+            wroteSomething();
+            reply(std::move(result));
+        };
+    }
 
     std::unique_ptr<IngestionEngine> engine_;
     std::shared_ptr<const Clock> clock_;
@@ -97,11 +115,14 @@ private:
     QThread thread_;
     std::unique_ptr<QObject> worker_;   // lives on thread_
     std::unique_ptr<QObject> replies_;  // lives on the owner thread
+    QTimer quiet_;                      // on the owner thread
+    int inFlight_ = 0;                  // operations asked for and not yet answered
     bool stopped_ = false;
 };
 
 template <class T>
 void IngestionService::submit(std::function<T(IngestionEngine&)> work, Reply<T> reply) {
+    ++inFlight_;
     post([this, work = std::move(work), reply = std::move(reply)]() {
         ServiceResult<T> result;
         try {
@@ -111,7 +132,10 @@ void IngestionService::submit(std::function<T(IngestionEngine&)> work, Reply<T> 
         } catch (...) {
             result.error = "unknown error";
         }
-        replyLater([reply, result = std::move(result)]() { reply(result); });
+        replyLater([this, reply, result = std::move(result)]() {
+            --inFlight_;
+            reply(result);
+        });
     });
 }
 
