@@ -4,11 +4,14 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
+#include "app/platform/SessionBus.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/X11GlobalHotKey.h"
 #include "app/platform/X11JumpPlatform.h"
@@ -27,6 +30,9 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked at once, so the answer is in by the time anything needs the bus.
+    harkwell::SessionBusProbe busProbe;
+
     // One app per data folder, decided before the store opens: a second
     // launch hands over to the running copy and leaves; a copy that cannot
     // take the lock says why and leaves with status 1.
@@ -51,6 +57,10 @@ int main(int argc, char** argv) {
         sigaction(SIGINT, &action, nullptr);
     }
 
+    // Before anything in the process uses QtDBus: a bus that does not
+    // answer must hold neither the launch nor the quit.
+    harkwell::SessionBus bus(std::move(busProbe));
+
     int status = 0;
     {
         harkwell::HarkwellAppOptions options;
@@ -59,12 +69,17 @@ int main(int argc, char** argv) {
         // Desktop notifications go through the session bus; without one there
         // is no notification service, which the app then says.
         options.model.notifier =
-            std::make_unique<harkwell::NotificationService>(harkwell::DBusNotificationServer::onSessionBus());
+            std::make_unique<harkwell::NotificationService>(harkwell::DBusNotificationServer::onSessionBus(bus));
         options.model.jumpPlatform = harkwell::makeDesktopJumpPlatform();
         options.model.hotKey = harkwell::makeGlobalHotKey();
         options.model.desktopActions = harkwell::makeDesktopActions();
         harkwell::HarkwellApp harkwell(std::move(options));
         status = QApplication::exec();
+    }
+    if (bus.connectStuck()) {
+        // QtDBus's own exit would join a connect that never returns.
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     return status;
 }

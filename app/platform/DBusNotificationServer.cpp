@@ -7,6 +7,7 @@
 
 #include "app/platform/DBusCall.h"
 #include "app/platform/QtValues.h"
+#include "app/platform/SessionBus.h"
 
 namespace harkwell {
 namespace {
@@ -44,6 +45,22 @@ bool isError(const QDBusMessage& reply) { return reply.type() != QDBusMessage::R
 DBusNotificationServer::DBusNotificationServer(QDBusConnection connection, std::chrono::milliseconds timeout,
                                                QObject* parent)
     : QObject(parent), connection_(std::move(connection)), timeoutMs_(static_cast<int>(timeout.count())) {
+    attach(connection_);
+}
+
+DBusNotificationServer::~DBusNotificationServer() = default;
+
+void DBusNotificationServer::attach(QDBusConnection connection) {
+    if (watcher_) {
+        connection_.disconnect(QString(), serverPath, serverInterface, QStringLiteral("ActionInvoked"), this,
+                               SLOT(onActionInvoked(uint, QString, QDBusMessage)));
+        connection_.disconnect(QString(), serverPath, serverInterface, QStringLiteral("NotificationClosed"), this,
+                               SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
+        delete watcher_;
+    }
+    connection_ = std::move(connection);
+    ++ownerGeneration_;
+    owner_.clear();
     watcher_ = new QDBusServiceWatcher(serverName, connection_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusNotificationServer::onOwnerChanged);
     // Signals from any sender reach the slots; fromServer() alone decides
@@ -61,12 +78,21 @@ DBusNotificationServer::DBusNotificationServer(QDBusConnection connection, std::
          });
 }
 
-DBusNotificationServer::~DBusNotificationServer() = default;
+std::unique_ptr<NotificationServer> DBusNotificationServer::onSessionBus(SessionBus& bus) {
+    // Without a bus every call fails at once as disconnected, so the app
+    // says that no notification service runs instead of checking for ever.
+    auto server = std::make_unique<DBusNotificationServer>(
+        bus.connection().value_or(QDBusConnection(QStringLiteral("harkwell-no-session-bus"))));
+    if (!bus.connection()) {
+        QObject::connect(&bus, &SessionBus::connected, server.get(), [&bus, server = server.get()] {
+            server->attach(*bus.connection());
+            if (server->events_.ownerChanged) server->events_.ownerChanged();
+        });
+    }
+    return server;
+}
 
 std::unique_ptr<NotificationServer> DBusNotificationServer::onSessionBus() {
-    // Also without a bus: every call then fails at once as disconnected, so
-    // the app says that no notification service runs instead of checking
-    // for ever.
     return std::make_unique<DBusNotificationServer>(QDBusConnection::sessionBus());
 }
 

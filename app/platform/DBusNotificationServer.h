@@ -21,6 +21,8 @@ class QDBusServiceWatcher;
 
 namespace harkwell {
 
+class SessionBus;
+
 class DBusNotificationServer final : public QObject, public NotificationServer {
     Q_OBJECT
 public:
@@ -31,8 +33,11 @@ public:
                                     QObject* parent = nullptr);
     ~DBusNotificationServer() override;
 
-    // The server on the session bus; with no session bus (none set, or it
-    // cannot be reached) one that finds no server.
+    // The server on the app's session bus. While the bus has not answered
+    // (none set, none reached, or silent) it finds no server; once a silent
+    // bus answers, it moves onto it and says its owner changed.
+    static std::unique_ptr<NotificationServer> onSessionBus(SessionBus& bus);
+    // The server on Qt's own session bus connection, as it is.
     static std::unique_ptr<NotificationServer> onSessionBus();
 
     void setEvents(Events events) override { events_ = std::move(events); }
@@ -50,6 +55,8 @@ private slots:
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
+    // Watches the server's owner and signals on `connection` from now on.
+    void attach(QDBusConnection connection);
     // Sends `message` and hands its reply (or error) to `done` on the main thread.
     void call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> done);
     bool fromServer(const QDBusMessage& message) const;
