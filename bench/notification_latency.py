@@ -7,7 +7,8 @@ notification server (app/testing/fake_notification_server.py), then runs the
 real `harkwell-hook` once per sample with a Claude Code permission request for
 a new session. Each figure is the time from the hook's exit (waitpid) to the
 server receiving the Notify call, both read on CLOCK_MONOTONIC. The app is
-otherwise idle: samples are 300 ms apart.
+otherwise idle: samples are 300 ms apart (SPACING=<seconds> sets another
+gap, say 1.5 to let the app go quiet between them).
 
 With --behind-silent N the server takes Notify calls and never answers
 them: N sessions ask for permission, and once they are stored (the first
@@ -90,7 +91,7 @@ def latency(hook, env, record, samples):
         wait_for(lambda: count_lines(record) > before, 10, "the Notify call of sample %d" % i)
         if i >= 3:
             latencies.append((last_record(record)["time"] - exited) * 1000.0)
-        time.sleep(0.3)
+        time.sleep(float(os.environ.get("SPACING", "0.3")))
 
     latencies.sort()
     p90 = latencies[int(0.9 * (len(latencies) - 1))]
