@@ -77,7 +77,7 @@ Rectangle {
                     anchors.rightMargin: 8
                     radius: 6
                     color: row.current ? Appearance.selectionFill
-                         : row.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
+                         : row.hovered ? Appearance.hoverFill
                          : "transparent"
                     // The keys act on the chosen row while the list has the focus.
                     FocusRing {

@@ -51,9 +51,11 @@ class Appearance final : public QObject {
     Q_PROPERTY(QColor sidebar READ sidebar NOTIFY paletteChanged)
     Q_PROPERTY(QColor card READ card NOTIFY paletteChanged)
     Q_PROPERTY(QColor cardBorder READ cardBorder NOTIFY paletteChanged)
+    // The shade laid over a row while the pointer is on it.
+    Q_PROPERTY(QColor hoverFill READ hoverFill NOTIFY paletteChanged)
     // The surface of the views that text reads least on (of the window, the
-    // lists, the sidebar and the cards): text coloured for it reads on all of
-    // them (see ViewTexts' text colours).
+    // lists, the sidebar, the cards and a row under the pointer): text
+    // coloured for it reads on all of them (see ViewTexts' text colours).
     Q_PROPERTY(QColor textSurface READ textSurface NOTIFY paletteChanged)
     // The secondary label colour as text: at 4.5:1 on every surface.
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY paletteChanged)
@@ -103,6 +105,7 @@ public:
     QColor sidebar() const;
     QColor card() const;
     QColor cardBorder() const;
+    QColor hoverFill() const;
     QColor textSurface() const { return derived_.textSurface; }
     QColor secondaryText() const { return derived_.secondaryText; }
     QColor controlEdge() const { return derived_.controlEdge; }
