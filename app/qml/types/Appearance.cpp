@@ -44,6 +44,7 @@ Appearance::Derived Appearance::derive() const {
     d.secondaryText = style::secondaryText(d.textSurface);
     // A little over 3:1, so that the edge's antialiased pixels still make it.
     d.controlEdge = style::readableText(mid(), d.textSurface, 3.3);
+    d.focusRing = style::readableText(highlight(), d.textSurface, 3.3);
     return d;
 }
 

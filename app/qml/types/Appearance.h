@@ -65,6 +65,9 @@ class Appearance final : public QObject {
     // The edge that shows a control and its state (an unticked box, a switch
     // that is off, a segment not chosen): at 3:1 or better on every surface.
     Q_PROPERTY(QColor controlEdge READ controlEdge NOTIFY paletteChanged)
+    // The ring that shows the keyboard focus on the surface around a
+    // control: the highlight, at 3:1 or better on every surface.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY paletteChanged)
 public:
     // "auto" shows `desktop`, the desktop's palette as found at start.
     explicit Appearance(const QPalette& desktop, QObject* parent = nullptr);
@@ -109,6 +112,7 @@ public:
     QColor textSurface() const { return derived_.textSurface; }
     QColor secondaryText() const { return derived_.secondaryText; }
     QColor controlEdge() const { return derived_.controlEdge; }
+    QColor focusRing() const { return derived_.focusRing; }
     QColor buttonFace() const;
 
     static QPalette lightPalette();
@@ -125,7 +129,7 @@ private:
     // The colours found by searching for a lightness that reads: found once
     // per palette, as nearly every delegate reads one of them.
     struct Derived {
-        QColor selectionFill, placeholderText, textSurface, secondaryText, controlEdge;
+        QColor selectionFill, placeholderText, textSurface, secondaryText, controlEdge, focusRing;
     };
     Derived derive() const;
 
