@@ -43,7 +43,8 @@ protected:
         return {"--dev-appearance", appearance};
     }
 
-    Ink measure(const QQuickItem* part) const { return inkIn(grab(), windowRect(part)); }
+    // As drawn in the part's own window (the main window, the tray panel).
+    Ink measure(const QQuickItem* part) const { return inkIn(part->window()->grabWindow(), windowRect(part)); }
 
     // Every shown text under `root` that a person can read (enabled: a
     // disabled control is dimmed on purpose; all of it in view), as it reads
@@ -301,6 +302,61 @@ TEST_P(ContrastDesktopTest, EveryTextAPersonReadsAndEveryControlsStateAsDrawn) {
     addWindow("Notifications");
     openSection("diagnostics");
     addWindow("Diagnostics");
+
+    check();
+}
+
+// What the pointer brings out: a row under it (its shade under every badge)
+// and the tray panel, with and without the pointer on its button.
+TEST_P(ContrastDesktopTest, HoveredRowsAndTheTrayPanelAsDrawn) {
+    // One session in each status a row shows; the one working session an
+    // hour silent is shown stale.
+    const std::vector<std::pair<const char*, EventCategory>> sessions = {
+        {"asking", EventCategory::attentionRequested}, {"busy", EventCategory::promptSubmitted},
+        {"done", EventCategory::turnCompleted},        {"broken", EventCategory::turnFailed},
+        {"stopped", EventCategory::turnInterrupted},
+    };
+    for (const auto& [id, category] : sessions)
+        spoolAt(id, category, 60, category == EventCategory::attentionRequested
+                                      ? std::optional(AttentionKind::permission) : std::nullopt);
+    spoolAt("quiet", EventCategory::promptSubmitted, 3600);
+    ASSERT_NO_FATAL_FAILURE(startWithTrayIcon(appearanceArguments()));
+    ingest(app->model());
+    openSection("overview");
+    const std::vector<QString> rows = sessionRows(sessions.size() + 1);
+    ASSERT_EQ(rows.size(), sessions.size() + 1);
+    for (const QString& name : rows) {
+        QQuickItem* row = item(name);
+        ASSERT_TRUE(row);
+        QObject* hover = nullptr;
+        for (QObject* each : row->children())
+            if (each->inherits("QQuickHoverHandler")) hover = each;
+        ASSERT_TRUE(hover) << name.toStdString();
+        const QPoint at = settledGlobalRect(row).center();
+        windowDesktop().run({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+        ASSERT_TRUE(waitFor([&] { return hover->property("hovered").toBool(); })) << name.toStdString();
+        settledGlobalRect(row);
+        addTexts("hovered " + name.toStdString(), row);
+    }
+    keep(std::string("contrast ") + GetParam() + " hovered row");
+
+    clickTrayIcon(1);
+    QQuickWindow* panel = shownPanel();
+    ASSERT_TRUE(panel) << "the tray panel did not open";
+    // "Go to Next Waiting Agent" with its shortcut.
+    QQuickItem* hint = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (hint = textItem(panel->contentItem(), "Ctrl+Alt+K")) && isShown(hint); }));
+    settledGlobalRect(hint);
+    EXPECT_GT(addTexts("tray panel", panel->contentItem()), 8);
+    const QPoint at = settledGlobalRect(hint).center();
+    windowDesktop().run({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+    QQuickItem* button = hint;
+    while (button && !button->inherits("QQuickButton")) button = button->parentItem();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitFor([&] { return button->property("hovered").toBool(); }));
+    settledGlobalRect(hint);
+    table.push_back({"tray panel, pointer on its button: \"Ctrl+Alt+K\"", measure(hint)});
+    keepScreenshot(panel, QString("contrast-%1-tray-panel").arg(GetParam()), "window-desktop");
 
     check();
 }

@@ -1,9 +1,11 @@
 // The main window from the keyboard, with real keys typed through the X
 // server: Tab reaches the sidebar and the session list, whose arrow keys
-// then choose; a control that takes the focus below the fold is scrolled
-// into view; and closing a sheet or dialog gives the focus back to the
-// button that opened it.
+// then choose; wherever the focus is, it is drawn; a control that takes the
+// focus below the fold is scrolled into view; and closing a sheet or dialog
+// gives the focus back to the button that opened it, drawn there.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "app/model/IntegrationTestSupport.h"
 #include "app/model/Navigation.h"
@@ -67,6 +69,60 @@ protected:
     }
 
     std::string sessionID() const { return app->model().navigation().selectedSessionID().value_or(""); }
+
+    // How the focus is drawn where it is now: the pixels of the focused item
+    // and of the 6 around it that change by 3:1 or more when the focus
+    // leaves it for an item that draws nothing, against the pixels of a
+    // one-pixel ring around it. Ends with the focus back on the item.
+    struct FocusDrawing {
+        std::string what;
+        int changed = 0;
+        int ring = 0;
+        bool drawn() const { return changed * 2 >= ring; }
+    };
+    FocusDrawing focusDrawing() const {
+        QQuickItem* focused = window->activeFocusItem();
+        if (!focused) return {"nothing"};
+        FocusDrawing d;
+        d.what = std::string(focused->metaObject()->className()) + " '" + focused->objectName().toStdString() +
+                 "' '" + focused->property("text").toString().toStdString() + "'";
+        settledGlobalRect(focused);
+        const QRect whole = windowRect(focused);
+        const QRect around = whole.adjusted(-6, -6, 6, 6).intersected(QRect(0, 0, window->width(), window->height()));
+        d.ring = 2 * (whole.width() + whole.height());
+        const QImage with = grab().convertToFormat(QImage::Format_RGB32);
+        // The probe sits where the focus may go: in the open sheet, if the
+        // item is in one.
+        QQuickItem* home = focused;
+        while (home->parentItem() && !home->inherits("QQuickPopupItem")) home = home->parentItem();
+        QQuickItem probe(home);
+        probe.forceActiveFocus();
+        waitFor([&] { return window->activeFocusItem() == &probe; });
+        settledGlobalRect(focused);
+        const QImage without = grab().convertToFormat(QImage::Format_RGB32);
+        focused->forceActiveFocus(Qt::TabFocusReason);
+        waitFor([&] { return window->activeFocusItem() == focused; });
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                d.changed += contrastRatio(QColor(with.pixel(x, y)), QColor(without.pixel(x, y))) >= 3.0 ? 1 : 0;
+        return d;
+    }
+
+    // Tab from stop to stop until the focus comes back to one it was on,
+    // each stop's focus drawn.
+    void expectEveryTabStopDrawn(const std::string& where) {
+        std::set<const QQuickItem*> visited;
+        for (int presses = 0; presses < 60; ++presses) {
+            const QQuickItem* before = window->activeFocusItem();
+            key("Tab");
+            ASSERT_TRUE(waitFor([&] { return window->activeFocusItem() != before; })) << where;
+            if (!visited.insert(window->activeFocusItem()).second) return;
+            const FocusDrawing d = focusDrawing();
+            EXPECT_TRUE(d.drawn()) << where << ": the focus on " << d.what << " is not drawn (" << d.changed
+                                   << " pixels change by 3:1, a ring takes " << d.ring << "); see "
+                                   << keep("focus " + where + " " + std::to_string(presses));
+        }
+    }
 };
 
 TEST_F(KeyboardDesktopTest, TabReachesTheSidebarAndTheSessionListWhoseArrowsChoose) {
@@ -93,6 +149,30 @@ TEST_F(KeyboardDesktopTest, TabReachesTheSidebarAndTheSessionListWhoseArrowsChoo
     keep("session list focused");
     key("Down");
     EXPECT_TRUE(waitFor([&] { return !sessionID().empty() && sessionID() != chosen; }));
+}
+
+// Every control Tab reaches draws the focus at 3:1 or better against what
+// was there before: boxes and switches ticked or not, the chosen segment, a
+// session list where no row is chosen yet, the buttons of a review.
+TEST_F(KeyboardDesktopTest, WhereverTheFocusIsItIsDrawn) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        start({"--dev-appearance", appearance}, "welcomeSeen=true\nshowTestSessions=true\n");
+        ingestSessions({"first", "second"}, 1);
+        openSection("overview");
+        ASSERT_EQ(sessionRows(2).size(), 2u);
+        ASSERT_TRUE(sessionID().empty());
+        expectEveryTabStopDrawn(std::string(appearance) + " sessions");
+        EXPECT_TRUE(sessionID().empty()) << "Tab chose a session";
+        for (const char* section : {"notifications", "settings", "integrations"}) {
+            openSection(section);
+            expectEveryTabStopDrawn(std::string(appearance) + " " + section);
+        }
+        ASSERT_TRUE(click("setupAction-setUp"));
+        ASSERT_TRUE(waitFor([&] { return popupOpen("setupReviewSheet") && item("sheetButton-apply"); }));
+        expectEveryTabStopDrawn(std::string(appearance) + " set-up review");
+        app.reset();
+    }
 }
 
 TEST_F(KeyboardDesktopTest, AControlThatTakesTheFocusBelowTheFoldIsScrolledIntoView) {
@@ -192,6 +272,10 @@ TEST_F(KeyboardDesktopTest, ClosingASheetGivesTheFocusBackToTheButtonThatOpenedI
         ASSERT_TRUE(waitFor([&] { return !popupOpen(c.popup); })) << "not closed";
         EXPECT_TRUE(waitFor([&] { return focusName() == c.opener; }))
             << "the focus is on '" << focusName().toStdString() << "'; see " << keep(std::string("closed ") + c.what);
+        // And it shows there.
+        const FocusDrawing d = focusDrawing();
+        EXPECT_TRUE(d.drawn()) << "the focus on " << d.what << " is not drawn (" << d.changed << " of " << d.ring
+                               << "); see " << keep(std::string("focus back after ") + c.what);
     }
     // Every answer was "no".
     EXPECT_GT(app->model().sessions().storedEventCount(), 0);

@@ -113,15 +113,15 @@ TEST_F(LayoutDesktopTest, TheSessionDetailStartsAtItsTopWithItsControlsApart) {
 TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
     start({"--dev-demo"});
     ASSERT_TRUE(resize(window->minimumWidth(), window->height()));
-    // Every effect and category line of the timeline rows the list shows
-    // (scrolled wholly into view, top to bottom), in the session detail and
-    // in the activity list: drawn whole inside its row, on as many lines as
-    // it takes, never cut or elided.
+    // Every text of the timeline rows the list shows (event type, details,
+    // category line and effect; scrolled wholly into view, top to bottom),
+    // in the session detail and in the activity list: drawn whole inside its
+    // row, on as many lines as it takes, never cut or elided.
     auto expectWhole = [&](const std::string& where) {
         settledGlobalRect(window->contentItem());
         keep("timeline at the minimum width " + where);
-        int checked = 0;
-        for (const char* name : {"effectText", "categoryLine"})
+        for (const char* name : {"eventTypeText", "detailText", "effectText", "categoryLine"}) {
+            int checked = 0;
             for (QQuickItem* text : namedItems(window, name)) {
                 const QRect whole = windowRect(text);
                 const QRect seen = visibleRect(text);
@@ -139,7 +139,8 @@ TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
                 EXPECT_EQ(seen, whole) << shown << " is cut by the list";
                 EXPECT_LE(whole.right(), windowRect(row).right()) << shown << " leaves its row";
             }
-        EXPECT_GE(checked, 6) << where;
+            EXPECT_GE(checked, 2) << name << " " << where;
+        }
     };
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* timeline = item("sessionTimeline");

@@ -18,7 +18,6 @@
 
 #include "app/model/IntegrationTestSupport.h"
 #include "app/model/Integrations.h"
-#include "app/platform/TrayIcon.h"
 #include "app/roads/WindowDesktopSupport.h"
 #include "app/shell/MenuBarItem.h"
 #include "app/testing/DesktopPrograms.h"
@@ -63,33 +62,7 @@ pid_t hangingProgramPid(const QString& pidFile) {
 
 bool alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
-class QuitDesktopTest : public ::testing::Test, protected WindowFixture {
-protected:
-    // The app with the desktop's real tray icon in trayer, once it is embedded.
-    void startWithTrayIcon() {
-        start({}, "welcomeSeen=true\n", [](HarkwellAppOptions& o) { o.trayIcon = std::make_unique<QtTrayIcon>(); });
-        ASSERT_TRUE(waitFor([&] { return trayIconWindow() != 0; })) << "no tray icon";
-    }
-
-    // A real click with `button` on the tray icon.
-    void clickTrayIcon(int button) {
-        windowDesktop().run({"xdotool", "mousemove", "--window", std::to_string(trayIconWindow()), "8", "8", "click",
-                             std::to_string(button)});
-    }
-
-    // The tray panel, once it shows.
-    QQuickWindow* shownPanel() {
-        QQuickWindow* panel = nullptr;
-        waitFor([&] {
-            for (QWindow* each : QGuiApplication::topLevelWindows()) {
-                auto* quick = qobject_cast<QQuickWindow*>(each);
-                if (quick && quick != window && quick->isExposed() && shownItem(quick, "menuBarView")) panel = quick;
-            }
-            return panel != nullptr;
-        });
-        return panel;
-    }
-};
+class QuitDesktopTest : public ::testing::Test, protected WindowFixture {};
 
 TEST_F(QuitDesktopTest, EveryPlaceThatOffersQuitEndsTheAppWithStatusZero) {
     struct Place {

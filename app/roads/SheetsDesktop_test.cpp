@@ -122,6 +122,67 @@ TEST_F(SheetsDesktopTest, EverySheetAndDialogLeavesTheWindowUsableAtEverySize) {
     EXPECT_GT(app->model().sessions().storedEventCount(), 0);
 }
 
+// Reviews one after another, the window made as small as it goes and back
+// between them while no sheet is open: each sheet draws its buttons inside
+// itself.
+TEST_F(SheetsDesktopTest, EachReviewDrawsItsButtonsInsideTheSheetAfterTheWindowWasResizedWhileClosed) {
+    start();
+    openSection("integrations");
+    // The sheet's face, and each of its shown footer buttons inside it.
+    auto expectButtonsInside = [&](const std::string& when) {
+        QObject* popup = openPopup("setupReviewSheet");
+        ASSERT_TRUE(popup) << when;
+        QQuickItem* face = popup->property("background").value<QQuickItem*>();
+        ASSERT_TRUE(face) << when;
+        const QRect sheet = settledGlobalRect(face);
+        keep("sheet buttons " + when);
+        int buttons = 0;
+        for (QQuickItem* each : sceneItems(window)) {
+            if (!each->objectName().startsWith("sheetButton-") || !isShown(each)) continue;
+            ++buttons;
+            const QRect button = settledGlobalRect(each);
+            EXPECT_TRUE(sheet.contains(button))
+                << each->objectName().toStdString() << " at x " << button.left() << "-" << button.right()
+                << " outside the sheet's x " << sheet.left() << "-" << sheet.right() << " " << when;
+        }
+        EXPECT_GE(buttons, 1) << when;
+    };
+    // Down past the smallest size (the window manager stops at it) and back,
+    // as a person drags the window's corner.
+    auto resizeWhileClosed = [&] {
+        ASSERT_FALSE(sheetShown());
+        const int menuBar = window->height() - contentSize().height();
+        windowDesktop().run({"xdotool", "windowsize", xid(), "400", "300"});
+        ASSERT_TRUE(waitFor([&] { return contentSize() == minimumContent; }));
+        ASSERT_TRUE(resize(defaultContent.width(), defaultContent.height() + menuBar));
+    };
+    struct Step {
+        const char* what;
+        const char* opener;
+        const char* closer;  // after the apply button, when it is "done"
+    };
+    const Step steps[] = {
+        {"set-up", "setupAction-setUp", "sheetButton-done"},
+        {"removal", "setupAction-uninstall", "sheetButton-done"},
+        {"set-up again", "setupAction-setUp", "sheetButton-cancel"},
+        {"set-up once more", "setupAction-setUp", "sheetButton-done"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        press(step.opener);
+        ASSERT_TRUE(waitFor([&] { return sheetShown() && item("sheetButton-apply") && item("sheetButton-apply")->isEnabled(); }));
+        expectButtonsInside(std::string("ready for the ") + step.what);
+        if (std::string(step.closer) == "sheetButton-done") {
+            press("sheetButton-apply");
+            ASSERT_TRUE(waitFor([&] { return sheetShown() && item("sheetButton-done"); }));
+            expectButtonsInside(std::string("done with the ") + step.what);
+        }
+        press(step.closer);
+        ASSERT_TRUE(waitFor([&] { return !sheetShown(); }));
+        resizeWhileClosed();
+    }
+}
+
 // The built program, as a person starts it: a review opened at launch,
 // closed with Escape, then the window at its smallest and back.
 TEST(DesktopProgram, KeepsRunningAfterAClosedReviewWhenTheWindowIsMadeSmall) {

@@ -13,7 +13,6 @@
 #include "app/model/Sessions.h"
 #include "app/platform/DBusNotificationServer.h"
 #include "app/platform/DesktopActions.h"
-#include "app/platform/TrayIcon.h"
 #include "app/roads/WindowDesktopSupport.h"
 #include "app/testing/DesktopPrograms.h"
 #include "core/capture/SpoolSignal.h"
@@ -50,9 +49,8 @@ protected:
 };
 
 TEST_F(TrayAndNotificationsDesktopTest, TheTrayIconDrawsEveryDigitOfItsCount) {
-    start({}, "welcomeSeen=true\n", [](HarkwellAppOptions& o) { o.trayIcon = std::make_unique<QtTrayIcon>(); });
-    unsigned long icon = 0;
-    ASSERT_TRUE(waitFor([&] { return (icon = trayIconWindow()) != 0; })) << "no tray icon";
+    ASSERT_NO_FATAL_FAILURE(startWithTrayIcon());
+    const unsigned long icon = trayIconWindow();
     const std::string file = windowDesktop().folder() + "/tray-icon.png";
     // The icon as trayer shows it, once it shows a count of that width.
     auto drawnWidth = [&](auto enough) {

@@ -24,6 +24,7 @@
 
 #include "app/model/Navigation.h"
 #include "app/platform/QtValues.h"
+#include "app/platform/TrayIcon.h"
 #include "app/shell/ShellTestSupport.h"
 #include "app/testing/DesktopSession.h"
 
@@ -146,6 +147,32 @@ struct WindowFixture : ShellFixture {
         ASSERT_TRUE(waitFor([&] { return window->isExposed() && managed(); })) << "the main window never came up";
     }
 
+    // The app with the desktop's real tray icon in trayer, once it is embedded.
+    void startWithTrayIcon(std::vector<std::string> arguments = {}) {
+        start(std::move(arguments), "welcomeSeen=true\n",
+              [](HarkwellAppOptions& o) { o.trayIcon = std::make_unique<QtTrayIcon>(); });
+        ASSERT_TRUE(waitFor([&] { return trayIconWindow() != 0; })) << "no tray icon";
+    }
+
+    // A real click with `button` on the tray icon.
+    void clickTrayIcon(int button) const {
+        windowDesktop().run({"xdotool", "mousemove", "--window", std::to_string(trayIconWindow()), "8", "8", "click",
+                             std::to_string(button)});
+    }
+
+    // The tray panel, once it shows.
+    QQuickWindow* shownPanel() const {
+        QQuickWindow* panel = nullptr;
+        waitFor([&] {
+            for (QWindow* each : QGuiApplication::topLevelWindows()) {
+                auto* quick = qobject_cast<QQuickWindow*>(each);
+                if (quick && quick != window && quick->isExposed() && shownItem(quick, "menuBarView")) panel = quick;
+            }
+            return panel != nullptr;
+        });
+        return panel;
+    }
+
     // Whether openbox framed the window (it then lists it as a client).
     bool managed() const {
         const std::string clients =
@@ -197,11 +224,13 @@ struct WindowFixture : ShellFixture {
         return watched && watched->window() ? last : QRect();
     }
 
-    // Whether all of the item can be seen: inside the window and not cut
+    // Whether all of the item can be seen: inside its window and not cut
     // away by a clipping item above it (a scrolled view).
     bool inView(const QQuickItem* target) const {
         const QRect whole = windowRect(target);
-        return visibleRect(target) == whole && QRect(0, 0, window->width(), window->height()).contains(whole);
+        const QQuickWindow* shownIn = target->window();
+        return shownIn && visibleRect(target) == whole &&
+               QRect(0, 0, shownIn->width(), shownIn->height()).contains(whole);
     }
 
     // Turns the mouse wheel over the view that holds the item until all of

@@ -30,7 +30,9 @@ TEST_F(PassRender, APassRedrawsTheRowsItChangedAndAddsTheNewOnes) {
     ASSERT_EQ(model().navigation().selectedSessionID(), "claudeCode|shop");
     EXPECT_EQ(shownNames(window, "sessionRow:"), (QStringList{"claudeCode|shop", "claudeCode|bill"}));
     EXPECT_TRUE(caption(window, "claudeCode|shop").startsWith("UserPromptSubmit")) << caption(window, "claudeCode|shop").toStdString();
-    EXPECT_EQ(shownItem(window, "sessionTimeline")->property("count").toInt(), 1);
+    // The selected session's events load after the window shows; the pass
+    // below must find them loaded.
+    EXPECT_TRUE(waitFor([&] { return shownItem(window, "sessionTimeline")->property("count").toInt() == 1; }));
 
     QSignalSpy resets(model().sessions().visibleModel(), &QAbstractItemModel::modelReset);
     QSignalSpy timelineResets(model().sessions().selectedEventsModel(),

@@ -97,12 +97,12 @@ TEST_F(ReviewSheetTest, LoadingThenReadyForAFileThatDoesNotExistYet) {
     EXPECT_TRUE(texts.contains("Change ~/.claude/settings.json:"));
     EXPECT_TRUE(texts.contains("The file doesn't exist yet, so Harkwell creates it."));
     EXPECT_TRUE(texts.contains("Claude Code runs hooks in interactive sessions only in folders you've trusted."));
-    // Every line of the new file is added; no file header row, and no "⋯"
-    // row: nothing is left out.
+    // Every line of the new file is added under its one hunk's "⋯" row; no
+    // file header row.
     const auto added = namedItems(window, "diffLine-added");
     EXPECT_GT(added.size(), 10u);
     EXPECT_TRUE(namedItems(window, "diffLine-removed").empty());
-    EXPECT_TRUE(namedItems(window, "diffLine-skipped").empty());
+    EXPECT_EQ(namedItems(window, "diffLine-skipped").size(), 1u);
     for (QQuickItem* line : sceneItems(window))
         EXPECT_FALSE(line->objectName().startsWith("diffLine") && line->property("text").toString().startsWith("+++"));
     EXPECT_EQ(footer(window), (QStringList{"Cancel", "Set Up"}));
@@ -121,7 +121,8 @@ TEST_F(ReviewSheetTest, EveryReviewShowsItsChangeFromTheTop) {
     auto app = launchOnIntegrations();
     AppModel& model = app->model();
     QQuickWindow* window = app->mainWindow();
-    // The diff's own scrolling view, and where its first line is drawn in it.
+    // The diff's own scrolling view, and where its first row (its hunk's
+    // "⋯") is drawn in it.
     auto diffScroll = [&] {
         for (QQuickItem* item : namedItems(window, "diffView"))
             for (QQuickItem* inside : item->findChildren<QQuickItem*>())
@@ -130,7 +131,7 @@ TEST_F(ReviewSheetTest, EveryReviewShowsItsChangeFromTheTop) {
     };
     auto firstLineOffset = [&] {
         QQuickItem* view = diffScroll();
-        const auto lines = namedItems(window, "diffLine-added");
+        const auto lines = namedItems(window, "diffLine-skipped");
         if (!view || lines.empty()) return -1.0;
         return lines.front()->mapToItem(view, QPointF(0, 0)).y();
     };
@@ -378,21 +379,24 @@ TEST_F(DiffViewTest, AHunkAWrappedLongLineAndAnEmptyDiff) {
     QImage picture = shown.window->grabWindow();
     picture.save(QStringLiteral(HARKWELL_BINARY_DIR "/artifacts/setup-screens/diff-hunk.png"));
     const auto lines = rows(shown.window.get());
-    // The hunk starts at the file's first line: nothing before it is left
-    // out, so no "⋯" row comes first.
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0]->objectName(), "diffLine-context");
-    EXPECT_EQ(lines[0]->property("text"), " {");
-    EXPECT_EQ(lines[1]->objectName(), "diffLine-removed");
-    // A removed line whose own text starts with "--" is kept.
+    // The one hunk's header is a "⋯" row, also where the hunk starts at the
+    // file's first line.
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0]->objectName(), "diffLine-skipped");
+    EXPECT_EQ(lines[0]->property("text"), "\u22EF");
+    EXPECT_EQ(lines[0]->property("color").value<QColor>(), app->appearance().secondaryText());
+    EXPECT_EQ(lines[1]->objectName(), "diffLine-context");
+    EXPECT_EQ(lines[1]->property("text"), " {");
     EXPECT_EQ(lines[2]->objectName(), "diffLine-removed");
-    EXPECT_EQ(lines[2]->property("text"), "--- kept");
-    EXPECT_EQ(lines[3]->objectName(), "diffLine-added");
+    // A removed line whose own text starts with "--" is kept.
+    EXPECT_EQ(lines[3]->objectName(), "diffLine-removed");
+    EXPECT_EQ(lines[3]->property("text"), "--- kept");
+    EXPECT_EQ(lines[4]->objectName(), "diffLine-added");
     // The long added line wraps, and its band grows with it.
-    EXPECT_GT(lines[3]->height(), 2.5 * lines[0]->height());
-    EXPECT_EQ(lines[3]->parentItem()->height(), lines[3]->height());
-    EXPECT_EQ(lines[4]->property("text"), " }");
-    EXPECT_EQ(lines[5]->property("text"), " ");  // the final line feed
+    EXPECT_GT(lines[4]->height(), 2.5 * lines[1]->height());
+    EXPECT_EQ(lines[4]->parentItem()->height(), lines[4]->height());
+    EXPECT_EQ(lines[5]->property("text"), " }");
+    EXPECT_EQ(lines[6]->property("text"), " ");  // the final line feed
     // What it needs, between 120 and 200.
     EXPECT_GT(shown.view->height(), 120);
     EXPECT_LT(shown.view->height(), 200);
@@ -402,8 +406,7 @@ TEST_F(DiffViewTest, AHunkAWrappedLongLineAndAnEmptyDiff) {
     Shown tall = render(*app, diff);
     EXPECT_EQ(tall.view->height(), 200);
 
-    // Unchanged lines left out before a hunk and between two: a "⋯" row
-    // stands for each stretch.
+    // Two hunks: a "⋯" row for each.
     Shown gaps = render(*app, "--- a\n+++ a\n@@ -4,3 +4,3 @@\n a\n-b\n+c\n@@ -20,1 +20,1 @@\n-d\n+e\n");
     const auto gapRows = rows(gaps.window.get());
     QStringList shownRows;

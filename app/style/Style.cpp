@@ -88,8 +88,10 @@ QColor deepestSurface(std::initializer_list<QColor> surfaces, bool dark) {
 
 QColor textColor(const QColor& color, const QColor& surface, double tintOpacity) {
     // The tint lies between the surface and the text, so text that reads on
-    // its tint reads on the bare surface too.
-    return readableText(over(color, surface), over(tint(color, tintOpacity), surface));
+    // its tint reads on the bare surface too. Aimed a little above 4.5:1:
+    // the shade, the tint and the text are each drawn rounded to whole
+    // 8-bit steps, which can take a few hundredths off the ratio.
+    return readableText(over(color, surface), over(tint(color, tintOpacity), surface), 4.6);
 }
 
 QColor statusText(SessionStatus status, const QColor& surface) {

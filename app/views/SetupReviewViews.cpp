@@ -1,43 +1,11 @@
 #include "app/views/SetupReviewViews.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace harkwell {
 namespace {
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-// "@@ -oldStart,oldCount +newStart,newCount @@": where a hunk lies in each
-// side. A start is the first line's number even when its count is 0.
-struct HunkRanges {
-    size_t oldStart = 0, oldCount = 0, newStart = 0, newCount = 0;
-};
-
-// At most 18 digits: a start and its count then add up without wrapping.
-std::optional<size_t> number(std::string_view& text) {
-    size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const size_t digits = static_cast<size_t>(end - text.data());
-    if (error != std::errc() || digits > 18) return std::nullopt;
-    text.remove_prefix(digits);
-    return value;
-}
-
-bool skip(std::string_view& text, std::string_view prefix) {
-    if (!text.starts_with(prefix)) return false;
-    text.remove_prefix(prefix.size());
-    return true;
-}
-
-std::optional<HunkRanges> hunkRanges(std::string_view header) {
-    std::optional<size_t> oldStart, oldCount, newStart, newCount;
-    if (!skip(header, "@@ -") || !(oldStart = number(header)) || !skip(header, ",") || !(oldCount = number(header)) ||
-        !skip(header, " +") || !(newStart = number(header)) || !skip(header, ",") || !(newCount = number(header)) ||
-        !header.starts_with(" @@"))
-        return std::nullopt;
-    return HunkRanges{*oldStart, *oldCount, *newStart, *newCount};
-}
 
 }  // namespace
 
@@ -186,19 +154,10 @@ std::vector<DiffLine> diffLines(std::string_view diff) {
 
     std::vector<DiffLine> lines;
     lines.reserve(pieces.size() - first);
-    // The first line of each side that no hunk has shown yet: a hunk that
-    // starts past it follows unchanged lines the diff leaves out.
-    size_t nextOld = 1, nextNew = 1;
     for (size_t i = first; i < pieces.size(); ++i) {
         const std::string_view line = pieces[i];
         if (line.starts_with("@@")) {
-            const std::optional<HunkRanges> ranges = hunkRanges(line);
-            if (!ranges || ranges->oldStart > nextOld || ranges->newStart > nextNew)
-                lines.push_back({"\u22EF", DiffLineKind::skipped});
-            if (ranges) {
-                nextOld = ranges->oldStart + ranges->oldCount;
-                nextNew = ranges->newStart + ranges->newCount;
-            }
+            lines.push_back({"\u22EF", DiffLineKind::skipped});
             continue;
         }
         const DiffLineKind kind = line.starts_with("+")   ? DiffLineKind::added

@@ -74,17 +74,16 @@ HARKWELL_ENUM_CASES(DiffLineKind, DiffLineKind::context, DiffLineKind::removed, 
 std::string_view rawValue(DiffLineKind kind);
 
 struct DiffLine {
-    std::string text;  // as shown: "⋯" for a skipped stretch, " " for an empty line
+    std::string text;  // as shown: "⋯" for a hunk header, " " for an empty line
     DiffLineKind kind = DiffLineKind::context;
 
     bool operator==(const DiffLine&) const = default;
 };
 // One row per line of the unified diff (a final line feed gives a last,
 // blank row). Only the two file header lines at the top are dropped: a
-// removed or added line whose own text begins with "--" or "++" stays. A
-// hunk header becomes a "⋯" row only where unchanged lines were left out
-// before it; a hunk that goes on from the file's start or from the previous
-// hunk shows none.
+// removed or added line whose own text begins with "--" or "++" stays. Every
+// hunk header, the first one's too, becomes a "⋯" row: its line numbers
+// mean nothing to a reader.
 std::vector<DiffLine> diffLines(std::string_view diff);
 
 }  // namespace harkwell

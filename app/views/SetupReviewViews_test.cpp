@@ -113,8 +113,9 @@ std::vector<DiffLineKind> kinds(const std::vector<DiffLine>& lines) {
 TEST(DiffLines, OneHunkWithHeadersAndAFinalLineFeed) {
     const auto lines = diffLines("--- /h/settings.json\n+++ /h/settings.json\n@@ -1,3 +1,3 @@\n {\n-  \"a\": 1\n+  \"a\": 2\n }\n");
     using K = DiffLineKind;
-    EXPECT_EQ(texts(lines), (std::vector<std::string>{" {", "-  \"a\": 1", "+  \"a\": 2", " }", " "}));
-    EXPECT_EQ(kinds(lines), (std::vector<K>{K::context, K::removed, K::added, K::context, K::context}));
+    // The one hunk's header is a "⋯" row too.
+    EXPECT_EQ(texts(lines), (std::vector<std::string>{"\u22EF", " {", "-  \"a\": 1", "+  \"a\": 2", " }", " "}));
+    EXPECT_EQ(kinds(lines), (std::vector<K>{K::skipped, K::context, K::removed, K::added, K::context, K::context}));
 }
 
 // The files' own lines, numbered from 1, each ended by a line feed.
@@ -128,8 +129,9 @@ std::string replaced(std::string text, int line, const std::string& by) {
     return text.replace(text.find(old), old.size(), by + "\n");
 }
 
-// A "⋯" row stands where the diff leaves unchanged lines out, and only there.
-TEST(DiffLines, AGapMarkerOnlyWhereLinesAreLeftOut) {
+// Each hunk starts with a "⋯" row, wherever it lies in the file: also one
+// that goes on from the file's first line.
+TEST(DiffLines, EveryHunkStartsWithAGapRow) {
     struct Case {
         const char* what;
         std::optional<std::string> oldText, newText;
@@ -137,26 +139,29 @@ TEST(DiffLines, AGapMarkerOnlyWhereLinesAreLeftOut) {
     };
     const std::string twelve = numbered(12);
     const Case cases[] = {
-        {"a new file", std::nullopt, "a\nb\n", {"+a", "+b", " "}},
-        {"a removed file", "a\nb\n", std::nullopt, {"-a", "-b", " "}},
-        {"a change in the first line", twelve, replaced(twelve, 1, "one"), {"-line 1", "+one", " line 2", " line 3", " "}},
+        {"a new file", std::nullopt, "a\nb\n", {"\u22EF", "+a", "+b", " "}},
+        {"a removed file", "a\nb\n", std::nullopt, {"\u22EF", "-a", "-b", " "}},
+        {"a change in the first line",
+         twelve,
+         replaced(twelve, 1, "one"),
+         {"\u22EF", "-line 1", "+one", " line 2", " line 3", " "}},
         {"a change in the third line: its context reaches the start",
          twelve,
          replaced(twelve, 3, "three"),
-         {" line 1", " line 2", "-line 3", "+three", " line 4", " line 5", " "}},
+         {"\u22EF", " line 1", " line 2", "-line 3", "+three", " line 4", " line 5", " "}},
         {"a change in the fourth line: the first line is left out",
          twelve,
          replaced(twelve, 4, "four"),
          {"\u22EF", " line 2", " line 3", "-line 4", "+four", " line 5", " line 6", " "}},
-        {"two changes far apart: a gap between them, none at the start",
+        {"two changes far apart: two hunks",
          twelve,
          replaced(replaced(twelve, 2, "two"), 11, "eleven"),
-         {" line 1", "-line 2", "+two", " line 3", " line 4", "\u22EF", " line 9", " line 10", "-line 11", "+eleven",
+         {"\u22EF", " line 1", "-line 2", "+two", " line 3", " line 4", "\u22EF", " line 9", " line 10", "-line 11", "+eleven",
           " line 12", " "}},
         {"two changes 2 x 2 lines apart share a hunk",
          twelve,
          replaced(replaced(twelve, 2, "two"), 7, "seven"),
-         {" line 1", "-line 2", "+two", " line 3", " line 4", " line 5", " line 6", "-line 7", "+seven", " line 8",
+         {"\u22EF", " line 1", "-line 2", "+two", " line 3", " line 4", " line 5", " line 6", "-line 7", "+seven", " line 8",
           " line 9", " "}},
     };
     for (const Case& c : cases) {
@@ -165,13 +170,12 @@ TEST(DiffLines, AGapMarkerOnlyWhereLinesAreLeftOut) {
     }
 }
 
-TEST(DiffLines, AHeaderThatCannotBeReadStillMarksAGap) {
-    EXPECT_EQ(texts(diffLines("@@ -x +y @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
-    EXPECT_EQ(texts(diffLines("@@ -1,1 +1,1\n a")), (std::vector<std::string>{"\u22EF", " a"}));
-    // A sign, or more than 18 digits, is no number; 18 digits are.
-    EXPECT_EQ(texts(diffLines("@@ -+1,1 +1,1 @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
-    EXPECT_EQ(texts(diffLines("@@ -0000000000000000001,1 +1,1 @@\n a")), (std::vector<std::string>{"\u22EF", " a"}));
-    EXPECT_EQ(texts(diffLines("@@ -000000000000000001,1 +1,1 @@\n a")), (std::vector<std::string>{" a"}));
+TEST(DiffLines, AHeaderIsAGapRowWhateverItsNumbers) {
+    for (const char* header : {"@@ -x +y @@", "@@ -1,1 +1,1", "@@ -+1,1 +1,1 @@", "@@ -0000000000000000001,1 +1,1 @@",
+                               "@@ -000000000000000001,1 +1,1 @@", "@@"}) {
+        SCOPED_TRACE(header);
+        EXPECT_EQ(texts(diffLines(std::string(header) + "\n a")), (std::vector<std::string>{"\u22EF", " a"}));
+    }
 }
 
 TEST(DiffLines, OnlyTheTopHeaderIsDropped) {
@@ -181,9 +185,10 @@ TEST(DiffLines, OnlyTheTopHeaderIsDropped) {
         "--- /h/a\n+++ /h/a\n@@ -1,2 +1,2 @@\n--- note\n+++ more\n context\n@@ -9,1 +9,1 @@\n---\n+++\n";
     const auto lines = diffLines(diff);
     using K = DiffLineKind;
-    EXPECT_EQ(texts(lines), (std::vector<std::string>{"--- note", "+++ more", " context", "\u22EF", "---", "+++", " "}));
-    EXPECT_EQ(kinds(lines),
-              (std::vector<K>{K::removed, K::added, K::context, K::skipped, K::removed, K::added, K::context}));
+    EXPECT_EQ(texts(lines),
+              (std::vector<std::string>{"\u22EF", "--- note", "+++ more", " context", "\u22EF", "---", "+++", " "}));
+    EXPECT_EQ(kinds(lines), (std::vector<K>{K::skipped, K::removed, K::added, K::context, K::skipped, K::removed,
+                                            K::added, K::context}));
     // Without the header pair at the top nothing is dropped.
     EXPECT_EQ(texts(diffLines("--- only\n")), (std::vector<std::string>{"--- only", " "}));
     EXPECT_EQ(kinds(diffLines("+++ x\n--- y")), (std::vector<K>{K::added, K::removed}));

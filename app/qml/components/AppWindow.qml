@@ -1,6 +1,7 @@
 // A window of the app in the app's appearance: its palette follows the
-// appearance setting at once. A control that Tab brings the focus to is
-// scrolled into view.
+// appearance setting at once. The keyboard focus is drawn wherever it is
+// (FocusFrame), and a control that Tab brings the focus to is scrolled into
+// view.
 //
 // The text colours are given per colour group. A colour set for the whole
 // palette is written into every group, and in which order the bindings of the
@@ -16,6 +17,13 @@ ApplicationWindow {
     id: appWindow
 
     onActiveFocusItemChanged: if (activeFocusItem) appWindow.reveal(activeFocusItem)
+
+    FocusFrame {
+        id: focusFrame
+        parent: Overlay.overlay
+        target: appWindow.activeFocusItem
+    }
+    onAfterAnimating: focusFrame.place()
 
     // Scrolls the view that holds a control taking the focus until all of
     // it is seen: only what Tab reaches, and not on a click, which lands on

@@ -1,7 +1,8 @@
 // The face that shows a control's state at 3:1 or better on every surface
 // (the style's faces hardly stand out from a dark window): edged in the
 // controls' edge colour on the list colour, and when chosen filled with the
-// selection colour; a focused one takes the highlight as its edge.
+// selection colour. The window draws the keyboard focus around it
+// (FocusFrame): a highlighted edge did not stand out from a chosen face.
 import QtQuick
 import QtQuick.Templates as T
 import Harkwell
@@ -11,7 +12,6 @@ Rectangle {
     required property T.AbstractButton button
 
     color: button.checked ? Appearance.selectionFill : button.down ? Appearance.midlight : Appearance.base
-    border.width: button.visualFocus ? 2 : 1
-    border.color: button.visualFocus ? Appearance.highlight
-                : button.checked ? Appearance.selectionFill : Appearance.controlEdge
+    border.width: 1
+    border.color: button.checked ? Appearance.selectionFill : Appearance.controlEdge
 }

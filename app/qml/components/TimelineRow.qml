@@ -1,7 +1,7 @@
 // One stored event on one line: its time, the agent's event name with its
 // details, its category and channel, and what it did to its session. In a
-// narrow row the category line and the effect wrap, never narrower than
-// their longest word, rather than being cut or elided.
+// narrow row its texts wrap rather than being cut or elided, none narrower
+// than its longest word.
 import QtQuick
 import QtQuick.Layouts
 import Harkwell
@@ -46,27 +46,45 @@ RowLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         spacing: 1
-        RowLayout {
+        // The event type with its details beside it; details that do not
+        // fit there go onto the next line, and a text wider than the row
+        // wraps itself. Placed by bindings, so the row has its height as
+        // soon as it has its width.
+        Item {
+            id: firstLine
+            readonly property bool besides: !detail.visible
+                || eventType.width + 4 + detail.implicitWidth <= width
             Layout.fillWidth: true
-            spacing: 4
+            Layout.minimumWidth: Math.ceil(Math.max(eventTypeWord.advanceWidth, detailWord.advanceWidth))
+            implicitWidth: eventType.implicitWidth + (detail.visible ? 4 + detail.implicitWidth : 0)
+            implicitHeight: !detail.visible ? eventType.height
+                          : besides ? Math.max(eventType.height, detail.height)
+                          : eventType.height + detail.height
             Text {
-                Layout.preferredWidth: implicitWidth
-                Layout.minimumWidth: Math.min(40, implicitWidth)
+                id: eventType
+                objectName: "eventTypeText"
+                width: Math.min(implicitWidth, firstLine.width)
                 text: row.eventType
                 textFormat: Text.PlainText
                 color: Appearance.windowText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
             Text {
+                id: detail
+                objectName: "detailText"
                 visible: row.detailText !== undefined && row.detailText !== null
-                Layout.fillWidth: true
+                x: firstLine.besides ? eventType.width + 4 : 0
+                y: firstLine.besides ? 0 : eventType.height
+                width: Math.min(implicitWidth, firstLine.width)
+                // Beside the event type, centred on its first line.
+                topPadding: firstLine.besides ? Math.max(0, (eventTypeLine.height - detailLine.height) / 2) : 0
                 text: visible ? row.detailText : ""
                 textFormat: Text.PlainText
                 color: row.secondary
                 font.pixelSize: 11
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
         }
         Text {
@@ -97,6 +115,24 @@ RowLayout {
         font.pixelSize: 11
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignRight
+    }
+    FontMetrics {
+        id: eventTypeLine
+        font: eventType.font
+    }
+    FontMetrics {
+        id: detailLine
+        font: detail.font
+    }
+    TextMetrics {
+        id: eventTypeWord
+        font: eventType.font
+        text: row.longestWord(row.eventType)
+    }
+    TextMetrics {
+        id: detailWord
+        font: detail.font
+        text: detail.visible ? row.longestWord(detail.text) : ""
     }
     TextMetrics {
         id: categoryWord

@@ -130,7 +130,8 @@ Pane {
                     visible: App.settings.nextWaitingHotKey !== Settings.Off
                     text: App.navigation.nextWaitingHotKeyLabel
                     textFormat: Text.PlainText
-                    color: view.secondary
+                    // On the button's face, lighter than the panel in the dark.
+                    color: ViewTexts.secondaryText(Appearance.buttonFace)
                 }
             }
             // (Qt 6.4's qmllint takes Qt.callLater for a property.)

@@ -7,7 +7,7 @@ import Harkwell
 Item {
     id: pane
     objectName: "sessionList"
-    required property var listState   // the overview's OverviewState
+    required property OverviewState listState
 
     ListView {
         id: list
@@ -28,6 +28,26 @@ Item {
         activeFocusOnTab: true
         Keys.onUpPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, -1)
         Keys.onDownPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, 1)
+        // The chosen row is the list's current one, which takes the focus
+        // the list is given; while the list has the focus that row, which
+        // shows it, stays in view.
+        currentIndex: pane.listState.selectedRow
+        function showChosen() {
+            if (activeFocus && pane.listState.selectedRow >= 0)
+                positionViewAtIndex(pane.listState.selectedRow, ListView.Contain)
+        }
+        onActiveFocusChanged: showChosen()
+    }
+    Connections {
+        target: pane.listState
+        function onSelectedRowChanged() { list.showChosen() }
+    }
+    // With no row chosen yet, the focus shows around the list.
+    FocusRing {
+        objectName: "sessionListFocusRing"
+        anchors.fill: list
+        inSelection: false
+        visible: list.activeFocus && pane.listState.selectedRow < 0
     }
 
     EmptyState {

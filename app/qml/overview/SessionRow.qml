@@ -39,7 +39,7 @@ Item {
         // Every text on a selected row is drawn in the highlighted-text
         // colour, which reads at 4.5:1 on this fill.
         color: row.selected ? Appearance.selectionFill
-             : hover.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
+             : hover.hovered ? Appearance.hoverFill
              : "transparent"
         // The arrow keys move on from this row while the list has the focus.
         FocusRing {

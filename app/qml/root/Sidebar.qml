@@ -47,11 +47,11 @@ Rectangle {
             spacing: 1
             // Tab reaches the list; the arrow keys then choose the section.
             activeFocusOnTab: true
+            // The chosen row is the list's current one, which takes the
+            // focus the list is given (the welcome section has none).
+            currentIndex: sidebar.sections.findIndex(s => s.section === App.navigation.section)
             function step(by: int) {
-                let at = -1
-                for (let i = 0; i < sidebar.sections.length; ++i) {
-                    if (sidebar.sections[i].section === App.navigation.section) at = i
-                }
+                const at = currentIndex
                 const next = at < 0 ? 0 : Math.max(0, Math.min(sidebar.sections.length - 1, at + by))
                 App.navigation.section = sidebar.sections[next].section
             }
@@ -77,7 +77,7 @@ Rectangle {
                     anchors.rightMargin: 8
                     radius: 6
                     color: row.current ? Appearance.selectionFill
-                         : row.hovered ? Qt.rgba(Appearance.windowText.r, Appearance.windowText.g, Appearance.windowText.b, 0.06)
+                         : row.hovered ? Appearance.hoverFill
                          : "transparent"
                     // The keys act on the chosen row while the list has the focus.
                     FocusRing {
@@ -111,5 +111,13 @@ Rectangle {
                 }
             }
         }
+    }
+    // With no row chosen (the welcome screen shows), the focus shows around
+    // the list.
+    FocusRing {
+        objectName: "sidebarListFocusRing"
+        parent: rows
+        inSelection: false
+        visible: rows.activeFocus && rows.currentIndex < 0
     }
 }

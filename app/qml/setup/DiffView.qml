@@ -1,7 +1,7 @@
 // A planned settings-file change, line by line: removed lines red on a faint
 // red band, added lines green on a faint green band (both dark or light enough
 // to read well on their band), unchanged lines plain,
-// "⋯" where unchanged stretches are skipped. Long lines wrap; the block is
+// "⋯" at the start of each hunk. Long lines wrap; the block is
 // 120 to 200 high and scrolls; each line can be selected and copied.
 pragma ComponentBehavior: Bound
 import QtQuick

@@ -166,25 +166,33 @@ Popup {
             Layout.fillHeight: true
         }
 
-        RowLayout {
+        // The footer: the phase's leading button (Show File in Files) at the
+        // left, its trailing buttons at the right. The buttons change with
+        // the phase, and the last ones go when the review ends, while the
+        // sheet is closed; its size follows the window's meanwhile. Rows
+        // pinned to the edges by anchors place them from the sheet's width
+        // as it is when it opens: a layout that saw its children change
+        // while closed was left placing them at their old widths.
+        Item {
+            objectName: "sheetFooter"
             Layout.fillWidth: true
-            // The leading button (Show File in Files), when the phase has one.
-            Repeater {
-                model: sheet.review.footerLeading
-                delegate: Button {
-                    required property var model
-                    objectName: "sheetButton-" + model.role
-                    text: model.title
-                    enabled: model.enabled
-                    onClicked: sheet.review.pressLeading()
+            // (No ids in here: the popup defers building its content, and an
+            // id would undo that.)
+            implicitHeight: childrenRect.height
+            Row {
+                Repeater {
+                    model: sheet.review.footerLeading
+                    delegate: Button {
+                        required property var model
+                        objectName: "sheetButton-" + model.role
+                        text: model.title
+                        enabled: model.enabled
+                        onClicked: sheet.review.pressLeading()
+                    }
                 }
             }
-            Item { Layout.fillWidth: true }
-            // The buttons change with the phase, and the last ones go when the
-            // review ends. A Row owns them: a layout only forgets a lost child
-            // in its next polish, which a closed sheet never gets, and the
-            // sheet's size (bound to the window's) would lay out the freed one.
             Row {
+                anchors.right: parent.right
                 spacing: 6
                 Repeater {
                     model: sheet.review.footerTrailing

@@ -28,6 +28,7 @@ void Appearance::force(bool light) { use(light ? lightPalette() : darkPalette())
 QColor Appearance::sidebar() const { return window().darker(dark_ ? 115 : 104); }
 QColor Appearance::card() const { return style::tint(windowText(), 0.045); }
 QColor Appearance::cardBorder() const { return style::tint(windowText(), 0.10); }
+QColor Appearance::hoverFill() const { return style::tint(windowText(), 0.06); }
 
 QColor Appearance::buttonFace() const {
     return style::deepestSurface({button().darker(104), button().lighter(150)}, dark_);
@@ -37,11 +38,13 @@ Appearance::Derived Appearance::derive() const {
     Derived d;
     d.selectionFill = style::readableFill(highlight(), highlightedText());
     d.placeholderText = style::readableText(style::over(current_.color(QPalette::PlaceholderText), base()), base());
-    d.textSurface =
-        style::deepestSurface({window(), base(), alternateBase(), sidebar(), style::over(card(), window())}, dark_);
+    d.textSurface = style::deepestSurface({window(), base(), alternateBase(), sidebar(), style::over(card(), window()),
+                                           style::over(hoverFill(), window())},
+                                          dark_);
     d.secondaryText = style::secondaryText(d.textSurface);
     // A little over 3:1, so that the edge's antialiased pixels still make it.
     d.controlEdge = style::readableText(mid(), d.textSurface, 3.3);
+    d.focusRing = style::readableText(highlight(), d.textSurface, 3.3);
     return d;
 }
 

@@ -51,9 +51,11 @@ class Appearance final : public QObject {
     Q_PROPERTY(QColor sidebar READ sidebar NOTIFY paletteChanged)
     Q_PROPERTY(QColor card READ card NOTIFY paletteChanged)
     Q_PROPERTY(QColor cardBorder READ cardBorder NOTIFY paletteChanged)
+    // The shade laid over a row while the pointer is on it.
+    Q_PROPERTY(QColor hoverFill READ hoverFill NOTIFY paletteChanged)
     // The surface of the views that text reads least on (of the window, the
-    // lists, the sidebar and the cards): text coloured for it reads on all of
-    // them (see ViewTexts' text colours).
+    // lists, the sidebar, the cards and a row under the pointer): text
+    // coloured for it reads on all of them (see ViewTexts' text colours).
     Q_PROPERTY(QColor textSurface READ textSurface NOTIFY paletteChanged)
     // The secondary label colour as text: at 4.5:1 on every surface.
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY paletteChanged)
@@ -63,6 +65,9 @@ class Appearance final : public QObject {
     // The edge that shows a control and its state (an unticked box, a switch
     // that is off, a segment not chosen): at 3:1 or better on every surface.
     Q_PROPERTY(QColor controlEdge READ controlEdge NOTIFY paletteChanged)
+    // The ring that shows the keyboard focus on the surface around a
+    // control: the highlight, at 3:1 or better on every surface.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY paletteChanged)
 public:
     // "auto" shows `desktop`, the desktop's palette as found at start.
     explicit Appearance(const QPalette& desktop, QObject* parent = nullptr);
@@ -103,9 +108,11 @@ public:
     QColor sidebar() const;
     QColor card() const;
     QColor cardBorder() const;
+    QColor hoverFill() const;
     QColor textSurface() const { return derived_.textSurface; }
     QColor secondaryText() const { return derived_.secondaryText; }
     QColor controlEdge() const { return derived_.controlEdge; }
+    QColor focusRing() const { return derived_.focusRing; }
     QColor buttonFace() const;
 
     static QPalette lightPalette();
@@ -122,7 +129,7 @@ private:
     // The colours found by searching for a lightness that reads: found once
     // per palette, as nearly every delegate reads one of them.
     struct Derived {
-        QColor selectionFill, placeholderText, textSurface, secondaryText, controlEdge;
+        QColor selectionFill, placeholderText, textSurface, secondaryText, controlEdge, focusRing;
     };
     Derived derive() const;
 

@@ -45,14 +45,24 @@ double SessionViewTexts::splitWidth(double total, double stored, double leadingM
     return SessionViews::splitWidth(total, stored, leadingMinimum, trailingMinimum);
 }
 
+namespace {
+
+// Where the session `id` is in the list; −1 when it is not listed.
+std::ptrdiff_t rowOf(const SessionListModel& sessions, const std::string& id) {
+    const auto& rows = sessions.rows();
+    auto at = std::find_if(rows.begin(), rows.end(), [&](const SessionRow& row) { return row.session.id() == id; });
+    return at == rows.end() ? -1 : static_cast<std::ptrdiff_t>(at - rows.begin());
+}
+
+}  // namespace
+
 QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageID, int step) const {
     const auto* sessions = qobject_cast<const SessionListModel*>(list);
     if (!sessions || sessions->rows().empty()) return storageID;
     const auto& rows = sessions->rows();
-    const std::string id = storageID.toStdString();
-    auto at = std::find_if(rows.begin(), rows.end(), [&](const SessionRow& row) { return row.session.id() == id; });
-    if (at == rows.end()) return qtext((step < 0 ? rows.back() : rows.front()).session.id());
-    const auto index = static_cast<std::ptrdiff_t>(at - rows.begin()) + (step < 0 ? -1 : 1);
+    const std::ptrdiff_t at = rowOf(*sessions, storageID.toStdString());
+    if (at < 0) return qtext((step < 0 ? rows.back() : rows.front()).session.id());
+    const auto index = at + (step < 0 ? -1 : 1);
     if (index < 0 || index >= static_cast<std::ptrdiff_t>(rows.size())) return storageID;
     return qtext(rows[static_cast<size_t>(index)].session.id());
 }
@@ -60,6 +70,8 @@ QString SessionViewTexts::adjacentSession(QObject* list, const QString& storageI
 // ---------------------------------------------------------------- overview
 
 void OverviewState::followModel(AppModel& model) {
+    follow(model.sessions().visibleModel(), &RowListModel::rowsChanged, &OverviewState::findSelectedRow);
+    follow(&model.navigation(), &Navigation::selectedSessionIDChanged, &OverviewState::findSelectedRow);
     for (auto signal : {&Sessions::sessionsChanged, &Sessions::demoChanged})
         follow(&model.sessions(), signal, &OverviewState::recompute);
     for (auto signal : {&AppModel::nowChanged, &AppModel::startupErrorChanged, &AppModel::lastIngestionErrorChanged,
@@ -68,6 +80,19 @@ void OverviewState::followModel(AppModel& model) {
     // The empty list names an agent whose first events are awaited or missing.
     for (auto signal : {&Integrations::rowsChanged, &Integrations::healthRecordsChanged})
         follow(&model.integrations(), signal, &OverviewState::recompute);
+}
+
+void OverviewState::modelReplaced() {
+    recompute();
+    findSelectedRow();
+}
+
+void OverviewState::findSelectedRow() {
+    const std::optional<std::string>& selected = model_ ? model_->navigation().selectedSessionID() : std::nullopt;
+    const int row = selected ? static_cast<int>(rowOf(*model_->sessions().visibleModel(), *selected)) : -1;
+    if (row == selectedRow_) return;
+    selectedRow_ = row;
+    emit selectedRowChanged();
 }
 
 void OverviewState::recompute() {

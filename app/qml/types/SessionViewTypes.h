@@ -56,6 +56,9 @@ class OverviewState : public harkwell::ModelPresenter {
     Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY changed)
     Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY changed)
     Q_PROPERTY(bool emptyOffersActions READ emptyOffersActions NOTIFY changed)
+    // Where the selected session is in the session list; −1 while it is not
+    // listed (none is selected, or the filters hide it).
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
 public:
     using ModelPresenter::ModelPresenter;
     QString subtitle() const { return subtitle_; }
@@ -64,14 +67,20 @@ public:
     QString emptySymbol() const { return emptySymbol_; }
     QString emptyDescription() const { return emptyDescription_; }
     bool emptyOffersActions() const { return emptyOffersActions_; }
+    int selectedRow() const { return selectedRow_; }
+
+signals:
+    void selectedRowChanged();
 
 private:
     void followModel(AppModel& model) override;
-    void modelReplaced() override { recompute(); }
+    void modelReplaced() override;
     void recompute();
+    void findSelectedRow();
 
     QString subtitle_, errorText_, emptyTitle_, emptySymbol_, emptyDescription_;
     bool emptyOffersActions_ = false;
+    int selectedRow_ = -1;
 };
 
 // One shown session, looked up by storage identifier: its header, status
