@@ -28,10 +28,12 @@ Item {
         activeFocusOnTab: true
         Keys.onUpPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, -1)
         Keys.onDownPressed: App.navigation.selectedSessionID = SessionViewTexts.adjacentSession(App.sessions.visible, App.navigation.selectedSessionID, 1)
-        // The chosen row is the list's current one, which takes the focus
-        // the list is given; while the list has the focus that row, which
-        // shows it, stays in view.
-        currentIndex: pane.listState.selectedRow
+        // While the list has the focus, the chosen row is its current one,
+        // which takes that focus and shows it, and stays in view. Without the
+        // focus there is no current row: the list would otherwise build the
+        // chosen row's delegate wherever it is, on every selection and every
+        // keystroke of a search.
+        currentIndex: activeFocus ? pane.listState.selectedRow : -1
         function showChosen() {
             if (activeFocus && pane.listState.selectedRow >= 0)
                 positionViewAtIndex(pane.listState.selectedRow, ListView.Contain)
