@@ -237,7 +237,7 @@ IngestionOutcome IngestionEngine::ingest(const std::vector<AgentEvent>& events,
     return ingestInSpoolOrder(pointers, preferences, now, calendar);
 }
 
-IngestionOutcome IngestionEngine::ingestInSpoolOrder(std::vector<const AgentEvent*> order,
+IngestionOutcome IngestionEngine::ingestInSpoolOrder(const std::vector<const AgentEvent*>& order,
                                                      const NotificationPreferences& preferences, Date now,
                                                      const Calendar& calendar) {
     // Earliest observation first within each run of the clock, the runs in

@@ -124,7 +124,7 @@ private:
     void reach(IngestionStep step) {
         if (faultPoint_) faultPoint_(step);
     }
-    IngestionOutcome ingestInSpoolOrder(std::vector<const AgentEvent*> events,
+    IngestionOutcome ingestInSpoolOrder(const std::vector<const AgentEvent*>& events,
                                         const NotificationPreferences& preferences, Date now,
                                         const Calendar& calendar);
     void logSkippedSegment(const std::string& segment, std::string_view reason, Date now);

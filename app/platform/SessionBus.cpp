@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/capture/FileIO.h"
+#include "core/capture/Utf8.h"
 
 namespace harkwell {
 namespace {
@@ -35,11 +36,10 @@ struct UnixAddress {
     bool abstract = false;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+void appendHex(std::string& out, unsigned char byte) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
 }
 
 // A value of an address, its "%xx" escapes undone; nullopt when malformed.
@@ -51,7 +51,8 @@ std::optional<std::string> unescaped(std::string_view value) {
             continue;
         }
         if (i + 2 >= value.size()) return std::nullopt;
-        const int high = hexValue(value[i + 1]), low = hexValue(value[i + 2]);
+        const int high = hexDigitValue(static_cast<unsigned char>(value[i + 1]));
+        const int low = hexDigitValue(static_cast<unsigned char>(value[i + 2]));
         if (high < 0 || low < 0) return std::nullopt;
         out += static_cast<char>(high * 16 + low);
         i += 2;
@@ -202,12 +203,8 @@ BusAnswer askOne(const UnixAddress& address, Clock::time_point deadline) {
         return BusAnswer::unreachable;
     }
 
-    std::string uid = std::to_string(::getuid()), hexUid;
-    for (unsigned char c : uid) {
-        static const char digits[] = "0123456789abcdef";
-        hexUid += digits[c >> 4];
-        hexUid += digits[c & 15];
-    }
+    std::string hexUid;
+    for (unsigned char c : std::to_string(::getuid())) appendHex(hexUid, c);
     if (!sendAll(socket.get(), std::string(1, '\0') + "AUTH EXTERNAL " + hexUid + "\r\n", deadline))
         return BusAnswer::silent;
     std::string reply;
@@ -250,10 +247,8 @@ std::string sessionBusAddress() {
                 if (std::isalnum(c) || std::strchr("-_/.\\*", c)) {
                     escaped += static_cast<char>(c);
                 } else {
-                    static const char digits[] = "0123456789abcdef";
                     escaped += '%';
-                    escaped += digits[c >> 4];
-                    escaped += digits[c & 15];
+                    appendHex(escaped, c);
                 }
             }
             return escaped;
@@ -312,11 +307,13 @@ SessionBus::SessionBus(SessionBusProbe probe, QObject* parent)
     }
     // Qt's own connection is made once and kept: made now against an address
     // that fails at once, nothing in the process ever waits for this bus.
-    // Programs the app starts still get the real address.
-    const std::string real = address_;
+    // Programs the app starts still get the environment as it was.
+    const char* set = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> real = set ? std::optional<std::string>(set) : std::nullopt;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     (void)QDBusConnection::sessionBus();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", real.c_str(), 1);
+    if (real) ::setenv("DBUS_SESSION_BUS_ADDRESS", real->c_str(), 1);
+    else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 
     timer_.setInterval(askAgainEvery);
     connect(&timer_, &QTimer::timeout, this, &SessionBus::askAgain);

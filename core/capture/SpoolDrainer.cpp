@@ -37,7 +37,8 @@ std::vector<std::string> SpoolDrainer::claimPendingFiles() const {
         if (activeFileHasData(paths)) {
             std::string segment = paths.spoolDirectory() + "/" +
                                   SpoolFileName::make(SpoolFileName::Prefix::ingest,
-                                                      SpoolFileName::nextSegmentTime(paths.spoolDirectory()));
+                                                      SpoolFileName::nextSegmentTime(
+                                                          SpoolFileName::pendingFiles(paths.spoolDirectory())));
             if (::rename(paths.activeSpoolFile().c_str(), segment.c_str()) != 0) {
                 throw SpoolError::io("claim", errno);
             }

@@ -112,9 +112,8 @@ SegmentTime segmentTimeNow() {
     return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
-SegmentTime nextSegmentTime(const std::string& folder) {
+SegmentTime nextSegmentTime(const std::vector<Entry>& present) {
     SegmentTime now = segmentTimeNow();
-    const std::vector<Entry> present = pendingFiles(folder);
     if (present.empty()) return now;
     const int64_t newest = present.back().micros;
     if (newest < now.time_since_epoch().count()) return now;
@@ -250,15 +249,19 @@ bool SpoolWriter::rotateIfNeeded(int64_t adding) const {
     if (::lstat(active.c_str(), &st) != 0) return false;
     if (static_cast<int64_t>(st.st_size) + adding <= configuration.maxActiveFileBytes) return false;
 
+    // One listing names the new segment and finds what to prune: under the
+    // lock no other segment is made, and the new one lists last.
     std::string folder = paths.spoolDirectory();
-    std::string segment =
-        folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, SpoolFileName::nextSegmentTime(folder));
+    std::vector<SpoolFileName::Entry> present = SpoolFileName::pendingFiles(folder);
+    const SpoolFileName::SegmentTime created = SpoolFileName::nextSegmentTime(present);
+    std::string segment = folder + "/" + SpoolFileName::make(SpoolFileName::Prefix::overflow, created);
     if (::rename(active.c_str(), segment.c_str()) != 0) throw SpoolError::io("rotate", errno);
 
     std::vector<SpoolFileName::Entry> overflow;
-    for (auto& entry : SpoolFileName::pendingFiles(folder)) {
+    for (auto& entry : present) {
         if (entry.prefix == SpoolFileName::Prefix::overflow) overflow.push_back(std::move(entry));
     }
+    overflow.push_back({segment, SpoolFileName::Prefix::overflow, created.time_since_epoch().count()});
     int64_t keep = std::max<int64_t>(configuration.maxOverflowFiles, 0);
     int64_t excess = static_cast<int64_t>(overflow.size()) - keep;
     for (int64_t i = 0; i < excess; ++i) ::unlink(overflow[static_cast<size_t>(i)].url.c_str());

@@ -106,11 +106,11 @@ struct Entry {
 // millisecond must still sort in the order they were made.
 using SegmentTime = std::chrono::sys_time<std::chrono::microseconds>;
 SegmentTime segmentTimeNow();
-// The creation time for a new segment in `folder`, read with the spool lock
-// held: now, or just after the newest segment there when the clock has been
-// set back since that one was made, so segments list in the order they were
-// made whatever the clock did between them.
-SegmentTime nextSegmentTime(const std::string& folder);
+// The creation time for a new segment beside `present` (pendingFiles of its
+// folder, listed with the spool lock held): now, or just after the newest
+// segment there when the clock has been set back since that one was made, so
+// segments list in the order they were made whatever the clock did between them.
+SegmentTime nextSegmentTime(const std::vector<Entry>& present);
 
 // A new segment name for the creation time, this process and a random number.
 // (A Date converts: its milliseconds become whole thousands of microseconds.)
