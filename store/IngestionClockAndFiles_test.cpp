@@ -145,6 +145,47 @@ TEST(IngestionEngine, AClockSetBackWhileRunningStillAppliesTheNextEvents) {
     EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed);
 }
 
+// A session asks and finishes its turn, round after round, with the clock
+// set back (or forward and back) between rounds: every round's request and
+// completion are announced, as with the clock untouched. A delivery recorded
+// by the clock before the step must not count as a recent one.
+TEST(IngestionEngine, EachRoundIsAnnouncedAcrossAClockStep) {
+    const auto claude = Provider::claudeCode;
+    const SessionKey key(claude, "rounds");
+    struct Case {
+        const char* name;
+        std::vector<double> clockOffsets;  // of each round's clock, in seconds
+    };
+    const Case cases[] = {
+        {"clock untouched", {0, 0}},
+        {"set back ten minutes", {0, -600}},
+        {"set forward two hours, then back", {0, 7200, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        IngestionEngine engine(folder.paths);
+        for (size_t round = 0; round < c.clockOffsets.size(); ++round) {
+            // Each round starts 32 s after the last one did, by the real time.
+            const double start = 32.0 * static_cast<double>(round) + c.clockOffsets[round];
+            folder.write({event(claude, "rounds", C::promptSubmitted, start),
+                          event(claude, "rounds", C::attentionRequested, start + 1),
+                          event(claude, "rounds", C::turnCompleted, start + 3)});
+            const IngestionOutcome outcome = engine.ingestPending(preferences(), at(start + 4), utc());
+            EXPECT_EQ(outcome.newEvents, 3) << "round " << round;
+            EXPECT_EQ(engine.sessions().at(key).status, SessionStatus::completed) << "round " << round;
+            std::vector<std::pair<NotificationDecision::Kind, NotificationKind>> announced;
+            for (const NotificationRecord& record : outcome.notifications)
+                announced.emplace_back(record.decision.kind, record.decision.content->kind);
+            const std::vector<std::pair<NotificationDecision::Kind, NotificationKind>> expected = {
+                {NotificationDecision::Kind::deliver, NotificationKind::attention},
+                {NotificationDecision::Kind::deliver, NotificationKind::completion},
+            };
+            EXPECT_EQ(announced, expected) << "round " << round;
+        }
+    }
+}
+
 // The same hook events, read by a reader whose clock is untouched and by one
 // whose clock was set back ten minutes after the hooks ran: the step changes
 // no outcome. Events of one clock go by their times; an event that happened

@@ -1,5 +1,7 @@
 #include "core/sessions/NotificationPolicy.h"
 
+#include <cmath>
+
 #include "core/capture/Utf8.h"
 
 namespace harkwell {
@@ -141,9 +143,12 @@ NotificationDecision decide(const AgentEvent& event, const ReductionResult& resu
     if (preferences.quietHours.contains(now, calendar)) {
         return NotificationDecision::suppressed(S::quietHours, std::move(content));
     }
+    // Measured either way, as the reducer measures its duplicate window: a
+    // delivery recorded before the clock was set back lies after `now`, and
+    // must not silence the key for the whole size of the step.
     if (lastDelivered) {
         if (auto last = lastDelivered(content.dedupeKey);
-            last && secondsBetween(*last, now) < preferences.dedupeInterval) {
+            last && std::fabs(secondsBetween(*last, now)) < preferences.dedupeInterval) {
             return NotificationDecision::suppressed(S::duplicate, std::move(content));
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "core/sessions/SessionsTestSupport.h"
 
@@ -104,7 +105,9 @@ TEST(NotificationPolicy, VetoOrder) {
         const char* name;
         std::function<void(NotificationPreferences&)> prefs;
         double age;       // seconds between the event and the decision
-        double sinceLast;  // seconds since the last delivery under the key (< 0: none)
+        // Seconds since the last delivery under the key; negative when it was
+        // recorded by a clock since set back. Absent: none.
+        std::optional<double> sinceLast;
         std::optional<S> expected;
     };
     auto all = [](NotificationPreferences& p) {
@@ -129,10 +132,13 @@ TEST(NotificationPolicy, VetoOrder) {
          0, 1, S::quietHours},
         {"duplicate at 29.9 s", [](NotificationPreferences&) {}, 0, 29.9, S::duplicate},
         {"delivered at 30 s", [](NotificationPreferences&) {}, 0, 30, std::nullopt},
-        {"never delivered", [](NotificationPreferences&) {}, 0, -1, std::nullopt},
-        {"event from the future passes", [](NotificationPreferences&) {}, -3600, -1, std::nullopt},
+        {"never delivered", [](NotificationPreferences&) {}, 0, std::nullopt, std::nullopt},
+        {"delivered 10 s ahead of a clock set back", [](NotificationPreferences&) {}, 0, -10, S::duplicate},
+        {"delivered 29.9 s ahead of a clock set back", [](NotificationPreferences&) {}, 0, -29.9, S::duplicate},
+        {"delivered 600 s ahead of a clock set back", [](NotificationPreferences&) {}, 0, -600, std::nullopt},
+        {"event from the future passes", [](NotificationPreferences&) {}, -3600, std::nullopt, std::nullopt},
         {"other switches do not matter",
-         [](NotificationPreferences& p) { p.notifyOnAttention = false; p.notifyOnCompletion = false; }, 0, -1,
+         [](NotificationPreferences& p) { p.notifyOnAttention = false; p.notifyOnCompletion = false; }, 0, std::nullopt,
          std::nullopt},
     };
     for (const Row& row : rows) {
@@ -141,7 +147,7 @@ TEST(NotificationPolicy, VetoOrder) {
         f.reduce(makeEvent(C::promptSubmitted, 0));
         AgentEvent failed = withCwd(makeEvent(C::turnFailed, 10));
         Date now = addSeconds(failed.observedAt, row.age);
-        if (row.sinceLast >= 0) f.log.last["claudeCode|s1|failure"] = addSeconds(now, -row.sinceLast);
+        if (row.sinceLast) f.log.last["claudeCode|s1|failure"] = addSeconds(now, -*row.sinceLast);
         NotificationDecision d = f.feed(failed, now);
         ASSERT_TRUE(d.content) << row.name;
         EXPECT_EQ(d.content->title, "Claude Code turn failed") << row.name;
