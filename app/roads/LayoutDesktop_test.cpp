@@ -3,7 +3,10 @@
 // changes, no two of its controls on top of each other, its path at most
 // three whole lines; the welcome screen the same on every return; the next
 // step's button filled with the accent colour.
+#include <QAccessible>
 #include <QDir>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,125 @@ TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
     expectWhole("in the session detail");
     openSection("activity");
     expectWhole("in the activity list");
+}
+
+// Agents' tool names are single words as long as 64 characters (MCP tools
+// are named mcp__SERVER__TOOL), a hook event name is whatever the agent sends
+// and a folder name can be as long: in the session timeline and the activity
+// list, at the window's minimum and default widths, every row keeps its time,
+// date and effect inside itself and its pane, and its event type and details
+// are drawn whole, broken inside a word that has no room, and named whole to
+// assistive technology.
+TEST_F(LayoutDesktopTest, LongNamesLeaveEachRowsTimeDateAndEffectInsideIt) {
+    auto toolName = [](std::string name, size_t length) {
+        for (int part = 0; name.size() < length; ++part) name += "_part" + std::to_string(part);
+        return name.substr(0, length);
+    };
+    const std::string tool31 = "mcp__github__merge_pull_request";
+    const std::string tool64 = toolName("mcp__github_enterprise__create_pull_request_review_comment", 64);
+    const std::string tool120 = toolName("mcp__internal_documentation_search__find_related_design_documents", 120);
+    const std::string type60 = toolName("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
+    ASSERT_EQ(tool31.size(), 31u);
+    const std::string label = toolName("a-project-folder-whose-name-goes-on-and-on", 120);
+
+    std::vector<AgentEvent> events;
+    auto add = [&](EventCategory category, int secondsAgo, const std::string& type,
+                   std::optional<std::string> tool = std::nullopt) {
+        AgentEvent e = hookEvent("long-names", category, testNow - std::chrono::seconds(secondsAgo));
+        e.eventType = type;
+        e.detail.toolName = std::move(tool);
+        if (category == EventCategory::attentionRequested) e.attention = AttentionKind::permission;
+        events.push_back(e);
+    };
+    add(EventCategory::promptSubmitted, 100, "UserPromptSubmit");
+    add(EventCategory::attentionRequested, 90, "PermissionRequest", tool31);
+    add(EventCategory::activity, 80, "PostToolUse", tool64);
+    add(EventCategory::activity, 70, "PostToolUse", tool120);
+    add(EventCategory::unrecognized, 60, type60);
+    for (const AgentEvent& e : events) spool(e);
+    AgentEvent labelled = hookEvent("long-label", EventCategory::promptSubmitted, testNow - std::chrono::seconds(50));
+    labelled.cwd = "/work/" + label;
+    spool(labelled);
+    const std::set<std::string> longTexts = {tool31, tool64, tool120, type60};
+
+    start();
+    const int defaultWidth = window->width();
+    ingest(app->model());
+    ASSERT_TRUE(click("sessionRow:" + QString::fromStdString(SessionKey{Provider::claudeCode, "long-names"}.storageID())));
+
+    // Every row of `listName` whose name starts with `rowPrefix`, scrolled
+    // through with the wheel from the list's top: the `pinned` texts are
+    // drawn whole inside their row and the list's pane, and each long name
+    // is drawn whole in its row and spoken whole.
+    auto checkRows = [&](const QString& listName, const QString& rowPrefix, const std::vector<QString>& pinned,
+                         const std::string& where) {
+        QQuickItem* list = waitForItem(listName);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() >= 5; })) << where;
+        list->setProperty("contentY", list->property("originY"));
+        std::set<std::string> seenLong;
+        int rowsChecked = 0;
+        for (int step = 0; step < 40; ++step) {
+            const QRect pane = settledGlobalRect(list);
+            settledGlobalRect(list->property("contentItem").value<QQuickItem*>());
+            keep("long names " + where + " " + std::to_string(step));
+            for (QQuickItem* row : sceneItems(window)) {
+                if (!row->objectName().startsWith(rowPrefix) || !isShown(row)) continue;
+                const QRect whole = windowRect(row);
+                if (visibleRect(row) != whole) continue;  // partly scrolled away
+                ++rowsChecked;
+                const QRect paneRect = windowRect(list);
+                EXPECT_GE(whole.left(), paneRect.left()) << where;
+                EXPECT_LE(whole.right(), paneRect.right()) << where << ": the row is wider than its pane";
+                for (const QString& name : pinned) {
+                    QQuickItem* text = shownItem(window, name, row);
+                    ASSERT_TRUE(text) << name.toStdString() << " " << where;
+                    const QRect r = windowRect(text);
+                    const std::string shown = name.toStdString() + " \"" + text->property("text").toString().toStdString() +
+                                              "\" " + where + " at " + describe(r) + " in row " + describe(whole);
+                    EXPECT_TRUE(whole.contains(r)) << shown;
+                    EXPECT_TRUE(paneRect.contains(r)) << shown << ", pane " << describe(paneRect);
+                    EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5) << shown << " is cut";
+                }
+                for (const char* name : {"eventTypeText", "detailText"}) {
+                    QQuickItem* text = shownItem(window, name, row);
+                    if (!text) continue;
+                    const std::string value = text->property("text").toString().toStdString();
+                    const std::string shown = std::string(name) + " \"" + value + "\" " + where;
+                    EXPECT_FALSE(text->property("truncated").toBool()) << shown << " is elided";
+                    EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5) << shown << " is cut";
+                    EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5) << shown << " is cut";
+                    EXPECT_TRUE(whole.contains(windowRect(text))) << shown << " leaves its row";
+                    if (!longTexts.count(value)) continue;
+                    seenLong.insert(value);
+                    const QQuickItem* timelineRow = text;
+                    while (timelineRow && timelineRow->objectName() != "timelineRow") timelineRow = timelineRow->parentItem();
+                    ASSERT_TRUE(timelineRow);
+                    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QQuickItem*>(timelineRow));
+                    ASSERT_TRUE(spoken);
+                    EXPECT_TRUE(spoken->text(QAccessible::Name).contains(QString::fromStdString(value)))
+                        << shown << " spoken as \"" << spoken->text(QAccessible::Name).toStdString() << "\"";
+                }
+            }
+            if (list->property("atYEnd").toBool()) break;
+            const QPoint over = pane.center();
+            const double before = list->property("contentY").toDouble();
+            windowDesktop().run({"xdotool", "mousemove", std::to_string(over.x()), std::to_string(over.y()), "click", "5"});
+            waitFor([&] { return list->property("contentY").toDouble() != before; }, 2000);
+        }
+        EXPECT_GE(rowsChecked, 5) << where;
+        EXPECT_EQ(seenLong, longTexts) << where;
+    };
+
+    for (const int width : {window->minimumWidth(), defaultWidth}) {
+        const std::string at = "at width " + std::to_string(width);
+        ASSERT_TRUE(resize(width, window->height()));
+        openSection("overview");
+        checkRows("sessionTimeline", "timelineRow", {"timeText", "effectText"}, "in the session timeline " + at);
+        openSection("activity");
+        checkRows("activityList", "activityRow:", {"timeText", "effectText", "activityDate", "activityFolder"},
+                  "in the activity list " + at);
+    }
 }
 
 TEST_F(LayoutDesktopTest, ALongPathShowsAtMostThreeWholeLines) {

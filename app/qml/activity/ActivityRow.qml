@@ -32,7 +32,12 @@ ColumnLayout {
         spacing: 6
         ProviderBadge { name: row.providerName; shortName: row.providerBadgeName }
         Text {
+            objectName: "activityFolder"
+            // Only a filling item gives way to its minimum: a long folder name
+            // is elided rather than pushing the date out of the row.
+            Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: Math.min(40, implicitWidth)
             text: row.folderName
             textFormat: Text.PlainText
@@ -44,6 +49,7 @@ ColumnLayout {
         TestBadge { visible: row.isTest }
         Item { Layout.fillWidth: true }
         Text {
+            objectName: "activityDate"
             text: row.dateTimeText
             textFormat: Text.PlainText
             color: row.secondary

@@ -1,12 +1,17 @@
 // One stored event on one line: its time, the agent's event name with its
 // details, its category and channel, and what it did to its session. In a
-// narrow row its texts wrap rather than being cut or elided, none narrower
-// than its longest word.
+// narrow row its texts wrap rather than being cut or elided. The time and
+// the effect keep their places at the row's ends whatever the texts between
+// them hold (an agent's tool name is one word of up to 64 characters, its
+// event name whatever it sends): those texts take the room that is left.
+//
+// Placed by bindings rather than by a layout: the effect's width follows the
+// row's own width, which a layout would not lay out again when it changes
+// inside another layout's pass.
 import QtQuick
-import QtQuick.Layouts
 import Harkwell
 
-RowLayout {
+Item {
     id: row
     objectName: "timelineRow"
     // The event's texts: in a list, its rows' roles of the same names.
@@ -18,23 +23,47 @@ RowLayout {
     required property int effectStatus  // a Sessions.Status
     required property bool effectColoured
     readonly property color secondary: Appearance.secondaryText
+    readonly property real spacing: 8
 
     function spoken(parts) { return parts.filter(t => t !== "").join(", ") }
-    // The longest word, an arrow counted with the word after it (an arrow
-    // alone at a line's end says nothing).
-    function longestWord(text) {
-        return text.replace(/\u2192 /g, "\u2192\u00a0").split(" ").reduce((a, b) => b.length > a.length ? b : a, "")
+    // How wide `text` is drawn on one line in the font of `metrics`. A text
+    // item reports a pixel more than the font's advance for some texts, and
+    // one that breaks a word reports another implicit width at each width
+    // it is given, so the font measures and a pixel is added.
+    function oneLine(metrics, text) { return Math.ceil(metrics.advanceWidth(text)) + 1 }
+    // The same for each word, an arrow counted with the word after it (an
+    // arrow alone at a line's end says nothing).
+    function wordWidths(metrics, text) {
+        return text.replace(/\u2192 /g, "\u2192\u00a0").split(" ").map(word => oneLine(metrics, word))
     }
 
-    spacing: 8
+    // The effect takes its one line while the widest word of the texts
+    // between that can fit beside it still does, and wraps down to its own
+    // widest word to make room for one. A word too wide for the room left
+    // then is broken inside itself instead: it gives the effect nothing.
+    readonly property real room: width - time.width - 2 * spacing
+    readonly property real effectOneLine: oneLine(effectFont, row.effectText)
+    readonly property real effectNarrowest: Math.max(0, ...wordWidths(effectFont, row.effectText))
+    readonly property real effectWidth: {
+        const fitting = wordWidths(eventTypeFont, row.eventType)
+            .concat(detail.visible ? wordWidths(detailFont, detail.text) : [])
+            .concat(wordWidths(categoryFont, row.categoryLine))
+            .filter(w => w <= room - effectNarrowest)
+        const want = Math.max(0, ...fitting)
+        return Math.max(effectNarrowest, Math.min(effectOneLine, room - want))
+    }
+
+    implicitWidth: time.width + spacing + Math.max(firstLine.implicitWidth, oneLine(categoryFont, row.categoryLine))
+                   + spacing + effectOneLine
+    implicitHeight: Math.max(time.height, middle.height, effect.height)
+    // Qualified: inside the row, `eventType` names the text item.
     Accessible.role: Accessible.StaticText
-    Accessible.name: spoken([timeText, eventType, detailText || "", categoryLine, effectText])
+    Accessible.name: spoken([row.timeText, row.eventType, row.detailText || "", row.categoryLine, row.effectText])
 
     Text {
-        Layout.preferredWidth: 80
-        Layout.minimumWidth: 80
-        Layout.maximumWidth: 80
-        Layout.alignment: Qt.AlignTop
+        id: time
+        objectName: "timeText"
+        width: 80
         topPadding: 2
         text: row.timeText
         textFormat: Text.PlainText
@@ -42,9 +71,10 @@ RowLayout {
         font.pixelSize: 11
         elide: Text.ElideRight
     }
-    ColumnLayout {
-        Layout.fillWidth: true
-        Layout.alignment: Qt.AlignTop
+    Column {
+        id: middle
+        x: time.width + row.spacing
+        width: Math.max(0, row.width - x - row.spacing - effect.width)
         spacing: 1
         // The event type with its details beside it; details that do not
         // fit there go onto the next line, and a text wider than the row
@@ -52,18 +82,19 @@ RowLayout {
         // soon as it has its width.
         Item {
             id: firstLine
+            readonly property real eventTypeOneLine: row.oneLine(eventTypeFont, row.eventType)
+            readonly property real detailOneLine: detail.visible ? row.oneLine(detailFont, detail.text) : 0
             readonly property bool besides: !detail.visible
-                || eventType.width + 4 + detail.implicitWidth <= width
-            Layout.fillWidth: true
-            Layout.minimumWidth: Math.ceil(Math.max(eventTypeWord.advanceWidth, detailWord.advanceWidth))
-            implicitWidth: eventType.implicitWidth + (detail.visible ? 4 + detail.implicitWidth : 0)
-            implicitHeight: !detail.visible ? eventType.height
-                          : besides ? Math.max(eventType.height, detail.height)
-                          : eventType.height + detail.height
+                || eventType.width + 4 + detailOneLine <= width
+            width: middle.width
+            implicitWidth: eventTypeOneLine + (detail.visible ? 4 + detailOneLine : 0)
+            height: !detail.visible ? eventType.height
+                  : besides ? Math.max(eventType.height, detail.height)
+                  : eventType.height + detail.height
             Text {
                 id: eventType
                 objectName: "eventTypeText"
-                width: Math.min(implicitWidth, firstLine.width)
+                width: Math.min(firstLine.eventTypeOneLine, firstLine.width)
                 text: row.eventType
                 textFormat: Text.PlainText
                 color: Appearance.windowText
@@ -77,9 +108,9 @@ RowLayout {
                 visible: row.detailText !== undefined && row.detailText !== null
                 x: firstLine.besides ? eventType.width + 4 : 0
                 y: firstLine.besides ? 0 : eventType.height
-                width: Math.min(implicitWidth, firstLine.width)
+                width: Math.min(firstLine.detailOneLine, firstLine.width)
                 // Beside the event type, centred on its first line.
-                topPadding: firstLine.besides ? Math.max(0, (eventTypeLine.height - detailLine.height) / 2) : 0
+                topPadding: firstLine.besides ? Math.max(0, (eventTypeFont.height - detailFont.height) / 2) : 0
                 text: visible ? row.detailText : ""
                 textFormat: Text.PlainText
                 color: row.secondary
@@ -90,24 +121,19 @@ RowLayout {
         Text {
             id: category
             objectName: "categoryLine"
-            Layout.fillWidth: true
-            Layout.minimumWidth: Math.ceil(categoryWord.advanceWidth)
+            width: middle.width
             text: row.categoryLine
             textFormat: Text.PlainText
             color: row.secondary
             font.pixelSize: 11
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
         }
     }
     EventEffectText {
         id: effect
         objectName: "effectText"
-        // Up to its one-line width at the trailing edge (a layout keeps an
-        // item that does not fill at that width, however narrow the row).
-        Layout.fillWidth: true
-        Layout.maximumWidth: Math.ceil(implicitWidth)
-        Layout.minimumWidth: Math.ceil(effectWord.advanceWidth)
-        Layout.alignment: Qt.AlignTop
+        x: row.width - width
+        width: row.effectWidth
         topPadding: 2
         effectText: row.effectText
         statusAfter: row.effectStatus
@@ -117,31 +143,19 @@ RowLayout {
         horizontalAlignment: Text.AlignRight
     }
     FontMetrics {
-        id: eventTypeLine
+        id: eventTypeFont
         font: eventType.font
     }
     FontMetrics {
-        id: detailLine
+        id: detailFont
         font: detail.font
     }
-    TextMetrics {
-        id: eventTypeWord
-        font: eventType.font
-        text: row.longestWord(row.eventType)
-    }
-    TextMetrics {
-        id: detailWord
-        font: detail.font
-        text: detail.visible ? row.longestWord(detail.text) : ""
-    }
-    TextMetrics {
-        id: categoryWord
+    FontMetrics {
+        id: categoryFont
         font: category.font
-        text: row.longestWord(row.categoryLine)
     }
-    TextMetrics {
-        id: effectWord
+    FontMetrics {
+        id: effectFont
         font: effect.font
-        text: row.longestWord(row.effectText)
     }
 }
