@@ -42,7 +42,9 @@ public:
                                  "<allow own=\"*\"/></policy></busconfig>\n";
         daemon_ = desktop.start({"dbus-daemon", "--config-file=" + config, "--nofork"});
         address_ = "unix:path=" + socket;
-        if (!DesktopSession::waitUntil([&] { return askBus(address_, std::chrono::seconds(1)) == BusAnswer::answered; }))
+        // Generous: on a loaded machine a starting daemon and server are slow.
+        if (!DesktopSession::waitUntil([&] { return askBus(address_, std::chrono::seconds(1)) == BusAnswer::answered; },
+                                       startUpTime))
             return;
         server_ = desktop.start({"/usr/bin/python3", HARKWELL_SOURCE_DIR "/app/testing/fake_notification_server.py",
                                  "--record", desktop.folder() + "/" + name + "-notify.jsonl"},
@@ -52,7 +54,7 @@ public:
                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                                 "string:org.freedesktop.Notifications"})
                        .output.find("boolean true") != std::string::npos;
-        });
+        }, startUpTime);
     }
     ~OwnBus() {
         resume();
@@ -62,10 +64,17 @@ public:
 
     bool ready() const { return ready_; }
     const std::string& address() const { return address_; }
-    void pause() { ::kill(daemon_, SIGSTOP); }
-    void resume() { ::kill(daemon_, SIGCONT); }
+    // Only ever the daemon: kill(-1, ...) would stop or wake every process
+    // of the user, other tests' stopped daemons among them.
+    void pause() {
+        if (daemon_ > 0) ::kill(daemon_, SIGSTOP);
+    }
+    void resume() {
+        if (daemon_ > 0) ::kill(daemon_, SIGCONT);
+    }
 
 private:
+    static constexpr std::chrono::seconds startUpTime{30};
     DesktopSession& desktop_;
     pid_t daemon_ = -1;
     pid_t server_ = -1;
@@ -103,7 +112,10 @@ TEST(SessionBusProbe, EachKindOfBusAnswersAsItIs) {
     ASSERT_TRUE(bus.ready());
     SilentSocket silent(desktop.folder() + "/silent-socket");
     ASSERT_TRUE(silent.ok());
-    const auto timeout = std::chrono::milliseconds(500);
+    // A bus that answers is waited for as long as a loaded machine may take;
+    // one that must stay silent only as long as it takes to tell.
+    const auto silence = std::chrono::milliseconds(500);
+    const auto patience = std::chrono::seconds(20);
     struct Case {
         std::string name;
         std::string address;
@@ -125,7 +137,7 @@ TEST(SessionBusProbe, EachKindOfBusAnswersAsItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.before();
-        EXPECT_EQ(askBus(c.address, timeout), c.answer);
+        EXPECT_EQ(askBus(c.address, c.answer == BusAnswer::silent ? silence : patience), c.answer);
     }
 }
 

@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     int status = 0;
     while (::waitpid(tests, &status, 0) < 0 && errno == EINTR) {
     }
+    // Reaped: its pid may be another process's from now on.
+    testsProcess = -1;
     stopChildren();
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "the tests ended on signal %d\n", WTERMSIG(status));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 
 #include "core/capture/HarkwellPaths.h"
@@ -10,7 +11,15 @@
 namespace harkwell::testing {
 std::string readTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // The file buffer throws on a failed read whatever the stream's exception
+    // mask. A /proc file of a process that ends between the open and the read
+    // fails so (ESRCH), and the tests' parent scans every process's stat file
+    // while other test programs come and go: uncaught, that is an abort.
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 std::string withoutLineEnd(std::string text) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,14 @@ bool noChildrenLeft() {
 bool processEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     if (!stat) return true;
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text;
+    // A process reaped between the open and the read fails the read (ESRCH),
+    // which the file buffer throws whatever the stream's exception mask.
+    try {
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+    } catch (const std::ios_base::failure&) {
+        return true;
+    }
     auto close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
