@@ -41,15 +41,15 @@ Item {
     // between that can fit beside it still does, and wraps down to its own
     // widest word to make room for one. A word too wide for the room left
     // then is broken inside itself instead: it gives the effect nothing.
+    // The words are measured once per event, not at every width.
     readonly property real room: width - time.width - 2 * spacing
     readonly property real effectOneLine: oneLine(effectFont, row.effectText)
     readonly property real effectNarrowest: Math.max(0, ...wordWidths(effectFont, row.effectText))
+    readonly property var middleWords: wordWidths(eventTypeFont, row.eventType)
+        .concat(detail.visible ? wordWidths(detailFont, detail.text) : [])
+        .concat(wordWidths(categoryFont, row.categoryLine))
     readonly property real effectWidth: {
-        const fitting = wordWidths(eventTypeFont, row.eventType)
-            .concat(detail.visible ? wordWidths(detailFont, detail.text) : [])
-            .concat(wordWidths(categoryFont, row.categoryLine))
-            .filter(w => w <= room - effectNarrowest)
-        const want = Math.max(0, ...fitting)
+        const want = Math.max(0, ...middleWords.filter(w => w <= room - effectNarrowest))
         return Math.max(effectNarrowest, Math.min(effectOneLine, room - want))
     }
 
