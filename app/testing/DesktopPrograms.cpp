@@ -3,21 +3,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <ios>
-#include <iterator>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/HarkwellPaths.h"
 
 namespace harkwell::testing {
 std::string readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    // The file buffer throws on a failed read whatever the stream's exception
-    // mask. A /proc file of a process that ends between the open and the read
-    // fails so (ESRCH), and the tests' parent scans every process's stat file
-    // while other test programs come and go: uncaught, that is an abort.
+    // Read with read(2), whose failures throw as typed errors: a /proc file of
+    // a process that ends between the open and the read fails so (ESRCH),
+    // and the tests' parent scans every process's stat file while other test
+    // programs come and go.
     try {
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    } catch (const std::ios_base::failure&) {
+        return readWholeFile(path);
+    } catch (const FileSystemError&) {
         return {};
     }
 }

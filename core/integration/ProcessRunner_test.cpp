@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/capture/FileIO.h"
 #include "core/capture/TempFolder_test.h"
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -38,14 +38,11 @@ bool noChildrenLeft() {
 
 // The process is gone or a zombie that is no longer ours to reap.
 bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
     std::string text;
-    // A process reaped between the open and the read fails the read (ESRCH),
-    // which the file buffer throws whatever the stream's exception mask.
+    // Gone, or reaped between the open and the read (ESRCH).
     try {
-        text.assign(std::istreambuf_iterator<char>(stat), {});
-    } catch (const std::ios_base::failure&) {
+        text = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const FileSystemError&) {
         return true;
     }
     auto close = text.rfind(')');
