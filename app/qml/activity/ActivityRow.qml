@@ -1,10 +1,15 @@
 // One stored event of the activity list: agent, folder, test mark and date,
 // the event as a timeline row and, on request, its raw fields.
+//
+// Placed by bindings rather than by layouts: the row has its whole height as
+// soon as the list gives it its width. A layout sets its items' sizes in a
+// later pass, so the list first placed the row at its one-line height and
+// then saw it grow (a long tool name wrapping); a row at the top edge of the
+// list's cache was then dropped and made again without end.
 import QtQuick
-import QtQuick.Layouts
 import Harkwell
 
-ColumnLayout {
+Item {
     id: row
     required property string eventID
     required property string providerName
@@ -22,23 +27,36 @@ ColumnLayout {
     required property var diagnosticLines
     property bool showDiagnosticFields: false
     readonly property color secondary: Appearance.secondaryText
+    readonly property real spacing: 4
 
     objectName: "activityRow:" + eventID
-    spacing: 4
+    implicitHeight: (diagnostics.visible ? diagnostics.y + diagnostics.height : timeline.y + timeline.height) + spacing
 
-    Item { implicitHeight: 0 }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 6
-        ProviderBadge { name: row.providerName; shortName: row.providerBadgeName }
+    // Badge, folder and test mark from the leading edge, the date at the
+    // trailing one: the folder takes the room between them and elides a
+    // long name rather than pushing the date out of the row.
+    Item {
+        id: header
+        y: row.spacing
+        width: row.width
+        height: Math.max(badge.implicitHeight, folder.implicitHeight, date.implicitHeight,
+                         testBadge.visible ? testBadge.implicitHeight : 0)
+        readonly property real gap: 6
+        readonly property real room: width - badge.width - gap
+                                     - (testBadge.visible ? testBadge.width + gap : 0) - 2 * gap - date.width
+
+        ProviderBadge {
+            id: badge
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.providerName
+            shortName: row.providerBadgeName
+        }
         Text {
+            id: folder
             objectName: "activityFolder"
-            // Only a filling item gives way to its minimum: a long folder name
-            // is elided rather than pushing the date out of the row.
-            Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
-            Layout.maximumWidth: Math.ceil(implicitWidth)
-            Layout.minimumWidth: Math.min(40, implicitWidth)
+            x: badge.width + header.gap
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(Math.min(40, Math.ceil(implicitWidth)), Math.min(Math.ceil(implicitWidth), header.room))
             text: row.folderName
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -46,10 +64,17 @@ ColumnLayout {
             font.pixelSize: 12
             font.weight: Font.Medium
         }
-        TestBadge { visible: row.isTest }
-        Item { Layout.fillWidth: true }
+        TestBadge {
+            id: testBadge
+            x: folder.x + folder.width + header.gap
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.isTest
+        }
         Text {
+            id: date
             objectName: "activityDate"
+            x: header.width - width
+            anchors.verticalCenter: parent.verticalCenter
             text: row.dateTimeText
             textFormat: Text.PlainText
             color: row.secondary
@@ -57,7 +82,9 @@ ColumnLayout {
         }
     }
     TimelineRow {
-        Layout.fillWidth: true
+        id: timeline
+        y: header.y + header.height + row.spacing
+        width: row.width
         timeText: row.timeText
         eventType: row.eventType
         detailText: row.detailText
@@ -67,9 +94,10 @@ ColumnLayout {
         effectColoured: row.effectColoured
     }
     DiagnosticFields {
+        id: diagnostics
         visible: row.showDiagnosticFields
-        Layout.fillWidth: true
+        y: timeline.y + timeline.height + row.spacing
+        width: row.width
         lines: row.diagnosticLines
     }
-    Item { implicitHeight: 0 }
 }

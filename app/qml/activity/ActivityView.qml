@@ -98,7 +98,14 @@ Pane {
                 clip: true
                 spacing: 4
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                // In the list's right margin, beside the rows rather than over
+                // their dates and effects.
+                ScrollBar.vertical: ScrollBar {
+                    parent: list.parent
+                    anchors.top: list.top
+                    anchors.bottom: list.bottom
+                    anchors.left: list.right
+                }
                 model: activity.rows
                 delegate: ActivityRow {
                     width: list.width

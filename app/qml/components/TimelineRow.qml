@@ -2,7 +2,7 @@
 // details, its category and channel, and what it did to its session. In a
 // narrow row its texts wrap rather than being cut or elided. The time and
 // the effect keep their places at the row's ends whatever the texts between
-// them hold (an agent's tool name is one word of up to 64 characters, its
+// them hold (an agent's tool name is one word of 120 characters and more, its
 // event name whatever it sends): those texts take the room that is left.
 //
 // Placed by bindings rather than by a layout: the effect's width follows the
@@ -71,15 +71,16 @@ Item {
         font.pixelSize: 11
         elide: Text.ElideRight
     }
-    Column {
+    // The event type with its details beside it, the category line under
+    // them; details that do not fit beside the type go onto the next line,
+    // and a text wider than the row wraps itself. Placed by bindings, not by
+    // a positioner, which sets its height in a later pass: a list lays out
+    // again whenever a row changes height after it placed it.
+    Item {
         id: middle
         x: time.width + row.spacing
         width: Math.max(0, row.width - x - row.spacing - effect.width)
-        spacing: 1
-        // The event type with its details beside it; details that do not
-        // fit there go onto the next line, and a text wider than the row
-        // wraps itself. Placed by bindings, so the row has its height as
-        // soon as it has its width.
+        height: category.y + category.height
         Item {
             id: firstLine
             readonly property real eventTypeOneLine: row.oneLine(eventTypeFont, row.eventType)
@@ -121,6 +122,7 @@ Item {
         Text {
             id: category
             objectName: "categoryLine"
+            y: firstLine.height + 1
             width: middle.width
             text: row.categoryLine
             textFormat: Text.PlainText
