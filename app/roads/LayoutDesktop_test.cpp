@@ -5,6 +5,7 @@
 // step's button filled with the accent colour.
 #include <QAccessible>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,131 @@ TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
     expectWhole("in the session detail");
     openSection("activity");
     expectWhole("in the activity list");
+}
+
+// An agent's words are single words as long as it likes: an MCP tool name of
+// 64 characters (92 from Codex), an event name, an end reason, a session
+// identifier, a folder; a path in an error as long. From the window's minimum
+// width to a wide one, every text of the Sessions screen that quotes one is
+// drawn whole inside its pane, left of the detail's scroll bar: on as many
+// lines as it takes, a word that has no room broken inside itself.
+TEST_F(LayoutDesktopTest, AnAgentsLongWordsWrapInsideTheirPane) {
+    auto longWord = [](std::string word, size_t length) {
+        for (int part = 0; word.size() < length; ++part) word += "_part" + std::to_string(part);
+        return word.substr(0, length);
+    };
+    const std::string tool64 = longWord("mcp__github_enterprise__create_pull_request_review_comment", 64);
+    const std::string tool92 = longWord("mcp__internal_documentation_search__find_related_design_documents", 92);
+    const std::string type60 = longWord("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
+    const std::string reason64 = longWord("terminated_by_the_supervising_process_after_its_budget", 64);
+    const std::string codexID = longWord("0199e8a2-41c7-7d35-9a6e-3f1b8c2d5e70-resumed-from-an-earlier-rollout", 90);
+    const std::string folder = longWord("a-project-folder-whose-name-goes-on-and-on", 120);
+    ASSERT_EQ(tool64.size(), 64u);
+    ASSERT_EQ(tool92.size(), 92u);
+
+    // The data folder as deep as a person may keep it, its logs folder a
+    // link: the error strip quotes the whole path.
+    paths = HarkwellPaths{dir.filePath(QString::fromStdString("data/" + longWord("a-data-folder", 160))).toStdString()};
+    QDir().mkpath(dir.filePath("elsewhere"));
+    QDir().mkpath(QString::fromStdString(paths.home));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), QString::fromStdString(paths.logsDirectory())));
+
+    // A Claude Code session waiting on a permission for the 64-character tool.
+    AgentEvent asks = hookEvent("asks", EventCategory::attentionRequested, testNow - std::chrono::seconds(120),
+                                AttentionKind::permission);
+    asks.eventType = "PermissionRequest";
+    asks.detail.toolName = tool64;
+    asks.cwd = "/work/" + folder;
+    spool(asks);
+    // A Codex session with a long identifier, waiting on the 92-character
+    // tool after an event whose name is as long.
+    AgentEvent codex = hookEvent(codexID, EventCategory::attentionRequested, testNow - std::chrono::seconds(90),
+                                 AttentionKind::permission);
+    codex.provider = Provider::codexCLI;
+    codex.eventType = type60;
+    codex.detail.toolName = tool92;
+    spool(codex);
+    // A session that ended for a long reason.
+    AgentEvent started = hookEvent("ended", EventCategory::sessionStarted, testNow - std::chrono::seconds(80));
+    AgentEvent ended = hookEvent("ended", EventCategory::sessionEnded, testNow - std::chrono::seconds(60));
+    ended.eventType = "SessionEnd";
+    ended.detail.endReason = reason64;
+    spool(started);
+    spool(ended);
+
+    start();
+    const int defaultWidth = window->width();
+    ingest(app->model());
+
+    // Each text, the long word it shows whole, and the session selected
+    // while it is looked at.
+    struct Shown {
+        QString name;
+        std::string word;
+        SessionKey session;
+    };
+    const SessionKey claude{Provider::claudeCode, "asks"};
+    const SessionKey codexKey{Provider::codexCLI, codexID};
+    const SessionKey end{Provider::claudeCode, "ended"};
+    const std::vector<Shown> table = {
+        {"errorStrip", paths.logsDirectory(), claude},
+        {"detailProject", folder, claude},
+        {"detailExplanation", tool64, claude},
+        {"detailExplanation", tool92, codexKey},
+        {"factSessionID", codexID, codexKey},
+        {"factLastEvent", type60, codexKey},
+        {"detailExplanation", reason64, end},
+        {"factSessionState", reason64, end},
+    };
+
+    for (const int width : {window->minimumWidth(), defaultWidth, 1260}) {
+        const std::string at = "at width " + std::to_string(width);
+        ASSERT_TRUE(resize(width, window->height()));
+        for (size_t index = 0; index < table.size(); ++index) {
+            const Shown& shown = table[index];
+            ASSERT_TRUE(click("sessionRow:" + QString::fromStdString(shown.session.storageID())));
+            ASSERT_TRUE(waitFor([&] {
+                return app->model().navigation().selectedSessionID() == std::optional(shown.session.storageID());
+            }));
+            const std::string what = shown.name.toStdString() + " of " + shown.session.storageID() + " " + at;
+            QQuickItem* named = waitForItem(shown.name);
+            ASSERT_TRUE(named) << what;
+            ASSERT_TRUE(scrollIntoView(shown.name)) << what;
+            named = item(shown.name);
+            settledGlobalRect(named);
+            keep("long words " + std::to_string(index) + " " + shown.name.toStdString() + " " + at);
+
+            // The pane the text lies in: the detail left of its scroll bar,
+            // or the whole screen for the strip above it.
+            QRect pane = windowRect(item("overviewView"));
+            if (QQuickItem* timeline = item("sessionTimeline"); timeline && timeline->isAncestorOf(named)) {
+                pane = windowRect(timeline);
+                bool bar = false;
+                for (QQuickItem* each : timeline->childItems())
+                    if (each->inherits("QQuickScrollBar") && isShown(each)) {
+                        pane.setRight(windowRect(each).left() - 1);
+                        bar = true;
+                    }
+                EXPECT_TRUE(bar) << what << ": the detail shows no scroll bar";
+            }
+            QString drawn;
+            for (QQuickItem* text : shownTextItems(named)) {
+                const std::string value = text->property("text").toString().toStdString();
+                const std::string about = what + ": \"" + value + "\"";
+                const QRect r = windowRect(text);
+                drawn += text->property("text").toString();
+                EXPECT_FALSE(text->property("truncated").toBool()) << about << " is elided";
+                EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5)
+                    << about << " is cut: drawn " << text->property("contentWidth").toDouble() << " wide in "
+                    << text->width();
+                EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5) << about << " is cut";
+                EXPECT_TRUE(pane.contains(r)) << about << " at " << describe(r) << " leaves its pane " << describe(pane);
+                EXPECT_EQ(visibleRect(text), r) << about << " is cut by the list";
+            }
+            EXPECT_TRUE(drawn.contains(QString::fromStdString(shown.word))) << what << " shows \"" << drawn.toStdString()
+                                                                            << "\", not " << shown.word;
+        }
+    }
 }
 
 // Agents' tool names are single words as long as 64 characters (MCP tools

@@ -1,6 +1,11 @@
 // The head of a session's detail: project and agent, the status sentence
 // and the facts, above the session's events (the detail's list shows it as
 // its header).
+//
+// An agent names its folders, tools, events and end reasons as it likes, in
+// single words of 60 characters and more: each text quoting one wraps, and
+// breaks such a word where it has no room rather than running out of the
+// pane under the scroll bar.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,7 +33,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: facts.detail.projectLabel
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
             }
@@ -58,7 +63,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: facts.detail.explanation
         textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         font.pixelSize: 13
     }
 
@@ -181,7 +186,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: facts.detail.jumpMessage
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 color: facts.secondary
                 font.pixelSize: 11
             }
@@ -194,9 +199,9 @@ ColumnLayout {
         FactTitle { text: "Observed span" }
         FactValue { text: facts.detail.span }
         FactTitle { text: "Last event" }
-        FactValue { text: facts.detail.lastEvent }
+        FactValue { objectName: "factLastEvent"; text: facts.detail.lastEvent }
         FactTitle { text: "Session" }
-        FactValue { text: facts.detail.sessionState }
+        FactValue { objectName: "factSessionState"; text: facts.detail.sessionState }
         FactTitle { text: "Prompts observed" }
         FactValue { text: facts.detail.prompts }
         FactTitle { text: "Events observed" }
@@ -236,7 +241,7 @@ ColumnLayout {
     component FactValue: Label {
         Layout.fillWidth: true
         textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         font.pixelSize: 13
     }
     component SmallButton: Button {

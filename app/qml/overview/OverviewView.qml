@@ -66,11 +66,12 @@ Pane {
                     name: "exclamationmark.triangle.fill"
                     color: errorStrip.red
                 }
+                // An error can quote a path: a word that has no room is broken.
                 Label {
                     width: parent.width - 20
                     text: overviewState.errorText
                     textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                     color: errorStrip.red
                     font.pixelSize: 12
                 }
