@@ -26,6 +26,13 @@ namespace {
 
 using namespace testing;
 
+// `name` run on with numbered parts to `length` characters, as agents name
+// MCP tools, events and folders.
+std::string longName(std::string name, size_t length) {
+    for (int part = 0; name.size() < length; ++part) name += "_part" + std::to_string(part);
+    return name.substr(0, length);
+}
+
 class LayoutDesktopTest : public ::testing::Test, protected WindowFixture {
 protected:
     void chooseWelcomeCommand() {
@@ -177,22 +184,18 @@ TEST_F(LayoutDesktopTest, AtTheMinimumWidthTheTimelinesTextsWrapWhole) {
 // drawn whole inside its pane, left of the detail's scroll bar: on as many
 // lines as it takes, a word that has no room broken inside itself.
 TEST_F(LayoutDesktopTest, AnAgentsLongWordsWrapInsideTheirPane) {
-    auto longWord = [](std::string word, size_t length) {
-        for (int part = 0; word.size() < length; ++part) word += "_part" + std::to_string(part);
-        return word.substr(0, length);
-    };
-    const std::string tool64 = longWord("mcp__github_enterprise__create_pull_request_review_comment", 64);
-    const std::string tool92 = longWord("mcp__internal_documentation_search__find_related_design_documents", 92);
-    const std::string type60 = longWord("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
-    const std::string reason64 = longWord("terminated_by_the_supervising_process_after_its_budget", 64);
-    const std::string codexID = longWord("0199e8a2-41c7-7d35-9a6e-3f1b8c2d5e70-resumed-from-an-earlier-rollout", 90);
-    const std::string folder = longWord("a-project-folder-whose-name-goes-on-and-on", 120);
+    const std::string tool64 = longName("mcp__github_enterprise__create_pull_request_review_comment", 64);
+    const std::string tool92 = longName("mcp__internal_documentation_search__find_related_design_documents", 92);
+    const std::string type60 = longName("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
+    const std::string reason64 = longName("terminated_by_the_supervising_process_after_its_budget", 64);
+    const std::string codexID = longName("0199e8a2-41c7-7d35-9a6e-3f1b8c2d5e70-resumed-from-an-earlier-rollout", 90);
+    const std::string folder = longName("a-project-folder-whose-name-goes-on-and-on", 120);
     ASSERT_EQ(tool64.size(), 64u);
     ASSERT_EQ(tool92.size(), 92u);
 
     // The data folder as deep as a person may keep it, its logs folder a
     // link: the error strip quotes the whole path.
-    paths = HarkwellPaths{dir.filePath(QString::fromStdString("data/" + longWord("a-data-folder", 160))).toStdString()};
+    paths = HarkwellPaths{dir.filePath(QString::fromStdString("data/" + longName("a-data-folder", 160))).toStdString()};
     QDir().mkpath(dir.filePath("elsewhere"));
     QDir().mkpath(QString::fromStdString(paths.home));
     ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), QString::fromStdString(paths.logsDirectory())));
@@ -303,16 +306,12 @@ TEST_F(LayoutDesktopTest, AnAgentsLongWordsWrapInsideTheirPane) {
 // are drawn whole, broken inside a word that has no room, and named whole to
 // assistive technology.
 TEST_F(LayoutDesktopTest, LongNamesLeaveEachRowsTimeDateAndEffectInsideIt) {
-    auto toolName = [](std::string name, size_t length) {
-        for (int part = 0; name.size() < length; ++part) name += "_part" + std::to_string(part);
-        return name.substr(0, length);
-    };
     const std::string tool31 = "mcp__github__merge_pull_request";
-    const std::string tool64 = toolName("mcp__github_enterprise__create_pull_request_review_comment", 64);
-    const std::string tool120 = toolName("mcp__internal_documentation_search__find_related_design_documents", 120);
-    const std::string type60 = toolName("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
+    const std::string tool64 = longName("mcp__github_enterprise__create_pull_request_review_comment", 64);
+    const std::string tool120 = longName("mcp__internal_documentation_search__find_related_design_documents", 120);
+    const std::string type60 = longName("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
     ASSERT_EQ(tool31.size(), 31u);
-    const std::string label = toolName("a-project-folder-whose-name-goes-on-and-on", 120);
+    const std::string label = longName("a-project-folder-whose-name-goes-on-and-on", 120);
 
     std::vector<AgentEvent> events;
     auto add = [&](EventCategory category, int secondsAgo, const std::string& type,
@@ -612,18 +611,14 @@ private:
 // list places it. A row that only grew after it was placed, at the top edge
 // of the list's cache, was dropped and made again there without end.
 TEST_F(LayoutDesktopTest, LongTextsLeaveEveryResizeAndScrollOfTheListsBounded) {
-    auto named = [](std::string name, size_t length) {
-        for (int part = 0; name.size() < length; ++part) name += "_part" + std::to_string(part);
-        return name.substr(0, length);
-    };
     const std::string tool31 = "mcp__github__merge_pull_request";
-    const std::string tool45 = named("mcp__linear__create_issue_with_labels", 45);
-    const std::string tool64 = named("mcp__github_enterprise__create_pull_request_review_comment", 64);
-    const std::string tool92 = named("mcp__review__resolve_review_threads_and_checks", 92);
-    const std::string tool120 = named("mcp__internal_documentation_search__find_related_design_documents", 120);
-    const std::string type60 = named("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
-    const std::string folder1 = "/work/" + named("a-project-folder-whose-name-goes-on-and-on-and-on", 72);
-    const std::string folder2 = "/work/" + named("another-very-long-project-folder-name-for-testing", 75);
+    const std::string tool45 = longName("mcp__linear__create_issue_with_labels", 45);
+    const std::string tool64 = longName("mcp__github_enterprise__create_pull_request_review_comment", 64);
+    const std::string tool92 = longName("mcp__review__resolve_review_threads_and_checks", 92);
+    const std::string tool120 = longName("mcp__internal_documentation_search__find_related_design_documents", 120);
+    const std::string type60 = longName("SubagentToolApprovalRequestedWithAnUnusuallyLongName", 60);
+    const std::string folder1 = "/work/" + longName("a-project-folder-whose-name-goes-on-and-on-and-on", 72);
+    const std::string folder2 = "/work/" + longName("another-very-long-project-folder-name-for-testing", 75);
 
     int tenthsAgo = 300;
     auto add = [&](Provider provider, const std::string& session, const std::string& cwd, EventCategory category,
