@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Sessions screen's response times, offscreen with the software Qt Quick
-# backend, against a store of 1,000 sessions and 1,000,000 events: selecting
-# a session until its timeline is drawn, and one search keystroke until the
-# filtered list is drawn (200 of each, three times: mean, median and spread),
-# and the model's own share of a keystroke.
+# The Sessions and Activity screens' response times, offscreen with the
+# software Qt Quick backend, against a store of 1,000 sessions and 1,000,000
+# events: selecting a session until its timeline is drawn, one search
+# keystroke until the filtered list is drawn, and a resize of the window with
+# a screen's move of the Activity list until both are drawn (200 of each,
+# three times: mean, median and spread, with the memory the Activity steps
+# took), and the model's own share of a keystroke.
 # Needs a build configured with -DHARKWELL_BUILD_BENCH=ON.
 # Usage: bench/app_views.sh <build dir>
 set -euo pipefail

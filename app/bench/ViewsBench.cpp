@@ -6,7 +6,9 @@
 //   - selecting a session until its timeline is on screen (the 300 newest of
 //     its 1,000 events, loaded on the database worker);
 //   - typing one character into the search field (or deleting it) until the
-//     filtered list is on screen.
+//     filtered list is on screen;
+//   - resizing the window and moving the Activity list a screen until both
+//     are on screen.
 // Run through bench/app_views.sh, which seeds the store once and hands a
 // fresh copy of it to this program in HARKWELL_BENCH_DATA.
 #include <QApplication>
@@ -23,7 +25,9 @@
 #include <cstdio>
 #include <ctime>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <set>
 
 #include "app/model/Navigation.h"
 #include "app/model/Sessions.h"
@@ -192,6 +196,70 @@ void BM_SearchTextModelOnly(benchmark::State& state) {
     model.sessions().setSearchText("");
 }
 BENCHMARK(BM_SearchTextModelOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The process's resident memory, in megabytes.
+double residentMegabytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// The Activity list (the 400 newest events) as a person goes through it:
+// the window resized between its minimum and its default size, then the list
+// moved a screen down (or up, once at its end), each until the first frame
+// drawn with the list laid out at the new size and place. The resident
+// memory it took, and how many rows the list made, across all the steps.
+void BM_ActivityResizeAndScrollUntilDrawn(benchmark::State& state) {
+    Bench& b = bench();
+    b.app->model().navigation().setSection(SidebarSection::activity);
+    QQuickItem* list = nullptr;
+    if (!QTest::qWaitFor([&] { return (list = named(b.window, "activityList")) && list->property("count").toInt() > 0; },
+                         30'000)) {
+        state.SkipWithError("no activity list");
+        return;
+    }
+    QTest::qWait(200);
+    // Rows made: children of the list's content not seen before (a freed
+    // row's address may come back, so this counts low rather than high).
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const QList<QQuickItem*> before = content->childItems();
+    std::set<const QQuickItem*> seen(before.begin(), before.end());
+    int made = 0;
+    const QMetaObject::Connection watch = QObject::connect(content, &QQuickItem::childrenChanged, [&] {
+        for (const QQuickItem* child : content->childItems()) made += seen.insert(child).second ? 1 : 0;
+    });
+    const QSize sizes[2] = {b.window->minimumSize(), b.window->size()};
+    const double memoryBefore = residentMegabytes();
+    bool down = true;
+    size_t step = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const QSize size = sizes[step++ % 2];
+        double seconds = b.untilDrawn([&] { b.window->resize(size); }, [&] {
+            return b.window->size() == size && list->height() > 0;
+        });
+        if (list->property(down ? "atYEnd" : "atYBeginning").toBool()) down = !down;
+        const double from = list->property("contentY").toDouble();
+        const double first = list->property("originY").toDouble();
+        const double last = first + list->property("contentHeight").toDouble() - list->height();
+        const double to = std::clamp(from + (down ? 1 : -1) * list->height(), first, std::max(first, last));
+        seconds += b.untilDrawn([&] { list->setProperty("contentY", to); },
+                                [&] { return std::abs(list->property("contentY").toDouble() - to) < 0.5; });
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+        // The rows the list let go, freed as the app's event loop does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTest::qWait(200);
+    QObject::disconnect(watch);
+    state.counters["slowestMs"] = slowest * 1000;
+    state.counters["rows"] = list->property("count").toDouble();
+    state.counters["rowsMadePerStep"] = static_cast<double>(made) / std::max<size_t>(1, step) / 2;
+    state.counters["memoryGrowthMB"] = residentMegabytes() - memoryBefore;
+}
+BENCHMARK(BM_ActivityResizeAndScrollUntilDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace harkwell

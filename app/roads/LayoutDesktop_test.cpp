@@ -720,18 +720,25 @@ TEST_F(LayoutDesktopTest, LongTextsLeaveEveryResizeAndScrollOfTheListsBounded) {
         QString section;
         QString list;
         const char* rowType;
+        bool withFields = false;  // the activity rows' raw fields shown
     };
     for (const ListUnder& under : {ListUnder{"activity", "activityList", "ActivityRow"},
+                                   ListUnder{"activity", "activityList", "ActivityRow", true},
                                    ListUnder{"overview", "sessionTimeline", "TimelineRow"}}) {
         openSection(under.section);
+        if (under.withFields) {
+            ASSERT_TRUE(click("showDiagnosticFields"));
+            ASSERT_TRUE(waitFor([&] { return item("diagnosticFields") != nullptr; }));
+        }
         QQuickItem* list = waitForItem(under.list);
         ASSERT_TRUE(list);
         ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() >= 10; }));
         const int count = list->property("count").toInt();
         RowCensus census(list, under.rowType, 40 * count);
         for (const Step& s : steps) {
-            const std::string step = under.list.toStdString() + " at " + std::to_string(s.width) + "x" +
-                                     std::to_string(s.height) + (s.down ? ", down" : ", up");
+            const std::string step = under.list.toStdString() + (under.withFields ? " with its raw fields" : "") +
+                                     " at " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                     (s.down ? ", down" : ", up");
             SCOPED_TRACE(step);
             census.startStep(step);
             const int framesBefore = frames;

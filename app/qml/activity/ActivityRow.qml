@@ -93,11 +93,13 @@ Item {
         effectStatus: row.effectStatus
         effectColoured: row.effectColoured
     }
+    // Its lines only while shown: a hidden block of selectable text would
+    // still be laid out with every row made and again at every width.
     DiagnosticFields {
         id: diagnostics
         visible: row.showDiagnosticFields
         y: timeline.y + timeline.height + row.spacing
         width: row.width
-        lines: row.diagnosticLines
+        lines: row.showDiagnosticFields ? row.diagnosticLines : []
     }
 }
