@@ -119,6 +119,13 @@ inline unsigned long trayIconWindow() {
     return 0;
 }
 
+// `name` run on with numbered parts to `length` characters, as agents name
+// MCP tools, events and folders.
+inline std::string longName(std::string name, size_t length) {
+    for (int part = 0; name.size() < length; ++part) name += "_part" + std::to_string(part);
+    return name.substr(0, length);
+}
+
 // The app in a real main window on the test desktop, over a scratch home.
 struct WindowFixture : ShellFixture {
     // Declared first, so it outlives the app: every warning about the app's

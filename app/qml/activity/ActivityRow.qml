@@ -30,7 +30,7 @@ Item {
     readonly property real spacing: 4
 
     objectName: "activityRow:" + eventID
-    implicitHeight: (diagnostics.visible ? diagnostics.y + diagnostics.height : timeline.y + timeline.height) + spacing
+    implicitHeight: (row.showDiagnosticFields ? diagnostics.y + diagnostics.height : timeline.y + timeline.height) + spacing
 
     // Badge, folder and test mark from the leading edge, the date at the
     // trailing one: the folder takes the room between them and elides a
